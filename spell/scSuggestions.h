@@ -2,6 +2,7 @@
 // Near-miss candidates of a misspelt word: single edits and splits, each
 // tested through the engine's word check.
 #include "platform/base/Strings.h"
+#include "spell/scUtil.h"
 
 #include <array>
 #include <functional>
@@ -25,6 +26,7 @@ constexpr int sgSplits = 16;
 struct TPlaceLetters {
   std::vector<std::array<uint64_t, 4>> Same, Longer;
   void Add(const AnsiString& Word, size_t TypedLength);
+  bool operator==(const TPlaceLetters&) const = default;
 };
 
 class TSuggestionsGenerator : public TObject {
@@ -57,6 +59,16 @@ public:
     FHavePlaces = false;
   }
 
+  // While set, a candidate the sieve refuses is no word, and the word check
+  // is not asked. The sieve judges a candidate by its letters in lower case
+  // alone: so the single edits it let through are kept, and a word that
+  // differs from the last one only in its first letter's case (a
+  // capitalised word after its lower-case form) tries only those again,
+  // in the same order.
+  void SetSieve(std::function<bool(const AnsiString&)> Sieve) { FSieve = std::move(Sieve); }
+  void ClearSieve() { FSieve = nullptr; }
+  void ForgetPassedEdits() { FPassedValid = false; }
+
   int Language() const { return FLanguage; }
   int Operations() const { return FOperations; }
   const AnsiString& InnerAlphabet() const { return FInner; }
@@ -65,8 +77,21 @@ public:
 private:
   bool Check(const AnsiString& Candidate);
   bool Full() const { return FResults->Count() > FMaximum; }
-  // Whether a candidate may hold C at Place (of Places).
-  bool MayHold(const std::vector<std::array<uint64_t, 4>>& Places, size_t Place, char C) const;
+  // A single edit of FWord: its kind, its place and its letter.
+  struct TEdit {
+    char Kind;  // 't' swap (Place and Place + Letter), 'i' insertion, 'd' deletion, 's' substitution
+    unsigned char Letter;
+    uint16_t Place;
+  };
+  AnsiString Apply(const TEdit& Edit) const;
+  bool MayReplay(const AnsiString& Word) const;
+  // The letters a place may take, as a row of bits: all of them without
+  // the table, none past its end (but an apostrophe, always).
+  const uint64_t* PlaceRow(const std::vector<std::array<uint64_t, 4>>& Places, size_t Place) const;
+  bool Holds(const uint64_t* Row, char C) const {
+    const Byte c = FLow[static_cast<Byte>(C)];
+    return ((Row[c >> 6] >> (c & 63)) & 1) || IsApostrophe(C);
+  }
 
   AnsiString FWord;
   TStrings* FResults = nullptr;
@@ -80,4 +105,17 @@ private:
   TPlaceLetters FPlaces;
   bool FHavePlaces = false;
   const Byte* FLow;  // the case table, for ever
+  std::function<bool(const AnsiString&)> FSieve;
+  // The single edits the sieve let through for the last word, and what
+  // they were made under.
+  TEdit FEdit{};
+  bool FRecording = false;
+  std::vector<TEdit> FPassed;
+  struct TPassedKey {
+    AnsiString Word, Inner, First;
+    int Operations = 0;
+    bool HavePlaces = false;
+    TPlaceLetters Places;
+  } FPassedKey;
+  bool FPassedValid = false;
 };
