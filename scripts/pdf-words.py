@@ -3,12 +3,13 @@
 
   scripts/pdf-words.py FILE.pdf WORD... [--text TEXT]
 
-Each WORD (and each word of TEXT) must appear whole on a line of the PDF at
-least once. Prints, page by page, where each was found, the pieces of the
+Each WORD (and each word of TEXT) must appear whole on a line of the PDF as
+often as it is given. Prints, page by page, where each was found, the pieces of the
 words that came apart on separate lines, and any word drawn past the paper's
 edge. Exits 1 when a word is missing, broken or off the paper.
 Needs pdftotext (poppler-utils).
 """
+import collections
 import html
 import re
 import subprocess
@@ -41,7 +42,8 @@ def main(argv):
     args = iter(argv[2:])
     for a in args:
         wanted += next(args, "").split() if a == "--text" else [a]
-    wanted = list(dict.fromkeys(bare(w) for w in wanted if bare(w)))
+    times = collections.Counter(bare(w) for w in wanted if bare(w))
+    wanted = list(times)
     pages = pages_of(pdf)
     failed = False
 
@@ -52,7 +54,7 @@ def main(argv):
             b = bare(t)
             if b in found:
                 found[b].append(n)
-            elif any(b and b in w and b != w for w in wanted):
+            elif b:
                 pieces.append((n, b, round(x0, 1), round(y0, 1)))
             if x0 < 0 or y0 < 0 or x1 > width or y1 > height:
                 print(f"page {n}: '{t}' at ({x0:.1f},{y0:.1f})-({x1:.1f},{y1:.1f}) is off the "
@@ -61,12 +63,15 @@ def main(argv):
 
     print(f"{pdf}: {len(pages)} page(s)")
     for w in wanted:
-        where = sorted(set(found[w]))
-        print(f"  {w:<20} {'pages ' + ','.join(map(str, where)) if where else 'NOT WHOLE ANYWHERE'}")
-        failed |= not where
+        where = ','.join(map(str, sorted(set(found[w]))))
+        short = f"  whole {len(found[w])} of {times[w]} times" if 0 < len(found[w]) < times[w] else ""
+        print(f"  {w:<20} {'pages ' + where if where else 'NOT WHOLE ANYWHERE'}{short}")
+    # The pieces a missing word may have come apart into.
+    missing = [w for w in wanted if len(found[w]) < times[w]]
     for n, b, x, y in pieces:
-        print(f"  piece '{b}' on page {n} at ({x},{y})")
-    failed |= any(not found[w] for w in wanted)
+        if any(b in w for w in missing):
+            print(f"  piece '{b}' on page {n} at ({x},{y})")
+    failed |= bool(missing)
     return 1 if failed else 0
 
 
