@@ -1,5 +1,6 @@
 #include "platform/gui/SimpleCombo.h"
 
+#include "platform/gui/GuiPrivate.h"
 #include "platform/gui/QtText.h"
 
 #include <QLineEdit>
@@ -11,6 +12,8 @@
 struct TSimpleComboBox::TParts {
   QLineEdit* Edit = nullptr;
   QListWidget* List = nullptr;
+  // Gone with the control, before its widgets.
+  std::unique_ptr<QObject> Focus;
 };
 
 namespace {
@@ -38,6 +41,21 @@ protected:
 private:
   QListWidget* FList;
 };
+
+// The focus goes to the edit, not to the box the control is: its coming
+// and going is handed to the control, whose enter and exit handlers act on
+// what was typed.
+class TEditFocus : public QObject {
+public:
+  TEditFocus(TControl* control, QLineEdit* edit) : FControl(control) { edit->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut) DeliverControlEvent(FControl, e);
+    return false;
+  }
+
+private:
+  TControl* FControl;
+};
 }  // namespace
 
 TSimpleComboBox::TSimpleComboBox(TComponent* AOwner) : TWinControl(AOwner), FParts(std::make_unique<TParts>()) {
@@ -50,6 +68,7 @@ TSimpleComboBox::TSimpleComboBox(TComponent* AOwner) : TWinControl(AOwner), FPar
   layout->addWidget(FParts->Edit);
   layout->addWidget(FParts->List, 1);
   box->setFocusProxy(FParts->Edit);
+  FParts->Focus = std::make_unique<TEditFocus>(this, FParts->Edit);
   FParts->List->setFocusPolicy(Qt::NoFocus);
   FItems = std::make_unique<TSimpleItems>(FParts->List);
   QObject::connect(FParts->Edit, &QLineEdit::textEdited, box, [this](const QString&) {

@@ -1,6 +1,9 @@
 #include "platform/gui/Forms.h"
 #include "platform/gui/SimpleCombo.h"
+#include "platform/gui/StdCtrls.h"
 
+#include <QTest>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -37,6 +40,34 @@ TEST(SimpleComboTest, ListClicksFillTheEditAndTypingSelectsTheMatch) {
   combo.Items().Clear();
   EXPECT_EQ(combo.Items().Count(), 0);
   EXPECT_EQ(changes, 0);  // only typing changes, not code
+}
+
+// The focus sits in the edit inside the combo: its coming and going is the
+// combo's (a dialog acts on what was typed when the user leaves the field).
+TEST(SimpleComboTest, TheFocusInItsEditEntersAndLeavesTheCombo) {
+  Application->Initialize();
+  TForm form(nullptr);
+  TSimpleComboBox combo(&form);
+  combo.SetParent(&form);
+  TEdit other(&form);
+  other.SetParent(&form);
+  other.SetTop(130);
+  std::vector<String> log;
+  combo.OnEnter = [&](TObject*) { log.push_back("enter " + combo.GetText()); };
+  combo.OnExit = [&](TObject*) { log.push_back("exit " + combo.GetText()); };
+  form.Show();
+  QWidget* window = WidgetOf(&form)->window();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window, 60000));
+  other.SetFocus();
+  log.clear();
+  combo.SetFocus();
+  ASSERT_TRUE(combo.Focused());
+  combo.SetText("36");
+  other.SetFocus();
+  ASSERT_TRUE(other.Focused());
+  EXPECT_EQ(log, (std::vector<String>{"enter ", "exit 36"}));
+  form.Hide();
 }
 
 }  // namespace
