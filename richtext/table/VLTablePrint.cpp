@@ -233,7 +233,8 @@ void TVLTablePrintInfo::WidenNarrowColumns(TCanvas* canvas) {
   // floor of a table in it. Nothing to do while every cell holds its words
   // and its lines.
   std::unordered_map<const TCellPtblVLData*, Integer> words;
-  std::vector<Integer> columnWords(static_cast<size_t>(C), 0);
+  // (An empty column asks for its gaps too: it keeps them on paper.)
+  std::vector<Integer> columnWords(static_cast<size_t>(C), 2 * PadX + 1);
   bool needed = false, overflows = false;
   Integer mergedLack = 0;
   each([&](TCell& k, Integer c, Integer span) {

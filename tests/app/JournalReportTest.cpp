@@ -949,7 +949,7 @@ namespace {
 // tables wider than the paper. Every word is unique and noted with the cell
 // that holds it, in reading order.
 struct TRandomEntry {
-  explicit TRandomEntry(unsigned seed, int& wordNo) : Rng(seed), Art(seed + 7919), Drag(seed + 104729), WordNo(wordNo) {
+  explicit TRandomEntry(unsigned seed, int& wordNo) : Rng(seed), Art(seed + 7919), Drag(seed + 104729), Blank(seed + 15485863), WordNo(wordNo) {
     VLRegisterTableItem();
     TVLStyle& s = Doc.Style;
     s.TextStyles->Items(0)->Unicode = true;
@@ -1077,14 +1077,22 @@ struct TRandomEntry {
   }
   void DragNested(TCustomVLData& data, const std::string& cell, unsigned seed, int depth) {
     const Integer cols = 2 + static_cast<Integer>(Drag() % 2);
-    auto t = TVLTableItemInfo::CreateEx(2, cols, &data);
+    // Now and then a column added after them, left empty and dragged wider
+    // (its own stream: the other draws stay as they were).
+    const bool blank = Blank() % 3 == 0;
+    auto t = TVLTableItemInfo::CreateEx(2, cols + (blank ? 1 : 0), &data);
     const TvlActionInsertTable insert(nullptr);
     insert.AssignToTable(*t);
     // A border of the nested table dragged a little.
     if (Drag() % 2) t->GetCell(0, 0)->BestWidth = 40 + static_cast<Integer>(Drag() % 80);
+    if (blank)
+      for (Integer r = 0; r < 2; ++r) {
+        t->GetCell(r, cols)->Clear();
+        t->GetCell(r, cols)->BestWidth = 60 + static_cast<Integer>(Blank() % 80);
+      }
     const size_t k = Tables[cell]++;
     const std::string name = cell + "/t" + std::to_string(k);
-    Shown.push_back({name, 2, cols, {}, false, printed::ShownCells(*t, name), printed::TableExtraPoints(*t)});
+    Shown.push_back({name, 2, t->ColCount(), {}, false, printed::ShownCells(*t, name), printed::TableExtraPoints(*t)});
     for (Integer r = 0; r < 2; ++r)
       for (Integer c = 0; c < cols; ++c) {
         TVLTableCellData* one = t->GetCell(r, c);
@@ -1137,7 +1145,7 @@ struct TRandomEntry {
     return String(out.Memory(), static_cast<size_t>(out.GetSize()));
   }
 
-  std::mt19937 Rng, Art, Drag;
+  std::mt19937 Rng, Art, Drag, Blank;
   int& WordNo;
   unsigned DragWords = 0;
   TEntryDocument Doc;

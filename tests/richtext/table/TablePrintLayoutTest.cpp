@@ -490,7 +490,10 @@ TEST(TablePrintLayout, ANarrowedColumnWrapsItsLinesInsideItsCell) {
   // Tables two and three deep in the narrow column of a table whose first
   // column was dragged wide, their words at 18 points.
   const char* deep = "deep one two lorem ipsum dolor sit amet consectetur adipiscing elit sed do eiusmod tempor";
-  const auto nested = [&](TPaperDoc& doc, bool threeColumns) {
+  // Three columns two deep: one dragged narrow, or the third left empty and
+  // dragged wide (an empty column still takes its gaps on paper).
+  enum TTwoDeep { twoColumns, threeColumns, emptyThird };
+  const auto nested = [&](TPaperDoc& doc, TTwoDeep kind) {
     const Integer large = doc.StyleAt(18);
     const auto words = [&](TVLTableCellData* cell, const char* s) { doc.SetWords(cell, s, large); };
     auto t = table(doc, {1300, 560}, 2);
@@ -498,12 +501,20 @@ TEST(TablePrintLayout, ANarrowedColumnWrapsItsLinesInsideItsCell) {
     words(t->GetCell(0, 1), "B1 right side words");
     words(t->GetCell(1, 0), "A2 cell");
     TVLTableCellData* b2 = t->GetCell(1, 1);
-    auto two = TVLTableItemInfo::CreateEx(2, threeColumns ? 3 : 2, b2);
+    auto two = TVLTableItemInfo::CreateEx(2, kind == twoColumns ? 2 : 3, b2);
     const char* names[] = {"d2a", "d2b", "d2c", "d2d", "d2e", "d2f"};
-    for (Integer k = 0; k < two->RowCount() * two->ColCount(); ++k)
-      words(two->GetCell(k / two->ColCount(), k % two->ColCount()), names[k]);
-    if (threeColumns) two->GetCell(0, 0)->BestWidth = 60;
-    TVLTableCellData* last = two->GetCell(1, two->ColCount() - 1);
+    const char* emptyLast[] = {"d2a", "d2b", "", "d2c", "d2d", ""};
+    for (Integer k = 0; k < two->RowCount() * two->ColCount(); ++k) {
+      TVLTableCellData* cell = two->GetCell(k / two->ColCount(), k % two->ColCount());
+      if (const char* name = kind == emptyThird ? emptyLast[k] : names[k]; *name) {
+        words(cell, name);
+      } else {
+        cell->Clear();
+        cell->BestWidth = 95;
+      }
+    }
+    if (kind == threeColumns) two->GetCell(0, 0)->BestWidth = 60;
+    TVLTableCellData* last = two->GetCell(1, kind == emptyThird ? 1 : two->ColCount() - 1);
     auto three = TVLTableItemInfo::CreateEx(1, 2, last);
     words(three->GetCell(0, 0), deep);
     words(three->GetCell(0, 1), "d3b");
@@ -519,10 +530,12 @@ TEST(TablePrintLayout, ANarrowedColumnWrapsItsLinesInsideItsCell) {
   std::vector<String> threeWhole = nestedWhole;
   threeWhole.insert(threeWhole.end(), {"d2e", "d2f"});
   const std::vector<TCase> cases = {
-      {"tables two and three deep in a dragged table's narrow column", [&](TPaperDoc& doc) { nested(doc, false); },
-       nestedWhole, {}, false},
-      {"the same with three columns two deep, one dragged", [&](TPaperDoc& doc) { nested(doc, true); }, threeWhole,
-       {}, false},
+      {"tables two and three deep in a dragged table's narrow column",
+       [&](TPaperDoc& doc) { nested(doc, twoColumns); }, nestedWhole, {}, false},
+      {"the same with three columns two deep, one dragged", [&](TPaperDoc& doc) { nested(doc, threeColumns); },
+       threeWhole, {}, false},
+      {"the same with an empty third column two deep, dragged wide",
+       [&](TPaperDoc& doc) { nested(doc, emptyThird); }, nestedWhole, {}, false},
       {"a word wider than its column in a table without padding", [&](TPaperDoc& doc) {
          auto t = table(doc, {80, 80, 1700});
          t->CellPadding = t->CellBorderWidth = t->CellHSpacing = t->BorderWidth = t->BorderHSpacing = 0;
