@@ -392,6 +392,23 @@ void TVLTablePrintInfo::WidenNarrowColumns(TCanvas* canvas) {
 
 void TVLTablePrintInfo::LayOutForPrinting(TCustomVLData* printData, TCanvas* canvas, Integer lineWidth) {
   auto* doc = dynamic_cast<TCustomPrintableVLData*>(printData);
+  // Measured at widths tried; laid out at the one kept. Nested tables take
+  // on the cache of the table they are in.
+  if (const auto* holder = dynamic_cast<const TCellPtblVLData*>(doc); holder && holder->Measures) {
+    Measures = holder->Measures;
+    LayOutOnce(doc, canvas, lineWidth);
+    return;
+  }
+  Measures = std::make_shared<TCellPaperMeasuresCache>();
+  LayOutOnce(doc, canvas, lineWidth);
+  if (LaidOut && LineWidth > 0 && Width > LineWidth) {
+    Measures = std::make_shared<TCellPaperMeasuresCache>();
+    Measures->Crowded = true;
+    LayOutOnce(doc, canvas, lineWidth);
+  }
+}
+
+void TVLTablePrintInfo::LayOutOnce(TCustomPrintableVLData* doc, TCanvas* canvas, Integer lineWidth) {
   const TVLTableItemFormattingInfo& S = Table->FormattingInfo;
   const Integer R = Table->RowCount(), C = Table->ColCount();
   LaidOut = false;
@@ -415,7 +432,8 @@ void TVLTablePrintInfo::LayOutForPrinting(TCustomVLData* printData, TCanvas* can
   // (A point of the canvas the text is measured on: the lengths of a
   // nested table are scaled, its text is not; more would crowd tables
   // nested deep out of the line.)
-  PadX = std::max(LenX(Table->CellPadding), canvas ? MulDiv(canvas->GetPixelsPerInch(), 1, 72) : 0);
+  PadX = Measures->Crowded ? LenX(Table->CellPadding)
+                           : std::max(LenX(Table->CellPadding), canvas ? MulDiv(canvas->GetPixelsPerInch(), 1, 72) : 0);
   PadY = LenY(Table->CellPadding);
   RowExtra = 2 * PadY + LenY(cb);
   Formatting.Clear();
@@ -423,12 +441,7 @@ void TVLTablePrintInfo::LayOutForPrinting(TCustomVLData* printData, TCanvas* can
   for (Integer v : S.ColStarts) Formatting.ColStarts.push_back(LenX(v));
   Formatting.Width = LenX(S.Width);
 
-  // Each cell laid out again on the printer's canvas at its width on paper
-  // (measured at widths tried; laid out at the one it keeps).
-  if (const auto* holder = dynamic_cast<const TCellPtblVLData*>(doc); holder && holder->Measures)
-    Measures = holder->Measures;
-  else
-    Measures = std::make_shared<TCellPaperMeasuresCache>();
+  // Each cell laid out again on the printer's canvas at its width on paper.
   Cols = C;
   Cells.resize(static_cast<size_t>(R) * static_cast<size_t>(C));
   std::unordered_map<const TVLTableCellData*, Integer> heights;

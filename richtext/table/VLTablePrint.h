@@ -27,7 +27,13 @@ struct TCellPaperMeasures {
   Integer Reach = 0, Overflow = 0, TablesFloor = 0;
 };
 using TCellPaperMeasuresKey = std::tuple<const TVLTableCellData*, Integer, Integer, Integer, Integer, Integer>;
-using TCellPaperMeasuresCache = std::map<TCellPaperMeasuresKey, TCellPaperMeasures>;
+struct TCellPaperMeasuresCache : std::map<TCellPaperMeasuresKey, TCellPaperMeasures> {
+  // The outermost table does not fit its line even with its columns (and
+  // those of the tables in it) down to their letters: the gap kept between
+  // columns' text beyond their padding gives way, rather than letters
+  // printing past the line.
+  bool Crowded = false;
+};
 
 class TCellPtblVLData : public TVLRectPrintableData {
 public:
@@ -86,6 +92,7 @@ public:
   // again on canvas at those widths, and the rows take the heights that
   // gives.
   void LayOutForPrinting(TCustomVLData* printData, TCanvas* canvas, Integer lineWidth) override;
+  void LayOutOnce(TCustomPrintableVLData* doc, TCanvas* canvas, Integer lineWidth);
   // A column narrower than a letter, a list marker or a nested table of its
   // cells cannot hold it: it is widened to hold them, and to keep its
   // cells' words whole (those of tables in them too) where the line allows,

@@ -1319,8 +1319,12 @@ TEST(PrintedPages, KeepEveryWordOfEntriesNobodyChose) {
   // page's foot (1140), and short words broken over the lines of one narrow
   // column (1777), and one it joins to the next column's list number
   // ("xamvhscb" | "a.", 1377); a picture lost (7037) and a word three
-  // tables deep broken among columns a letter or two wide (7038).
-  std::vector<unsigned> seeds = {1, 2, 3, 4, 5, 6, 7, 8, 1007, 1033, 1140, 1356, 1377, 1559, 1777, 7037, 7038};
+  // tables deep broken among columns a letter or two wide (7038); tables
+  // nested three deep that cannot hold their letters in the line with the
+  // gap between columns kept (letters past the line, 30065; columns of
+  // letters that touch, 30069).
+  std::vector<unsigned> seeds = {1,    2,    3,    4,    5,    6,    7,     8,    1007, 1033,
+                                 1140, 1356, 1377, 1559, 1777, 7037, 7038, 30065, 30069};
   if (const char* one = std::getenv("QY_PRINT_SEED")) seeds = {static_cast<unsigned>(std::atoi(one))};
   // QY_PRINT_FIRST=<s> starts the run at seed s, without the fixed ones.
   const char* first = std::getenv("QY_PRINT_FIRST");
@@ -1369,7 +1373,8 @@ TEST(PrintedPages, KeepEveryWordOfEntriesNobodyChose) {
     ASSERT_EQ(script.Unexpected, 0);
     const qytest::TPdfLayout pdf = qytest::PdfLayout(pdfPrinter.OutputFileName, true);
     ASSERT_FALSE(pdf.Words.empty());
-    std::vector<std::string> faults = printed::WordsKeptOnPaper(expected, pdf, *w.Preview->VLPrint1);
+    std::vector<std::string> faults =
+        printed::WordsKeptOnPaper(expected, pdf, *w.Preview->VLPrint1, pdfPrinter.OutputFileName);
     for (const std::string& f : printed::PicturesOffThePrintableArea(pdfPrinter.OutputFileName, *w.Preview->VLPrint1))
       faults.push_back("off the paper: " + f);
     if (const size_t printed = qytest::PdfImages(pdfPrinter.OutputFileName).size(); printed != pictures)

@@ -646,8 +646,9 @@ inline std::vector<std::string> Differences(const TScreen& screen, const TPdfLay
           if (screen.Words[i].Cell == left) leftEnd = std::max(leftEnd, match[i]->XMax);
           else if (screen.Words[i].Cell == right) rightStart = std::min(rightStart, match[i]->XMin);
         }
-        if (leftEnd > rightStart - (breaks(left) || breaks(right) ? 0 : gap))
-          out.push_back("words of " + left + " run into the next column on paper");
+        // (Touching allows for a device pixel of rounding at 600 dpi.)
+        const double apart = breaks(left) || breaks(right) || gap == 0 ? -0.15 : gap;
+        if (leftEnd > rightStart - apart) out.push_back("words of " + left + " run into the next column on paper");
       }
     if (t.HoldsTables || t.Shares.empty()) continue;
     // The shares: the first words of the first row's cells, between the
@@ -820,8 +821,10 @@ inline TPdfLayout BodyOnPaper(const TPdfLayout& pdf, TVLPrint& print) {
 // The printed-page check of a document print made: every word expected is
 // on a page whole (or broken only over the lines of a column narrower than
 // it), in order within its cell, and no printed word reaches past the
-// printable area. Empty when all holds.
-inline std::vector<std::string> WordsKeptOnPaper(const TScreen& expected, const TPdfLayout& pdf, TVLPrint& print) {
+// printable area; with the file, none of its letters is clipped away (drawn
+// past its cell). Empty when all holds.
+inline std::vector<std::string> WordsKeptOnPaper(const TScreen& expected, const TPdfLayout& pdf, TVLPrint& print,
+                                                 const std::string& file = std::string()) {
   if (pdf.Words.empty()) return {"no word on paper"};
   const auto noPage = [](int) { return QImage(); };
   std::vector<std::vector<TPdfWord>> pieces;
@@ -829,6 +832,9 @@ inline std::vector<std::string> WordsKeptOnPaper(const TScreen& expected, const 
       Differences(expected, BodyOnPaper(pdf, print), noPage, 144, &pieces, {}, nullptr, LineWidthOnPaper(pdf, print));
   for (const std::string& f : UnreadableWords(expected, pieces, LineWidthOnPaper(pdf, print))) faults.push_back(f);
   for (const std::string& f : OffThePrintableArea(pdf, print)) faults.push_back("off the paper: " + f);
+  if (!file.empty())
+    for (const std::string& f : qytest::WordsClippedAway(pdf, qytest::PdfPageImages(file, 100), 100))
+      faults.push_back("clipped away: " + f);
   return faults;
 }
 

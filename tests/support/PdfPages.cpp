@@ -1,5 +1,6 @@
 #include "support/PdfPages.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
@@ -7,6 +8,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
+#include <memory>
 
 namespace qytest {
 
@@ -175,6 +178,47 @@ std::vector<std::string> WordInkFaults(const TPdfLayout& layout, const std::func
       return "a rule through it";
     return std::string();
   });
+}
+
+std::vector<std::string> WordsClippedAway(const TPdfLayout& layout, const std::function<QImage(int)>& pageImage,
+                                          double dpi) {
+  return EachWordOnItsPage(layout, pageImage, [dpi](const QImage& page, const TPdfWord& w) -> std::string {
+    const QRect box = WordBox(w, dpi) & page.rect();
+    const QList<uint> letters = QString::fromStdString(w.Text).toUcs4();
+    const int n = static_cast<int>(letters.size());
+    if (n == 0 || box.isEmpty()) return std::string();
+    std::u32string blank;
+    for (int k = 0; k < n; ++k) {
+      // A letter's share of the box, uniform: a glyph's side bearings are
+      // narrower than a letter.
+      const int x0 = box.left() + box.width() * k / n, x1 = std::max(x0 + 1, box.left() + box.width() * (k + 1) / n);
+      int lo = 255, hi = 0;
+      const bool grey = page.format() == QImage::Format_Grayscale8;
+      for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = x0; x < x1; ++x) {
+          const int g = grey ? page.constScanLine(y)[x] : qGray(page.pixel(x, y));
+          lo = std::min(lo, g);
+          hi = std::max(hi, g);
+        }
+      if (hi - lo < 48) blank += static_cast<char32_t>(letters[k]);
+    }
+    return blank.empty() ? std::string() : "no ink at " + QString::fromStdU32String(blank).toStdString();
+  });
+}
+
+std::function<QImage(int)> PdfPageImages(const std::string& file, int dpi) {
+  auto dir = std::make_shared<QTemporaryDir>();
+  if (!dir->isValid()) return [](int) { return QImage(); };
+  // In grey, uncompressed: a report of many pages is drawn in a second.
+  Run("pdftoppm", {"-gray", "-r", QString::number(dpi), QString::fromStdString(file), dir->filePath("page")});
+  // pdftoppm pads the page numbers to the width of the last.
+  std::map<int, QString> pages;
+  for (const QString& name : QDir(dir->path()).entryList({"page-*.pgm"}, QDir::Files))
+    pages[name.mid(5, name.size() - 9).toInt()] = dir->filePath(name);
+  return [dir, pages](int page) {
+    const auto it = pages.find(page);
+    return it == pages.end() ? QImage() : QImage(it->second);
+  };
 }
 
 std::pair<double, double> InkShift(const QImage& page, const QImage& other, double dpi, double reach) {

@@ -65,6 +65,17 @@ std::vector<int> VerticalRules(const QImage& page, int x0, int x1, int y0, int y
 // to its bottom (a cell border the word runs under).
 std::vector<std::string> WordInkFaults(const TPdfLayout& layout, const std::function<QImage(int page)>& pageImage,
                                        double dpi);
+// The letters of the words of a printed layout that leave no ink where the
+// file places them (text drawn past its cell's box or the page and clipped
+// away there, which the file's text still holds), each as "word (page n,
+// no ink at letters)": every letter's share of its word's box, from top to
+// bottom, shows some contrast on its page as pageImage draws it at dpi.
+std::vector<std::string> WordsClippedAway(const TPdfLayout& layout, const std::function<QImage(int page)>& pageImage,
+                                          double dpi);
+// Every page of a file drawn at dpi in grey by one run of pdftoppm, for
+// reading page after page: the page (from 1), a null image for one not
+// drawn.
+std::function<QImage(int page)> PdfPageImages(const std::string& file, int dpi);
 // How far the ink of page `other` lies right of and below the ink of page
 // `page` (both drawn at dpi), in points: the shifts, up to reach points either
 // way, that best line up the pages' counts of dark pixels in each column and

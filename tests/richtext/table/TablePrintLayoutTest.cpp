@@ -12,6 +12,9 @@
 #include "support/PdfPages.h"
 
 #include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -639,6 +642,9 @@ TEST(TablePrintLayout, ANarrowedColumnWrapsItsLinesInsideItsCell) {
     const TPdfLayout pdf = doc.Printed();
     EXPECT_EQ(qytest::WordInkFaults(pdf, [&](int page) { return qytest::PdfPageImage(doc.Pdf.OutputFileName, page, 144); }, 144),
               std::vector<std::string>());
+    // Nor is a letter drawn past its cell, clipped away there.
+    EXPECT_EQ(qytest::WordsClippedAway(pdf, qytest::PdfPageImages(doc.Pdf.OutputFileName, 100), 100),
+              std::vector<std::string>());
     const double pageWidth = pdf.PageSizes.at(0).first;
     const double left = doc.PD().LeftMarginMM * 72 / 25.4, right = pageWidth - doc.PD().RightMarginMM * 72 / 25.4;
     for (const TPdfWord& w : pdf.Words) {
@@ -710,4 +716,44 @@ TEST(TablePrintLayout, TablesNestedDeeperCostCellLayoutsInProportion) {
     const Integer depth = static_cast<Integer>(d) + 1;
     EXPECT_LE(counts[d], 8 * depth * depth * counts[0]) << "cell layouts by depth:" << seen;
   }
+}
+
+// The check of letters clipped away finds them in a file whose text holds
+// them: a word clipped whole, one cut after its third letter, and in
+// another colour on a coloured ground one that shows.
+TEST(PrintedPageCheck, FindsLettersClippedAwayWhereTheTextHoldsThem) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath("clipped.pdf");
+  {
+    QPdfWriter writer(file);
+    writer.setResolution(600);
+    QPainter p(&writer);
+    QFont font("Liberation Sans");
+    font.setPointSize(12);
+    p.setFont(font);
+    const int line = 300;
+    p.drawText(600, line, "shown");
+    p.save();
+    p.setClipRect(QRect(0, 2 * line - 200, 100, 300));
+    p.drawText(600, 2 * line, "hidden");
+    p.restore();
+    p.save();
+    const QRect firstThree = p.fontMetrics().boundingRect("abc");
+    p.setClipRect(QRect(600, 3 * line - 200, firstThree.right() + 10, 300));
+    p.drawText(600, 3 * line, "abcdefgh");
+    p.restore();
+    p.fillRect(QRect(500, 4 * line - 200, 2000, 300), QColor(200, 60, 60));
+    p.setPen(QColor(250, 240, 120));
+    p.drawText(600, 4 * line, "coloured");
+  }
+  const std::string path = file.toStdString();
+  const TPdfLayout pdf = qytest::PdfLayout(path);
+  std::vector<std::string> texts;
+  for (const TPdfWord& w : pdf.Words) texts.push_back(w.Text);
+  ASSERT_EQ(texts, (std::vector<std::string>{"shown", "hidden", "abcdefgh", "coloured"})) << "the text holds them all";
+  const std::vector<std::string> clipped = qytest::WordsClippedAway(pdf, qytest::PdfPageImages(path, 100), 100);
+  ASSERT_EQ(clipped.size(), 2u) << ::testing::PrintToString(clipped);
+  EXPECT_EQ(clipped[0], "hidden (page 1, no ink at hidden)");
+  // The cut falls in the fourth letter's share or the fifth's.
+  EXPECT_TRUE(clipped[1].starts_with("abcdefgh (page 1, no ink at ") && clipped[1].ends_with("fgh)")) << clipped[1];
 }
