@@ -809,7 +809,17 @@ Integer TCustomVLFormattedData::ParaMinWidth(Integer itemNo, Integer& paraStartI
       continue;
     }
     if (i > first && GetItemStyle(i - 1) == vlsListMarker) w += markerWidth;
-    if (st == vlsListMarker) markerWidth = w;
+    if (st == vlsListMarker) {
+      markerWidth = w;
+      // On paper the first line's text after a marker starts at the list's
+      // indent, which the indents count already: the marker adds only what
+      // reaches past it (counted twice, a list's column asked for room
+      // that broke its neighbours' words).
+      if (auto* marker = dynamic_cast<TVLMarkerItemInfo*>(item); paper && marker)
+        if (const TVLListLevel* level = marker->GetLevelInfo(style))
+          markerWidth = std::max<Integer>(
+              0, w - scaleX(level->LeftIndent + std::max<Integer>(level->FirstIndent, 0) - level->MarkerIndent));
+    }
     best = std::max(best, w);
   }
   return (noWrap ? total : best) + indents;
