@@ -369,6 +369,60 @@ TEST(TablePrintLayout, CellsWithContentGetAPrintedDocumentAtTheirWidthOnPaper) {
   EXPECT_EQ(info->CellAt(1, 1).Rect.Bottom, info->RowBottom(2) - info->LenY(table->CellBorderWidth));
 }
 
+// On paper a list's column asks for the room its words need at the list's
+// indent, as a paragraph at that indent does: the marker stands in the
+// indent and adds only what reaches past it.
+TEST(TablePrintLayout, AListsColumnAsksForItsIndentAndWordsOnly) {
+  struct TCase {
+    const char* Name;
+    Integer LeftIndent, FirstIndent, MarkerIndent;
+    bool MarkerPastIndent;
+  } cases[] = {{"the sweep's lists", 24, 10, 6, false},
+               {"a wide indent", 60, 10, 0, false},
+               {"a marker with no room before its text", 8, 0, 8, true}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const auto floor = [&](bool list) {
+      TPaperDoc doc;
+      const Integer large = doc.StyleAt(18);
+      auto t = TVLTableItemInfo::CreateEx(1, 2, doc.View->VLData());
+      TVLTableCellData* cell = t->GetCell(0, 0);
+      cell->Clear();
+      if (list) {
+        TVLListLevel* level = doc.Style.ListStyles->Add()->Levels->Add();
+        level->ListType = vllstDecimal;
+        level->FormatString = "%0:s.";
+        level->LeftIndent = c.LeftIndent;
+        level->MarkerIndent = c.MarkerIndent;
+        level->FirstIndent = c.FirstIndent;
+        cell->AddUnicodeTextItemTag(WideStringToRawUnicode(Utf8ToWide("widestword a")), large, 0, TVLTag());
+        cell->SetListMarker(0, doc.Style.ListStyles->Count() - 1, 0, 1, 0, false);
+      } else {
+        TParaInfo* para = doc.Style.ParaStyles->Add();
+        para->LeftIndent = c.LeftIndent;
+        // (A list's first line starts at its level's first indent too.)
+        para->FirstIndent = c.FirstIndent;
+        cell->AddUnicodeTextItemTag(WideStringToRawUnicode(Utf8ToWide("widestword a")), large,
+                                    doc.Style.ParaStyles->Count() - 1, TVLTag());
+      }
+      TPaperDoc::SetWords(t->GetCell(0, 1), "beside", large);
+      doc.View->AddItem("", t.release());
+      EXPECT_EQ(doc.Paginate(), 1);
+      for (Integer i = 0; i < doc.PD().DrawItems.Count(); ++i)
+        if (auto* info = dynamic_cast<TVLTablePrintInfo*>(doc.PD().DrawItems[i])) return info->WordsFloor;
+      ADD_FAILURE() << "no table on paper";
+      return Integer(0);
+    };
+    const Integer list = floor(true), plain = floor(false);
+    if (c.MarkerPastIndent) {
+      EXPECT_GT(list, plain + 2);
+    } else {
+      // (A pixel of rounding either way.)
+      EXPECT_NEAR(list, plain, 2);
+    }
+  }
+}
+
 // A report laid out on a canvas of the screen's resolution cuts a long
 // table between rows too, each row once.
 TEST(TablePrintLayout, AReportAtTheScreensResolutionSplitsATable) {
