@@ -5,6 +5,7 @@
 // line (-platform and the like).
 #include "app/QYStartup.h"
 #include "platform/base/CoreDumps.h"
+#include "platform/base/Heap.h"
 
 #include <QApplication>
 
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
   // Before anything can crash: a start the toolkit aborts writes no core
   // either.
   KeepOutOfCoreDumps();
+  KeepFreedMemoryForReuse();
   QApplication toolkit(argc, argv);
   // The launcher entry's name: desktops match the windows to it.
   QGuiApplication::setDesktopFileName("io.github.quillory.Quillory");

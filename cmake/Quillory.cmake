@@ -89,7 +89,8 @@ endfunction()
 # quillory_bench(<target> DEPS <libs...>) for one benchmark source file.
 function(quillory_bench target src)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  add_executable(${target} ${src})
+  # Each runs with the program's heap settings.
+  add_executable(${target} ${src} ${PROJECT_SOURCE_DIR}/bench/ProgramHeap.cpp)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} benchmark::benchmark)
   target_compile_options(${target} PRIVATE ${QY_WARNINGS})
