@@ -350,9 +350,16 @@ void TVLTablePrintInfo::WidenNarrowColumns(TCanvas* canvas) {
         }
       bool again = false;
       each([&](TCell& k, Integer c, Integer span) {
-        const Integer over = Measure(k, k.Rect.Width() - 2 * PadX, canvas).Overflow;
+        const TCellPaperMeasures m = Measure(k, k.Rect.Width() - 2 * PadX, canvas);
+        const Integer over = m.Overflow;
         const size_t last = static_cast<size_t>(std::min(c + span, C) - 1);
         if (width[last] < 0) return;
+        // A table in a column that keeps its words may ask, laid out at
+        // the width it asked for, a little more (its lengths scale less
+        // there): it gets it, else it would break its words for a few
+        // pixels.
+        const Integer tableShort =
+            forWords && floor[last] > letters[last] ? m.TablesFloor + 2 * PadX - k.Rect.Width() : 0;
         // A merged cell short of its words takes what the table has left:
         // its columns' floors together come to them.
         Integer lack = 0;
@@ -362,9 +369,9 @@ void TVLTablePrintInfo::WidenNarrowColumns(TCanvas* canvas) {
             if (const size_t i = static_cast<size_t>(j); width[i] >= 0) atFloors -= width[i] - floor[i];
           lack = std::min(words[k.Data.get()] - atFloors, total + grow - asked);
         }
-        if (over == 0 && lack <= 0) return;
+        if (over == 0 && lack <= 0 && tableShort <= 0) return;
         const Integer before = floor[last];
-        floor[last] = std::max({floor[last], width[last] + over, floor[last] + lack});
+        floor[last] = std::max({floor[last], width[last] + over, floor[last] + lack, width[last] + tableShort});
         asked += floor[last] - before;
         again = true;
       });

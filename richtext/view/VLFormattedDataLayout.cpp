@@ -667,8 +667,10 @@ void TCustomVLFormattedData::FormatRectItem(TVLFormatState& st, Integer itemNo) 
   const Integer sizeWidth =
       TextWidth - st.Res.ToDeviceX(para->LeftIndent + para->RightIndent + para->FirstIndent);
   const bool rtl = ParaBiDi(itemNo) == vlbdRightToLeft;
-  const TVLItemSize size = Measurer->MeasureRectItem(st.Canvas, *item, *this, st.Res.IsScreen() ? nullptr : &st.Res.Sad,
-                                                     sizeWidth, rtl);
+  // (A cell on paper is paper even where its table's scale brings its
+  // resolution to the screen's: its markers keep their space.)
+  const TVLItemSize size = Measurer->MeasureRectItem(
+      st.Canvas, *item, *this, st.Res.IsScreen() && !KeepsItsWidth() ? nullptr : &st.Res.Sad, sizeWidth, rtl);
   CanvasFontChanged();
   if (item->GetBoolValue(4)) st.CurTextStyle = -1;
   // On paper a picture may be split over pages; it keeps its own printing
@@ -780,11 +782,11 @@ Integer TCustomVLFormattedData::ParaMinWidth(Integer itemNo, Integer& paraStartI
   if (GetItem(first)->IsParaStart() || first == 0) paraStartItem = first;
   else paraStartItem = VLGetParaStartItem(*Items, first);
   auto scaleX = [res](Integer v) { return res ? res->ToDeviceX(v) : v; };
-  const TVLScreenAndDevice* sad = res && !res->IsScreen() ? &res->Sad : nullptr;
-  const Integer indents = scaleX(GetHorzIndents(first, paraStartItem));
   // Paper wraps every paragraph and narrows a picture to its line, as
-  // Format lays them out there.
+  // Format lays them out there (and measures as paper at any scale).
   const bool paper = KeepsItsWidth();
+  const TVLScreenAndDevice* sad = res && (!res->IsScreen() || paper) ? &res->Sad : nullptr;
+  const Integer indents = scaleX(GetHorzIndents(first, paraStartItem));
   const bool noWrap = !paper && style->ParaStyles->Items(GetItem(first)->ParaNo)->Options.Contains(vlpaoNoWrap);
   const bool rtl = ParaBiDi(first) == vlbdRightToLeft;
   Integer total = 0, best = 0, markerWidth = 0;

@@ -1323,9 +1323,12 @@ TEST(PrintedPages, KeepEveryWordOfEntriesNobodyChose) {
   // nested three deep that cannot hold their letters in the line with the
   // gap between columns kept (letters past the line, 30065; columns of
   // letters that touch, 30069); lists whose markers asked for room twice,
-  // so that their neighbours' words broke (40268, 40424).
-  std::vector<unsigned> seeds = {1,    2,    3,    4,    5,    6,     7,     8,     1007,  1033,  1140,
-                                 1356, 1377, 1559, 1777, 7037, 7038, 30065, 30069, 40268, 40424};
+  // so that their neighbours' words broke (40268, 40424); a table nested in
+  // a column that asked for its floor and, laid out there, asked a few
+  // pixels more (42562); a list marker in a table scaled to the screen's
+  // resolution, printed against its text (42608).
+  std::vector<unsigned> seeds = {1,    2,    3,     4,     5,     6,     7,     8,     1007,  1033,  1140,  1356,
+                                 1377, 1559, 1777, 7037, 7038, 30065, 30069, 40268, 40424, 42562, 42608};
   if (const char* one = std::getenv("QY_PRINT_SEED")) seeds = {static_cast<unsigned>(std::atoi(one))};
   // QY_PRINT_FIRST=<s> starts the run at seed s, without the fixed ones.
   const char* first = std::getenv("QY_PRINT_FIRST");

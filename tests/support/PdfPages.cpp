@@ -200,7 +200,9 @@ std::vector<std::string> WordsClippedAway(const TPdfLayout& layout, const std::f
           lo = std::min(lo, g);
           hi = std::max(hi, g);
         }
-      if (hi - lo < 48) blank += static_cast<char32_t>(letters[k]);
+      // (Dark letters on a dark ground differ by little; a ground clipped
+      // bare is flat.)
+      if (hi - lo < 16) blank += static_cast<char32_t>(letters[k]);
     }
     return blank.empty() ? std::string() : "no ink at " + QString::fromStdU32String(blank).toStdString();
   });

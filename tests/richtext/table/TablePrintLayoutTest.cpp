@@ -773,8 +773,8 @@ TEST(TablePrintLayout, TablesNestedDeeperCostCellLayoutsInProportion) {
 }
 
 // The check of letters clipped away finds them in a file whose text holds
-// them: a word clipped whole, one cut after its third letter, and in
-// another colour on a coloured ground one that shows.
+// them: a word clipped whole, one cut after its third letter, and black
+// on a dark ground one that shows.
 TEST(PrintedPageCheck, FindsLettersClippedAwayWhereTheTextHoldsThem) {
   QTemporaryDir dir;
   const QString file = dir.filePath("clipped.pdf");
@@ -796,8 +796,9 @@ TEST(PrintedPageCheck, FindsLettersClippedAwayWhereTheTextHoldsThem) {
     p.setClipRect(QRect(600, 3 * line - 200, firstThree.right() + 10, 300));
     p.drawText(600, 3 * line, "abcdefgh");
     p.restore();
-    p.fillRect(QRect(500, 4 * line - 200, 2000, 300), QColor(200, 60, 60));
-    p.setPen(QColor(250, 240, 120));
+    // Black on a ground nearly as dark shows.
+    p.fillRect(QRect(500, 4 * line - 200, 2000, 300), QColor(70, 60, 0));
+    p.setPen(Qt::black);
     p.drawText(600, 4 * line, "coloured");
   }
   const std::string path = file.toStdString();
