@@ -272,6 +272,13 @@ private:
   Integer ParaSpaceAfter(TVLFormatState& st, Integer itemNo);
   Integer ParaSpaceBefore(TVLFormatState& st, Integer itemNo);
   Integer TextMinWidth(TCanvas* canvas, Integer itemNo, bool noWrap);
+  // How wide a text item's first and last words are (the whole text when it
+  // holds no space), for a word that goes on from one item into the next.
+  struct TWordEdges {
+    Integer Lead = 0, Trail = 0;
+    bool Spaced = false;
+  };
+  TWordEdges TextWordEdges(TCanvas* canvas, Integer itemNo);
   TVLBiDiMode ParaBiDi(Integer itemNo);
   void RunFormat(TVLFormatState& st, bool onlyTail);
 

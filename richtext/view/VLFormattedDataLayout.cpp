@@ -765,6 +765,25 @@ Integer TCustomVLFormattedData::TextMinWidth(TCanvas* canvas, Integer itemNo, bo
   return best;
 }
 
+TCustomVLFormattedData::TWordEdges TCustomVLFormattedData::TextWordEdges(TCanvas* canvas, Integer itemNo) {
+  const TVLMeasuredText& m = MeasureItemText(canvas, itemNo);
+  const std::span<const Integer> e = m.Extents;
+  TWordEdges r;
+  if (e.empty()) return r;
+  const size_t n = m.Text.size();
+  size_t first = 0, last = n;
+  while (first < n && m.Text[first] != u' ') ++first;
+  if (first == n) {
+    r.Lead = r.Trail = e.back();
+    return r;
+  }
+  r.Spaced = true;
+  while (last > 0 && m.Text[last - 1] != u' ') --last;
+  r.Lead = first > 0 ? e[first - 1] : 0;
+  r.Trail = e.back() - (last > 0 ? e[last - 1] : 0);
+  return r;
+}
+
 Integer TCustomVLFormattedData::CalculateParaMinWidthEx(Integer itemNo, Integer& paraStartItem,
                                                        TCanvas* canvas, const TVLResolutionInfo* res) {
   ResetMeasuring();
@@ -790,12 +809,22 @@ Integer TCustomVLFormattedData::ParaMinWidth(Integer itemNo, Integer& paraStartI
   const bool noWrap = !paper && style->ParaStyles->Items(GetItem(first)->ParaNo)->Options.Contains(vlpaoNoWrap);
   const bool rtl = ParaBiDi(first) == vlbdRightToLeft;
   Integer total = 0, best = 0, markerWidth = 0;
+  // On paper a word made of runs of several styles (no space between them)
+  // breaks only where its line cannot hold it whole: the width of the word
+  // going on from the items before.
+  Integer running = 0;
   for (Integer i = first; i <= last; ++i) {
     TCustomVLItemInfo* item = GetItem(i);
     const Integer st = GetItemActualStyle(item);
     Integer w;
     if (st >= 0) {
       w = TextMinWidth(canvas, i, noWrap);
+      if (paper && !noWrap) {
+        const TWordEdges edges = TextWordEdges(canvas, i);
+        const Integer joined = (i > first && !item->GetBR() ? running : 0) + edges.Lead;
+        w = std::max(w, joined);
+        running = edges.Spaced ? edges.Trail : joined;
+      }
     } else if (auto* rect = dynamic_cast<TVLRectItemInfo*>(item); rect && paper && rect->GetGraphic()) {
       w = 0;
     } else if (rect) {
@@ -811,6 +840,7 @@ Integer TCustomVLFormattedData::ParaMinWidth(Integer itemNo, Integer& paraStartI
       continue;
     }
     if (i > first && GetItemStyle(i - 1) == vlsListMarker) w += markerWidth;
+    if (st < 0) running = 0;
     if (st == vlsListMarker) {
       markerWidth = w;
       // On paper the first line's text after a marker starts at the list's

@@ -3816,7 +3816,9 @@ struct TSequence : TStillClock, TFindReportWorld {
     // broken only where its table has no room for it on the line; none off
     // the printable area.
     const qytest::TPdfLayout paper = qytest::PdfLayout(pdf, true);
-    const std::vector<std::string> faults = printed::WordsKeptOnPaper(shown, paper, *Preview->VLPrint1, pdf);
+    // (Not the check of letters clipped away: the steps give text the
+    // colour of its ground now and then, which shows no ink either.)
+    const std::vector<std::string> faults = printed::WordsKeptOnPaper(shown, paper, *Preview->VLPrint1);
     // QY_PRINT_KEEP=<folder> keeps the PDFs that lose words, as the
     // printed-page sweep does.
     if (const char* keep = std::getenv("QY_PRINT_KEEP"); keep && !faults.empty())

@@ -423,6 +423,38 @@ TEST(TablePrintLayout, AListsColumnAsksForItsIndentAndWordsOnly) {
   }
 }
 
+// On paper a word typed in runs of several styles, no space between them,
+// asks for its whole width, as the same word in one run does: else a
+// column narrowed to its floor breaks it.
+TEST(TablePrintLayout, AWordOfSeveralRunsAsksForItsWholeWidth) {
+  const auto floor = [](const std::vector<const char*>& runs) {
+    TPaperDoc doc;
+    const Integer large = doc.StyleAt(18);
+    auto t = TVLTableItemInfo::CreateEx(1, 2, doc.View->VLData());
+    TVLTableCellData* cell = t->GetCell(0, 0);
+    cell->Clear();
+    for (size_t k = 0; k < runs.size(); ++k)
+      cell->AddUnicodeTextItemTag(WideStringToRawUnicode(Utf8ToWide(runs[k])), large, k == 0 ? 0 : -1, TVLTag());
+    TPaperDoc::SetWords(t->GetCell(0, 1), "beside", large);
+    doc.View->AddItem("", t.release());
+    EXPECT_EQ(doc.Paginate(), 1);
+    for (Integer i = 0; i < doc.PD().DrawItems.Count(); ++i)
+      if (auto* info = dynamic_cast<TVLTablePrintInfo*>(doc.PD().DrawItems[i])) return info->WordsFloor;
+    ADD_FAILURE() << "no table on paper";
+    return Integer(0);
+  };
+  const Integer whole = floor({"a caféŁódźdon’tword b"});
+  struct TCase {
+    const char* Name;
+    std::vector<const char*> Runs;
+  } cases[] = {{"three runs", {"a café", "Łódź", "don’tword b"}},
+               {"a run of the word alone between", {"a café", "Łódź", "don’t", "word b"}},
+               {"the word ends a run and starts the next", {"a caféŁódź", "don’tword b"}}};
+  for (const TCase& c : cases) EXPECT_NEAR(floor(c.Runs), whole, 2) << c.Name;
+  // Runs apart ask for their widest word only.
+  EXPECT_LT(floor({"a café ", "Łódź ", "don’tword b"}), whole * 3 / 4);
+}
+
 // A report laid out on a canvas of the screen's resolution cuts a long
 // table between rows too, each row once.
 TEST(TablePrintLayout, AReportAtTheScreensResolutionSplitsATable) {
