@@ -511,12 +511,17 @@ inline std::vector<std::string> Differences(const TScreen& screen, const TPdfLay
   // heading too, or typed twice) is taken at its place. Then every word
   // left, whole or broken, anywhere.
   const size_t none = screen.Words.size();
+  // Where like words stand cannot be told apart: only words the screen
+  // shows once tell where a cell's text lies (a word after a stamp follows
+  // the last word before it that the screen shows once).
+  std::unordered_map<std::string, int> shown;
+  for (const TShownWord& w : screen.Words) ++shown[w.Text];
   std::vector<size_t> before(screen.Words.size(), none);
   {
     std::unordered_map<std::string, size_t> last;
     for (size_t i = 0; i < screen.Words.size(); ++i) {
       if (const auto l = last.find(screen.Words[i].Cell); l != last.end()) before[i] = l->second;
-      last[screen.Words[i].Cell] = i;
+      if (shown[screen.Words[i].Text] == 1) last[screen.Words[i].Cell] = i;
     }
   }
   std::vector<bool> tried(screen.Words.size(), false);
@@ -600,17 +605,16 @@ inline std::vector<std::string> Differences(const TScreen& screen, const TPdfLay
                       " points high, the screen shows it at " + std::to_string(s.Points) + " points");
     }
   }
-  // In each cell the words follow each other as on the screen.
+  // In each cell the words follow each other as on the screen (those the
+  // screen shows once).
   for (size_t i = 0; i + 1 < screen.Words.size(); ++i) {
     const TPdfWord *a = matchEnd[i], *b = match[i + 1];
-    if (!a || !b || screen.Words[i].Cell != screen.Words[i + 1].Cell) continue;
+    if (!a || !b || screen.Words[i].Cell != screen.Words[i + 1].Cell || shown[screen.Words[i].Text] > 1 ||
+        shown[screen.Words[i + 1].Text] > 1)
+      continue;
     const bool after = SameLine(*a, *b) ? b->XMin >= a->XMax - 1 : b->Page > a->Page || (b->Page == a->Page && b->YMin > a->YMin);
     if (!after) out.push_back("\"" + b->Text + "\" is not after \"" + a->Text + "\" on paper");
   }
-  // Where like words stand cannot be told apart: only words the screen
-  // shows once tell where a column's text lies.
-  std::unordered_map<std::string, int> shown;
-  for (const TShownWord& w : screen.Words) ++shown[w.Text];
   std::unique_ptr<TWordFloors> floors;
   const auto wordFloors = [&]() -> TWordFloors& {
     if (!floors) {
