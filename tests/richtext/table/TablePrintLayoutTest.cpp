@@ -369,6 +369,18 @@ TEST(TablePrintLayout, CellsWithContentGetAPrintedDocumentAtTheirWidthOnPaper) {
   EXPECT_EQ(info->CellAt(1, 1).Rect.Bottom, info->RowBottom(2) - info->LenY(table->CellBorderWidth));
 }
 
+// The width on paper at which the words of a table of two columns stay
+// whole, its second column holding a word beside the first's.
+Integer WordsFloorBeside(TPaperDoc& doc, std::unique_ptr<TVLTableItemInfo> t, Integer style) {
+  TPaperDoc::SetWords(t->GetCell(0, 1), "beside", style);
+  doc.View->AddItem("", t.release());
+  EXPECT_EQ(doc.Paginate(), 1);
+  for (Integer i = 0; i < doc.PD().DrawItems.Count(); ++i)
+    if (auto* info = dynamic_cast<TVLTablePrintInfo*>(doc.PD().DrawItems[i])) return info->WordsFloor;
+  ADD_FAILURE() << "no table on paper";
+  return 0;
+}
+
 // On paper a list's column asks for the room its words need at the list's
 // indent, as a paragraph at that indent does: the marker stands in the
 // indent and adds only what reaches past it.
@@ -405,13 +417,7 @@ TEST(TablePrintLayout, AListsColumnAsksForItsIndentAndWordsOnly) {
         cell->AddUnicodeTextItemTag(WideStringToRawUnicode(Utf8ToWide("widestword a")), large,
                                     doc.Style.ParaStyles->Count() - 1, TVLTag());
       }
-      TPaperDoc::SetWords(t->GetCell(0, 1), "beside", large);
-      doc.View->AddItem("", t.release());
-      EXPECT_EQ(doc.Paginate(), 1);
-      for (Integer i = 0; i < doc.PD().DrawItems.Count(); ++i)
-        if (auto* info = dynamic_cast<TVLTablePrintInfo*>(doc.PD().DrawItems[i])) return info->WordsFloor;
-      ADD_FAILURE() << "no table on paper";
-      return Integer(0);
+      return WordsFloorBeside(doc, std::move(t), large);
     };
     const Integer list = floor(true), plain = floor(false);
     if (c.MarkerPastIndent) {
@@ -435,13 +441,7 @@ TEST(TablePrintLayout, AWordOfSeveralRunsAsksForItsWholeWidth) {
     cell->Clear();
     for (size_t k = 0; k < runs.size(); ++k)
       cell->AddUnicodeTextItemTag(WideStringToRawUnicode(Utf8ToWide(runs[k])), large, k == 0 ? 0 : -1, TVLTag());
-    TPaperDoc::SetWords(t->GetCell(0, 1), "beside", large);
-    doc.View->AddItem("", t.release());
-    EXPECT_EQ(doc.Paginate(), 1);
-    for (Integer i = 0; i < doc.PD().DrawItems.Count(); ++i)
-      if (auto* info = dynamic_cast<TVLTablePrintInfo*>(doc.PD().DrawItems[i])) return info->WordsFloor;
-    ADD_FAILURE() << "no table on paper";
-    return Integer(0);
+    return WordsFloorBeside(doc, std::move(t), large);
   };
   const Integer whole = floor({"a caféŁódźdon’tword b"});
   struct TCase {
