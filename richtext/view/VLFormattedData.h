@@ -271,14 +271,20 @@ private:
   Integer LastBreak(TVLFormatState& st, Integer from, Integer count, bool unicode);
   Integer ParaSpaceAfter(TVLFormatState& st, Integer itemNo);
   Integer ParaSpaceBefore(TVLFormatState& st, Integer itemNo);
-  Integer TextMinWidth(TCanvas* canvas, Integer itemNo, bool noWrap);
-  // How wide a text item's first and last words are (the whole text when it
-  // holds no space), for a word that goes on from one item into the next.
-  struct TWordEdges {
-    Integer Lead = 0, Trail = 0;
+  // How wide a text item is, its widest word, and its first and last words
+  // (for a word that goes on from one item into the next; the whole text
+  // when it holds no space).
+  struct TWordWidths {
+    Integer Whole = 0, Widest = 0, Lead = 0, Trail = 0;
     bool Spaced = false;
   };
-  TWordEdges TextWordEdges(TCanvas* canvas, Integer itemNo);
+  TWordWidths TextWordWidths(TCanvas* canvas, Integer itemNo);
+  // The resolution items are measured at: none on the screen; the device's
+  // on paper, also where a table's scale brings it to the screen's (a
+  // marker keeps its space before its text there).
+  const TVLScreenAndDevice* MeasuringSad(const TVLResolutionInfo& res) {
+    return res.IsScreen() && !KeepsItsWidth() ? nullptr : &res.Sad;
+  }
   TVLBiDiMode ParaBiDi(Integer itemNo);
   void RunFormat(TVLFormatState& st, bool onlyTail);
 

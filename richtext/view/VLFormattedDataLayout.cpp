@@ -667,10 +667,7 @@ void TCustomVLFormattedData::FormatRectItem(TVLFormatState& st, Integer itemNo) 
   const Integer sizeWidth =
       TextWidth - st.Res.ToDeviceX(para->LeftIndent + para->RightIndent + para->FirstIndent);
   const bool rtl = ParaBiDi(itemNo) == vlbdRightToLeft;
-  // (A cell on paper is paper even where its table's scale brings its
-  // resolution to the screen's: its markers keep their space.)
-  const TVLItemSize size = Measurer->MeasureRectItem(
-      st.Canvas, *item, *this, st.Res.IsScreen() && !KeepsItsWidth() ? nullptr : &st.Res.Sad, sizeWidth, rtl);
+  const TVLItemSize size = Measurer->MeasureRectItem(st.Canvas, *item, *this, MeasuringSad(st.Res), sizeWidth, rtl);
   CanvasFontChanged();
   if (item->GetBoolValue(4)) st.CurTextStyle = -1;
   // On paper a picture may be split over pages; it keeps its own printing
@@ -746,41 +743,24 @@ TVLBiDiMode TCustomVLFormattedData::ParaBiDi(Integer itemNo) {
 // ---------------------------------------------------------------------------
 // Minimum widths.
 
-Integer TCustomVLFormattedData::TextMinWidth(TCanvas* canvas, Integer itemNo, bool noWrap) {
+TCustomVLFormattedData::TWordWidths TCustomVLFormattedData::TextWordWidths(TCanvas* canvas, Integer itemNo) {
   const TVLMeasuredText& m = MeasureItemText(canvas, itemNo);
   const std::span<const Integer> e = m.Extents;
-  if (e.empty()) return 0;
-  if (noWrap) return e.back();
-  Integer best = 0, wordStart = 0;
+  TWordWidths r;
+  if (e.empty()) return r;
+  r.Whole = e.back();
+  Integer wordStart = 0;
   const Integer n = static_cast<Integer>(m.Text.size());
   for (Integer i = 0; i <= n; ++i) {
-    if (i == n || m.Text[static_cast<size_t>(i)] == u' ') {
-      if (i > wordStart) {
-        const Integer w = e[static_cast<size_t>(i - 1)] - (wordStart > 0 ? e[static_cast<size_t>(wordStart - 1)] : 0);
-        best = std::max(best, w);
-      }
-      wordStart = i + 1;
-    }
+    if (i < n && m.Text[static_cast<size_t>(i)] != u' ') continue;
+    const Integer w =
+        i > wordStart ? e[static_cast<size_t>(i - 1)] - (wordStart > 0 ? e[static_cast<size_t>(wordStart - 1)] : 0) : 0;
+    r.Widest = std::max(r.Widest, w);
+    if (wordStart == 0) r.Lead = w;
+    if (i == n) r.Trail = w;
+    else r.Spaced = true;
+    wordStart = i + 1;
   }
-  return best;
-}
-
-TCustomVLFormattedData::TWordEdges TCustomVLFormattedData::TextWordEdges(TCanvas* canvas, Integer itemNo) {
-  const TVLMeasuredText& m = MeasureItemText(canvas, itemNo);
-  const std::span<const Integer> e = m.Extents;
-  TWordEdges r;
-  if (e.empty()) return r;
-  const size_t n = m.Text.size();
-  size_t first = 0, last = n;
-  while (first < n && m.Text[first] != u' ') ++first;
-  if (first == n) {
-    r.Lead = r.Trail = e.back();
-    return r;
-  }
-  r.Spaced = true;
-  while (last > 0 && m.Text[last - 1] != u' ') --last;
-  r.Lead = first > 0 ? e[first - 1] : 0;
-  r.Trail = e.back() - (last > 0 ? e[last - 1] : 0);
   return r;
 }
 
@@ -802,9 +782,9 @@ Integer TCustomVLFormattedData::ParaMinWidth(Integer itemNo, Integer& paraStartI
   else paraStartItem = VLGetParaStartItem(*Items, first);
   auto scaleX = [res](Integer v) { return res ? res->ToDeviceX(v) : v; };
   // Paper wraps every paragraph and narrows a picture to its line, as
-  // Format lays them out there (and measures as paper at any scale).
+  // Format lays them out there.
   const bool paper = KeepsItsWidth();
-  const TVLScreenAndDevice* sad = res && (!res->IsScreen() || paper) ? &res->Sad : nullptr;
+  const TVLScreenAndDevice* sad = res ? MeasuringSad(*res) : nullptr;
   const Integer indents = scaleX(GetHorzIndents(first, paraStartItem));
   const bool noWrap = !paper && style->ParaStyles->Items(GetItem(first)->ParaNo)->Options.Contains(vlpaoNoWrap);
   const bool rtl = ParaBiDi(first) == vlbdRightToLeft;
@@ -818,12 +798,12 @@ Integer TCustomVLFormattedData::ParaMinWidth(Integer itemNo, Integer& paraStartI
     const Integer st = GetItemActualStyle(item);
     Integer w;
     if (st >= 0) {
-      w = TextMinWidth(canvas, i, noWrap);
+      const TWordWidths words = TextWordWidths(canvas, i);
+      w = noWrap ? words.Whole : words.Widest;
       if (paper && !noWrap) {
-        const TWordEdges edges = TextWordEdges(canvas, i);
-        const Integer joined = (i > first && !item->GetBR() ? running : 0) + edges.Lead;
+        const Integer joined = (i > first && !item->GetBR() ? running : 0) + words.Lead;
         w = std::max(w, joined);
-        running = edges.Spaced ? edges.Trail : joined;
+        running = words.Spaced ? words.Trail : joined;
       }
     } else if (auto* rect = dynamic_cast<TVLRectItemInfo*>(item); rect && paper && rect->GetGraphic()) {
       w = 0;

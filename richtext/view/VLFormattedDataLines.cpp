@@ -180,10 +180,7 @@ void TCustomVLFormattedData::ReorderBiDiLine(TVLFormatState& st, Integer first, 
   if (mode == vlbdRightToLeft && !startItem->GetSameAsPrev() && DrawItems[s]->TextOffset <= 1) {
     Integer shift;
     if (auto* marker = dynamic_cast<TVLMarkerItemInfo*>(startItem)) {
-      shift = Measurer
-                  ->MeasureRectItem(st.Canvas, *marker, *this,
-                                    st.Res.IsScreen() && !KeepsItsWidth() ? nullptr : &st.Res.Sad, 0, true)
-                  .RTLShift;
+      shift = Measurer->MeasureRectItem(st.Canvas, *marker, *this, MeasuringSad(st.Res), 0, true).RTLShift;
     } else {
       shift = -st.Res.ToDeviceX(st.Style->ParaStyles->Items(startItem->ParaNo)->FirstIndent);
     }
