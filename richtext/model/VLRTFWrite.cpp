@@ -506,6 +506,10 @@ public:
           else
             W(S, VLAnsiToRTF(part, D.GetStyleCodePage(actual), T.DocCodePage, rtfCode));
         }
+        // An office suite's reader drops the rest of the paragraph after a
+        // raised run that the next \plain ends; ended by its own word, the
+        // run is read whole.
+        if (fi->VShift != 0) W(S, "\\nosupersub");
       } else {
         AnsiString hooked;
         if (D.SaveItemToFile(String(), i, vlsfRTF, false, hooked))
