@@ -313,13 +313,13 @@ Integer TVLRTFReaderProperties::GetParaStyleForNewText(TVLRTFPosition position) 
 }
 
 void TVLRTFReaderProperties::ReaderNewText(TVLRTFReader* sender, const AnsiString& text, TVLRTFPosition position) {
-  if (SkipHiddenText && sender->RTFState.CharProps.Hidden) return;
+  if (Skipped(sender->RTFState.CharProps)) return;
   NewText(text, nullptr, position, UnicodeMode == vlruOnlyUnicode);
 }
 
 void TVLRTFReaderProperties::ReaderNewUnicodeText(TVLRTFReader* sender, const WideString& text,
                                                   TVLRTFPosition position) {
-  if (SkipHiddenText && sender->RTFState.CharProps.Hidden) return;
+  if (Skipped(sender->RTFState.CharProps)) return;
   NewText(AnsiString(), &text, position, true);
 }
 

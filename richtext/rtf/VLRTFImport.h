@@ -105,6 +105,8 @@ public:
   Integer Twips(Integer twips) const;
   Integer GetParaStyleForNewText(TVLRTFPosition position);
   void ReaderNewText(TVLRTFReader* sender, const AnsiString& text, TVLRTFPosition position);
+  // Text a tracked change deleted never comes in; hidden text as asked.
+  bool Skipped(const TVLRTFCharProperties& ch) const { return ch.Deleted || (SkipHiddenText && ch.Hidden); }
   void ReaderUpdateMarker(TVLRTFReader* sender);
 
   // ---- style mapping -------------------------------------------------------

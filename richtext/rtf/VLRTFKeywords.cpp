@@ -87,6 +87,7 @@ constexpr TVLRTFsymbol Symbols[] = {
     {"cs", 0, false, rtf_kw_Property, 65, rtf_af_Other},
     {"deff", 0, false, rtf_kw_Property, 40, rtf_af_Other},
     {"deflang", 0, false, rtf_kw_Property, 13, rtf_af_Other},
+    {"deleted", 1, false, rtf_kw_Property, 164, rtf_af_Char},
     {"dibitmap", 6, true, rtf_kw_Property, 80, rtf_af_Other},
     {"doccomm", 0, false, rtf_kw_Destination, 3, rtf_af_Other},
     {"ds", 0, false, rtf_kw_Property, 66, rtf_af_Other},

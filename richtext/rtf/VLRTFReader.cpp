@@ -682,14 +682,16 @@ Byte TVLRTFReader::ChangeProperty(Integer id, Integer value) {
         OnRequiredPageBreak(this);
       }
       break;
-    case 58: {
-      const bool hidden = value != 0;
-      if (hidden != ch.Hidden) {
-        if (hidden) FForceFlush = true;
+    case 58:
+    case 164: {
+      const bool on = value != 0;
+      bool& flag = id == 58 ? ch.Hidden : ch.Deleted;
+      if (on != flag) {
+        if (on) FForceFlush = true;
         const Byte r = FlushPending(false, false);
         if (r) return r;
       }
-      ch.Hidden = hidden;
+      flag = on;
       break;
     }
     case 62:

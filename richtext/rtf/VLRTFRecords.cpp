@@ -51,6 +51,7 @@ void TVLRTFCharProperties::Reset(Integer language, Integer fontIndex) {
 
 void TVLRTFCharProperties::Assign(const TVLRTFCharProperties& s) {
   Hidden = s.Hidden;
+  Deleted = s.Deleted;
   Size = s.Size;
   Color = s.Color;
   BackColor = s.BackColor;

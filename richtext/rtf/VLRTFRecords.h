@@ -49,6 +49,8 @@ struct TVLRTFCharProperties {
   void Assign(const TVLRTFCharProperties& source);
 
   bool Hidden = false;
+  // Text a tracked change deleted: kept in the file, gone from the document.
+  bool Deleted = false;
   Integer Size = 12;
   TColor Color = rtf_clAuto;
   TColor BackColor = rtf_clNone;

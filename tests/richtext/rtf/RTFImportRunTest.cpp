@@ -31,6 +31,9 @@ TEST_F(ImportFixture, ParagraphsAndOptions) {
       {"{\\rtf1 a\\par b\\line c}", "a\nb\nc", nullptr},
       {"{\\rtf1 a{\\v hidden}b}", "ab", nullptr},
       {"{\\rtf1 a{\\v shown}b}", "ashownb", [](auto& p) { p.SkipHiddenText = false; }},
+      {"{\\rtf1 kept{\\deleted\\revauthdel1 gone} stays}", "kept stays", nullptr},
+      {"{\\rtf1 kept{\\deleted gone}{\\v shown}}", "keptshown", [](auto& p) { p.SkipHiddenText = false; }},
+      {"{\\rtf1 a\\deleted gone\\plain b}", "ab", nullptr},
       {"{\\rtf1 x\\tab y}", "x        y", nullptr},
       {"{\\rtf1 {\\header Head\\par}Body}", "Body", [](auto&) {}},
   };
