@@ -4,7 +4,9 @@
 
 #include "platform/base/CodePages.h"
 #include "platform/base/Streams.h"
+#include "platform/gui/SymbolEncoding.h"
 #include "richtext/model/VLData.h"
+#include "richtext/model/VLMarkerText.h"
 #include "richtext/model/VLStyle.h"
 #include "richtext/model/VLUni.h"
 #include "richtext/table/VLTable.h"
@@ -92,10 +94,14 @@ bool NotOwnText(const std::string& name) {
          name == "svg:title" || name == "svg:desc";
 }
 
+// The words as the entry shows them: a line break parts words as a new
+// paragraph does, and text in a symbol font is the characters it shows,
+// not its codes.
 void AddWords(TCustomVLData& data, String& text) {
+  TVLStyle* style = data.GetStyle();
   for (Integer i = 0; i < data.GetItemCount(); ++i) {
     TCustomVLItemInfo* item = data.GetItem(i);
-    if (data.IsParaStart(i)) text += ' ';
+    if (i == 0 || !item->GetSameAsPrev()) text += ' ';
     if (auto* table = dynamic_cast<TVLTableItemInfo*>(item)) {
       for (Integer r = 0; r < table->RowCount(); ++r)
         for (Integer c = 0; c < table->ColCount(); ++c)
@@ -110,8 +116,14 @@ void AddWords(TCustomVLData& data, String& text) {
       text += ' ';
       continue;
     }
-    text += WideToUtf8(VLTextToWide(data.GetItemTextA(i), item->ItemOptions,
-                                    data.GetStyleCodePage(data.GetItemActualStyle(item))));
+    const Integer styleNo = data.GetItemActualStyle(item);
+    const String font = style && styleNo < style->TextStyles->Count() ? style->TextStyles->Items(styleNo)->FontName
+                                                                      : String();
+    const Cardinal codePage = data.GetStyleCodePage(styleNo);
+    const AnsiString& raw = data.GetItemTextA(i);
+    text += WideToUtf8(SymbolCodeFontOf(font.c_str()) != TSymbolCodeFont::None
+                           ? VLSymbolFontText(raw, item->IsUnicode(), font, codePage)
+                           : VLTextToWide(raw, item->ItemOptions, codePage));
   }
 }
 

@@ -1,0 +1,116 @@
+// Insert > File of an OpenDocument file sets what the converter brought in
+// against the words the file holds, and tells only of words that did not
+// come in: both sides counted as the entry shows them (a line break parts
+// words, a symbol font's codes are the characters it shows), and a
+// comment, a tracked deletion or a note's number is none of the file's
+// words.
+#include "RTFTestSupport.h"
+#include "richtext/rtf/VLConvertedText.h"
+#include "richtext/rtf/VLOfficeCnv.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A line break, Greek letters in the Symbol font, a comment, a tracked
+// deletion and a footnote.
+fs::path MarksFile() {
+  return qytest::SourceDir() / "tests/richtext/rtf/data/odt-comment-deletion-note-line-break-symbol.odt";
+}
+
+const std::vector<String> kMarksWords = {
+    "alpha", "beta", "gamma", "Greek", "\xCF\x89\xCE\xA3\xCE\xBC\xCF\x88", "letters", "commented", "sentence", "ends",
+    "removed", "text", "stays", "noted", "notebody", "words", "here"};
+
+std::string Joined(const std::vector<String>& words) {
+  std::string r;
+  for (const String& w : words) r += (r.empty() ? "" : " ") + w;
+  return r;
+}
+
+TEST(OpenDocumentWordCheck, AFileHoldsTheWordsItShowsAndNoneOfItsMarks) {
+  TVLFileText text;
+  ASSERT_TRUE(VLOpenDocumentText(MarksFile().string(), text));
+  EXPECT_EQ(text.Words, kMarksWords);
+  EXPECT_FALSE(text.NestedTables);
+}
+
+TEST(OpenDocumentWordCheck, TheWordsOfRTFAreTheOnesTheEntryShows) {
+  const std::string fonts = "{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset2 Symbol;}}";
+  struct TCase {
+    const char* Name;
+    std::string Rtf;
+    std::vector<String> Words;
+  } cases[] = {
+      {"a line break parts words", "{\\rtf1 alpha\\line beta gamma\\par}", {"alpha", "beta", "gamma"}},
+      {"a tab parts words", "{\\rtf1 alpha\\tab beta\\par}", {"alpha", "beta"}},
+      {"runs within a word stay one word", "{\\rtf1 the 45{\\super th} end\\par}", {"the", "45th", "end"}},
+      {"the Symbol font's bytes", fonts + "\\f1 wSmy\\f0  end\\par}", {"\xCF\x89\xCE\xA3\xCE\xBC\xCF\x88", "end"}},
+      {"the Symbol font's characters", fonts + "\\f1\\u969\\'3f\\u931\\'3f\\f0  end\\par}",
+       {"\xCF\x89\xCE\xA3", "end"}},
+      {"digits in the Symbol font", fonts + "\\f1 2024\\par}", {"2024"}},
+      {"cells apart", "{\\rtf1\\trowd\\cellx1000\\cellx2000\\intbl one\\cell two\\cell\\row}", {"one", "two"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TStringStream rtf(c.Rtf);
+    EXPECT_EQ(VLRTFWords(rtf), c.Words);
+    EXPECT_EQ(rtf.GetPosition(), 0);
+  }
+}
+
+// What the installed converters make of the file: only the note's words,
+// which an entry does not hold, are told as not read; and the office
+// suite's copy (Save a Copy as OpenDocument Text) of an entry with a line
+// break, raised runs and Symbol text comes back through every OpenDocument
+// entry with nothing told.
+TEST(OpenDocumentWordCheck, OnlyWordsThatDidNotComeInAreTold) {
+  qytest::TempDir dir;
+  TVLOfficeConverter cnv(nullptr);
+  TVLOfficeCnvList& imports = cnv.GetImportConverters();
+  TVLOfficeCnvList& exports = cnv.GetExportConverters();
+  std::vector<Integer> readers;
+  for (Integer i = 0; i < imports.Count(); ++i)
+    if (imports.GetItem(i)->OpenDocument) readers.push_back(i);
+  ASSERT_EQ(readers.size(), 2u) << "the set-up installs both converters";
+  // The format's first entry, the office suite's.
+  Integer writer = 0;
+  while (writer < exports.Count() && exports.GetItem(writer)->Filter != "*.odt") ++writer;
+  ASSERT_LT(writer, exports.Count());
+
+  // The entry: the file a user's copy lost words of, and Symbol text.
+  rtftest::TImported entry;
+  entry.Read(qytest::ReadFileBytes(qytest::SourceDir() /
+                                   "tests/richtext/rtf/data/rtf-superscript-subscript-and-a-line-break.rtf"));
+  entry.Read("{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset2 Symbol;}}\\pard Greek \\f1 wSmy\\f0  letters\\par}");
+  TMemoryStream rtf;
+  ASSERT_TRUE(entry.Doc.SaveRTFToStream(rtf, false, 0, clWindow, nullptr, nullptr));
+  cnv.Stream.Clear();
+  cnv.Stream.Write(rtf.Memory(), rtf.GetSize());
+  cnv.Stream.SetPosition(0);
+  const fs::path copy = dir / "copy.odt";
+  ASSERT_TRUE(cnv.ExportRTF(copy.string(), writer)) << cnv.ErrorText();
+  const std::pair<fs::path, size_t> files[] = {{MarksFile(), 2}, {copy, 0}};
+  for (const auto& [file, notRead] : files) {
+    for (const Integer r : readers) {
+      SCOPED_TRACE(file.filename().string() + " through " + imports.GetItem(r)->Name);
+      ASSERT_TRUE(cnv.ImportRTF(file.string(), r)) << cnv.ErrorText();
+      EXPECT_EQ(cnv.WordsNotRead, notRead) << cnv.NotReadText() << "\n" << Joined(VLRTFWords(cnv.Stream));
+      if (notRead == 0) {
+        EXPECT_EQ(cnv.NotReadText(), "");
+      } else {
+        EXPECT_NE(cnv.NotReadText().find(std::to_string(notRead) + " of the " + std::to_string(kMarksWords.size()) +
+                                         " words"),
+                  String::npos)
+            << cnv.NotReadText();
+      }
+    }
+  }
+}
+
+}  // namespace
