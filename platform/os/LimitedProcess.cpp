@@ -2,6 +2,7 @@
 
 #include "platform/os/SysPaths.h"
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -9,7 +10,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <string>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -24,6 +27,65 @@ uint64_t OwnPeakResident() {
     if (line.rfind("VmHWM:", 0) == 0) return std::strtoull(line.c_str() + 6, nullptr, 10) * 1024;
   return 0;
 }
+
+// The end of what a program wrote to its standard error: passed on to ours
+// as it comes, its last bytes kept to tell how the program failed.
+class TErrorTail {
+public:
+  static constexpr size_t kKept = 4096;
+  explicit TErrorTail(int fd) : FFd(fd) {
+    if (FFd >= 0) fcntl(FFd, F_SETFL, fcntl(FFd, F_GETFL) | O_NONBLOCK);
+  }
+  ~TErrorTail() {
+    if (FFd >= 0) close(FFd);
+  }
+  TErrorTail(const TErrorTail&) = delete;
+  TErrorTail& operator=(const TErrorTail&) = delete;
+  // Takes what is there without waiting, a pipe's worth at most (a program
+  // that writes without end cannot hold the caller here).
+  void Take() {
+    char buffer[4096];
+    for (int reads = 0; reads < 16; ++reads) {
+      const ssize_t n = FFd < 0 ? 0 : read(FFd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return;
+      PassOn(buffer, static_cast<size_t>(n));
+      FText.append(buffer, static_cast<size_t>(n));
+      if (FText.size() > 2 * kKept) FText.erase(0, FText.size() - kKept);
+    }
+  }
+  // The program said it could not get memory, in one of the ways runtimes
+  // say it.
+  bool SaysOutOfMemory() const {
+    std::string text = FText;
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* said : {"out of memory", "memoryerror", "bad_alloc", "cannot allocate memory",
+                             "memory exhausted", "heap exhausted"})
+      if (text.find(said) != std::string::npos) return true;
+    return false;
+  }
+
+private:
+  // A standard error whose reader is gone must not end this program: the
+  // signal of the failed write is taken here.
+  static void PassOn(const char* data, size_t size) {
+    sigset_t pipeSignal, kept;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    sigset_t pending;
+    sigpending(&pending);
+    const bool wasPending = sigismember(&pending, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, &kept);
+    if (write(STDERR_FILENO, data, size) < 0 && errno == EPIPE && !wasPending) {
+      const timespec now{0, 0};
+      sigtimedwait(&pipeSignal, nullptr, &now);
+    }
+    pthread_sigmask(SIG_SETMASK, &kept, nullptr);
+  }
+
+  int FFd;
+  std::string FText;
+};
 
 off_t SizeOf(int fd) {
   struct stat st {};
@@ -63,6 +125,14 @@ TProcessResult RunLimitedProgram(const std::vector<String>& Args, const std::vec
     close(in);
     return result;
   }
+  int errors[2];
+  if (pipe2(errors, O_CLOEXEC) != 0) {
+    close(out);
+    close(in);
+    close(alive[0]);
+    close(alive[1]);
+    return result;
+  }
   const pid_t pid = fork();
   if (pid == 0) {
     // The guard: leads the group, runs the program as its child and hands
@@ -71,6 +141,7 @@ TProcessResult RunLimitedProgram(const std::vector<String>& Args, const std::vec
     // the helpers it starts, and only at the death of the forking thread.)
     setpgid(0, 0);
     close(alive[1]);
+    close(errors[0]);
     umask(077);
     sigset_t none;
     sigemptyset(&none);
@@ -88,7 +159,8 @@ TProcessResult RunLimitedProgram(const std::vector<String>& Args, const std::vec
         const rlimit fsize{Limits.FileBytes, Limits.FileBytes};
         setrlimit(RLIMIT_FSIZE, &fsize);
       }
-      if (dup2(in, STDIN_FILENO) < 0 || dup2(out, STDOUT_FILENO) < 0) _exit(127);
+      if (dup2(in, STDIN_FILENO) < 0 || dup2(out, STDOUT_FILENO) < 0 || dup2(errors[1], STDERR_FILENO) < 0)
+        _exit(127);
       close_range(3, ~0U, 0);
       if (!WorkFolder.empty() && chdir(WorkFolder.c_str()) != 0) _exit(127);
       execve(program.c_str(), argv.data(), envp.data());
@@ -97,6 +169,7 @@ TProcessResult RunLimitedProgram(const std::vector<String>& Args, const std::vec
     if (child < 0) _exit(127);
     close(in);
     close(out);
+    close(errors[1]);
     pollfd owner{alive[0], POLLIN, 0};
     for (;;) {
       int status = 0;
@@ -115,6 +188,8 @@ TProcessResult RunLimitedProgram(const std::vector<String>& Args, const std::vec
   }
   close(alive[0]);
   close(in);
+  close(errors[1]);
+  TErrorTail errorTail(errors[0]);
   if (pid < 0) {
     close(out);
     close(alive[1]);
@@ -141,6 +216,7 @@ TProcessResult RunLimitedProgram(const std::vector<String>& Args, const std::vec
     } else if (Limits.FileBytes && static_cast<uint64_t>(SizeOf(watch)) >= Limits.FileBytes) {
       result.End = TProcessEnd::FileLimit;
     }
+    errorTail.Take();
     if (result.End != TProcessEnd::NotStarted) {
       kill(-pid, SIGKILL);
       waitpid(pid, &status, 0);
@@ -152,6 +228,7 @@ TProcessResult RunLimitedProgram(const std::vector<String>& Args, const std::vec
   }
   // What the group's other processes still do goes with it.
   kill(-pid, SIGKILL);
+  errorTail.Take();
   close(alive[1]);
   const bool fileFull = Limits.FileBytes && static_cast<uint64_t>(SizeOf(watch)) >= Limits.FileBytes;
   if (watch >= 0) close(watch);
@@ -169,10 +246,13 @@ TProcessResult RunLimitedProgram(const std::vector<String>& Args, const std::vec
   // and use little of it), and neither does a failure's timing. The peak
   // is the guard's and its children's; the guard began as a copy of this
   // process and counts its pages, so a peak no higher than our own may be
-  // ours, not the program's.
+  // ours, not the program's. A program that asks for a large block at once
+  // is refused it far below that peak: its own word that it ran out of
+  // memory tells it then.
   const bool failed = result.End == TProcessEnd::Killed || (result.End == TProcessEnd::Finished && result.ExitCode);
   const uint64_t peak = static_cast<uint64_t>(usage.ru_maxrss) * 1024;
-  if (failed && Limits.MemoryBytes && peak >= Limits.MemoryBytes / 4 * 3 && peak > OwnPeakResident())
+  if (failed && Limits.MemoryBytes &&
+      ((peak >= Limits.MemoryBytes / 4 * 3 && peak > OwnPeakResident()) || errorTail.SaysOutOfMemory()))
     result.End = TProcessEnd::MemoryLimit;
   return result;
 }

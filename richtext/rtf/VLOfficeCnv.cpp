@@ -1176,6 +1176,11 @@ String LimitText(Integer seconds) {
 
 String TVLOfficeConverter::ErrorText() const {
   const auto mib = [](uint64_t bytes) { return std::to_string(bytes >> 20) + " MiB"; };
+  // Where the user changes a limit: the file named in full.
+  const auto setIn = [this](const char* limit, const char* name) {
+    return String(" (") + limit + " limit: " + name + " in the [Limits] section of " +
+           (DescriptionFile.empty() ? String("converters.ini") : DescriptionFile) + ").";
+  };
   switch (ErrorCode) {
     case 0:
     case 8: return String();
@@ -1183,14 +1188,13 @@ String TVLOfficeConverter::ErrorText() const {
     case 2: return "The converter cannot convert in this direction.";
     case 3:
       return "The converter did not finish within " + LimitText(TimeLimitMs / 1000) +
-             " and was stopped (time limit: Time in the [Limits] section of converters.ini).";
+             " and was stopped" + setIn("time", "Time");
     case 5: return "The converter finished without writing a document.";
     case 6:
       return "The converter's output grew past " + mib(OutputLimit) +
-             " and was refused (output limit: Output in the [Limits] section of converters.ini).";
+             " and was refused" + setIn("output", "Output");
     case 7:
-      return "The converter ran out of memory at its limit of " + mib(MemoryLimit) +
-             " (memory limit: Memory in the [Limits] section of converters.ini).";
+      return "The converter ran out of memory at its limit of " + mib(MemoryLimit) + setIn("memory", "Memory");
     case 4: return "The conversion failed: the converter stopped, or a file could not be written.";
     default: return "The converter failed (exit status " + std::to_string(ErrorCode > 100 && ErrorCode < 104 ? ErrorCode - 100 : ErrorCode) + ").";
   }

@@ -36,10 +36,12 @@ int ModeOf(const std::string& path) {
 }
 
 // Each bound stops the program it concerns and says which it was; the
-// bounds come from the file's [Limits] section. A program that fails on its
-// own is told by its exit status, whatever address space it reserved (a
-// runtime may reserve most of the limit at start) and however large this
-// program is.
+// bounds come from the file's [Limits] section, named in full where a
+// limit is told. A program refused a large block at once (far below the
+// limit in resident memory) says so and is told as out of memory; one that
+// fails on its own is told by its exit status, whatever address space it
+// reserved (a runtime may reserve most of the limit at start) and however
+// large this program is.
 TEST(ConverterLimits, EachLimitStopsTheConverterAndTellsWhichItWas) {
   TLimitsBench b("");
   // A program that takes memory in steps until it is refused.
@@ -57,10 +59,12 @@ TEST(ConverterLimits, EachLimitStopsTheConverterAndTellsWhichItWas) {
                                 "[Hog]\nExtensions=hog\nImport=python3 " + (b.Dir / "hog.py").string() + "\n"
                                 "[Fails]\nExtensions=bad\nImport=sh -c \"exit 63\"\n"
                                 "[Reserves]\nExtensions=res\nImport=python3 " + (b.Dir / "reserve.py").string() + "\n"
+                                "[Refused]\nExtensions=ref\nImport=python3 -c \"bytearray(1 << 30)\"\n"
                                 "[Fine]\nExtensions=rtf\nImport=cat %1\n");
   qytest::WriteFileBytes(b.Dir / "in.rtf", "{\\rtf1 caf\\'e9}");
   EXPECT_EQ(b.Cnv.GetImportFilter(),
-            "Sleeper|*.slow|Flood|*.big|Flood to file|*.bigf|Hog|*.hog|Fails|*.bad|Reserves|*.res|Fine|*.rtf");
+            "Sleeper|*.slow|Flood|*.big|Flood to file|*.bigf|Hog|*.hog|Fails|*.bad|Reserves|*.res|Refused|*.ref|"
+            "Fine|*.rtf");
   EXPECT_EQ(b.Cnv.MemoryLimit, 256u << 20);
   EXPECT_EQ(b.Cnv.OutputLimit, 1u << 20);
   EXPECT_EQ(b.Cnv.TimeLimitMs, 2000);
@@ -74,7 +78,8 @@ TEST(ConverterLimits, EachLimitStopsTheConverterAndTellsWhichItWas) {
                {3, 7, "out of memory at its limit of 256 MiB"},
                {4, 63, "exit status 63"},
                {5, 63, "exit status 63"},
-               {6, 0, ""}};
+               {6, 7, "out of memory at its limit of 256 MiB"},
+               {7, 0, ""}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Index);
     // Only the time case meets the time bound: on a loaded machine the
@@ -83,6 +88,9 @@ TEST(ConverterLimits, EachLimitStopsTheConverterAndTellsWhichItWas) {
     EXPECT_EQ(b.Cnv.ImportRTF((b.Dir / "in.rtf").string(), c.Index), c.Code == 0);
     EXPECT_EQ(b.Cnv.ErrorCode, c.Code);
     EXPECT_NE(b.Cnv.ErrorText().find(c.Says), String::npos) << b.Cnv.ErrorText();
+    if (c.Code == 3 || c.Code == 6 || c.Code == 7) {
+      EXPECT_NE(b.Cnv.ErrorText().find("section of " + b.Ini.string() + ")"), String::npos) << b.Cnv.ErrorText();
+    }
     // Nothing past the output bound is held in memory.
     EXPECT_LE(b.Cnv.Stream.GetSize(), 1 << 20);
   }
