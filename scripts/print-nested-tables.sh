@@ -3,7 +3,8 @@
 # in the narrower column of a table whose border was dragged, sets the text
 # style to 18 pt and prints it to PDF files in the real program, under Xvfb
 # and openbox; then checks with scripts/pdf-words.py that every word of the
-# tables prints whole. Three prints: the entry as typed, with a third column
+# tables prints whole. Three prints: the entry as typed (a long word typed
+# into the deepest table and deleted again on the way), with a third column
 # added to the second table and its border dragged, and with café, Łódź and
 # don’t typed into that column.
 #   scripts/print-nested-tables.sh [--out DIR] [--display N] [--program FILE]
@@ -115,6 +116,12 @@ insert_table
 typed "deep one two lorem ipsum dolor sit amet consectetur adipiscing elit sed do eiusmod tempor"
 xdotool key Tab; typed d3b
 shot "nested"
+# A long word typed after d3b and taken back (the word selected and
+# deleted): what the edit leaves must not change the prints.
+typed " Antidisestablishmentarianism"; sleep 0.5
+shot "long-word"
+xdotool key ctrl+shift+Left; sleep 0.3; xdotool key Delete; sleep 0.5
+shot "deleted"
 click 334 8; click 383 95; window "Quillory Preferences"
 click 554 248; click 457 318; click 485 416; click 489 618; window "Font$"
 xdotool mousemove 982 419 click --repeat 3 1; xdotool key ctrl+a; typed 18; sleep 0.5

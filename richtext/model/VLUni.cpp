@@ -289,7 +289,8 @@ constexpr TLBRange LBRanges[] = {
 };
 
 // Rows: the class before; columns: the class after. 0 break, 1 break only
-// when a space follows, 2 no break.
+// when a space follows, 2 no break. (A full stop or comma before a letter
+// holds to it, as in "text.Łódź": no break without a space.)
 constexpr Byte LBPairs[20][20] = {
     {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 1},
     {0, 2, 1, 1, 2, 2, 2, 2, 0, 1, 0, 0, 0, 0, 1, 1, 0, 0, 2, 1},
@@ -298,7 +299,7 @@ constexpr Byte LBPairs[20][20] = {
     {0, 2, 1, 1, 1, 2, 2, 2, 0, 0, 0, 0, 0, 0, 1, 1, 0, 0, 2, 1},
     {0, 2, 1, 1, 1, 2, 2, 2, 0, 0, 0, 0, 0, 0, 1, 1, 0, 0, 2, 1},
     {0, 2, 1, 1, 1, 2, 2, 2, 0, 0, 1, 0, 0, 0, 1, 1, 0, 0, 2, 1},
-    {0, 2, 1, 1, 1, 2, 2, 2, 0, 0, 1, 0, 0, 0, 1, 1, 0, 0, 2, 1},
+    {0, 2, 1, 1, 1, 2, 2, 2, 0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 2, 1},
     {1, 2, 1, 1, 1, 2, 2, 2, 0, 0, 1, 1, 1, 0, 1, 1, 0, 0, 2, 1},
     {0, 2, 1, 1, 1, 2, 2, 2, 0, 0, 0, 0, 0, 0, 1, 1, 0, 0, 2, 1},
     {0, 2, 1, 1, 1, 2, 2, 2, 0, 1, 1, 1, 0, 1, 1, 1, 0, 0, 2, 1},

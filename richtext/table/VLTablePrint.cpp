@@ -156,16 +156,28 @@ void LayOutCell(TCellPtblVLData& data, Integer width, TCanvas* canvas) {
   data.Format(false, true, false, 0, canvas, false, false);
 }
 
+// Whether a text piece ends in a space.
+bool EndsInSpace(TCellPtblVLData& data, const TVLDrawLineInfo& d) {
+  if (d.Length <= 0 || d.ItemNo < 0 || d.ItemNo >= data.GetItemCount() || data.GetItemStyle(d.ItemNo) < 0) return false;
+  const AnsiString& text = data.ItemTextRef(d.ItemNo);
+  const size_t last = static_cast<size_t>(d.TextOffset - 1 + d.Length - 1);
+  if (!data.GetItem(d.ItemNo)->IsUnicode()) return last < text.size() && text[last] == ' ';
+  return 2 * last + 1 < text.size() && text[2 * last] == ' ' && text[2 * last + 1] == 0;
+}
+
 // The width a cell's printed lines take, from the leftmost to the
 // rightmost and at least its content width: a letter, a list marker or a
 // nested table wider than the column goes past its right side, a letter
-// in a right-aligned line past its left.
+// in a right-aligned line past its left. Spaces that end a line hang past
+// its end and print nothing: a space left after a cell's last word is no
+// reason to widen its column (the letters before them fit the line).
 Integer Reach(TCellPtblVLData& data) {
   Integer left = data.GetLeftMargin(), right = left + data.DocumentWidth;
+  const Integer lineEnd = right;
   for (Integer i = 0; i < data.DrawItems.Count(); ++i) {
     const TVLDrawLineInfo& d = *data.DrawItems[i];
     left = std::min(left, d.Left);
-    right = std::max(right, d.Left + d.Width);
+    right = std::max(right, EndsInSpace(data, d) ? std::min(d.Left + d.Width, lineEnd) : d.Left + d.Width);
   }
   return right - left;
 }

@@ -860,6 +860,24 @@ TEST(PrintedPages, ShowWhatTheScreenShows) {
                 w.Type("deep one two lorem ipsum dolor sit amet consectetur adipiscing elit sed do eiusmod tempor") &&
                 w.Key(Qt::Key_Tab) && w.Type("d3b") && w.ClickBody() && w.ChangeTextStyleSize("18", true);
        }},
+      {"a long word typed into a table three deep in a dragged table's narrow column and deleted again",
+       [](TWorld& w) {
+         if (!(w.ChangeTextStyleSize("18", true) && w.InsertTable(2, 2, true) && w.Type("A1 left") &&
+               w.Key(Qt::Key_Tab) && w.Type("B1 right side words") && w.Key(Qt::Key_Tab) && w.Type("A2 cell") &&
+               w.Key(Qt::Key_Tab) && w.Type("B2 cell") && w.DragFirstBorder(209)))
+           return false;
+         TVLTableItemInfo* t = FirstTableIn(w.Edit());
+         return w.ClickAt(qytest::CellPointOnScreen(w.Edit(), t, 1, 0, 2)) && w.Key(Qt::Key_End) &&
+                w.Key(Qt::Key_Return) && w.Type("alpha item") && w.Menu("vlActionParaBullets") &&
+                w.Key(Qt::Key_Return) && w.Type("second bullet") &&
+                w.ClickAt(qytest::CellPointOnScreen(w.Edit(), t, 1, 1, 2)) && w.Key(Qt::Key_End) &&
+                w.Key(Qt::Key_Return) && w.InsertTable(2, 2) && w.Type("d2a") && w.Key(Qt::Key_Tab) &&
+                w.Type("d2b") && w.Key(Qt::Key_Tab) && w.Type("d2c") && w.Key(Qt::Key_Tab) && w.Type("d2d") &&
+                w.Key(Qt::Key_Return) && w.InsertTable(2, 2) &&
+                w.Type("deep one two lorem ipsum dolor sit amet consectetur adipiscing elit sed do eiusmod tempor") &&
+                w.Key(Qt::Key_Tab) && w.Type("d3b") && w.Type(" Antidisestablishmentarianism") &&
+                w.Key(Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier) && w.Key(Qt::Key_Delete);
+       }},
       {"an unedited entry after a change of the default style",
        [](TWorld& w) {
          return w.ChangeTextStyleSize("18") && w.Type("Sized words stay") && (SaveEntry(w.J, smAuto), true) &&

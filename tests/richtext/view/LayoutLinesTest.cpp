@@ -105,6 +105,10 @@ TEST(LayoutLines, WordsWiderThanTheLineAreSplit) {
       {u"\U0001F600\U0001F600x", true, 15, {2, 2, 1}},
       {u"a\U0001F600bc", true, 15, {1, 2, 1, 1}},
       {u"x\u0301yz", true, 30, {3, 1}},
+      // A full stop or a comma holds to the letter after it: the word is
+      // split where the line is full, as the least width counts it whole.
+      {u"text.\u0141\u00f3d\u017a", true, 52, {6, 3}},
+      {u"ab,cdefgh", true, 52, {6, 3}},
   };
   for (const TCase& c : cases) {
     TLayoutDoc d;
