@@ -114,7 +114,7 @@ void TCustomVLFormattedData::Clear() {
   // What was measured goes with the text (an editor cleared or closed keeps
   // nothing of the entries it showed).
   ExtentsCache.Clear();
-  FRunTexts = {};
+  FRunTexts = decltype(FRunTexts)();
   TCustomVLData::Clear();
   if (!wasClearing) SetState(GetState() & ~vlstClearing);
 }

@@ -198,7 +198,8 @@ void TVLExtentsCache::Tidy() {
     auto& [item, e] = slot;
     if (!e) continue;
     if (e->Item != item) {
-      slot = {};
+      // (The place still tells that its item went: the items moved.)
+      e = nullptr;
       continue;
     }
     auto [it, fresh] = moves.try_emplace(e, nullptr);
@@ -223,16 +224,16 @@ void TVLExtentsCache::Clear() {
     Wipe = false;
   }
   // The indexes' room goes too: a long entry's is megabytes.
-  FBlocks = {};
-  FEntryChunks = {};
+  FBlocks = decltype(FBlocks)();
+  FEntryChunks = decltype(FEntryChunks)();
   FEntryCount = FChunkUsed = FDropped = 0;
-  FByItem = {};
+  FByItem = decltype(FByItem)();
   FByItemMade = false;
-  FByIndex = {};
+  FByIndex = decltype(FByIndex)();
   FLive = FStale = FUnits = 0;
   // What one long paragraph made the scratch grow to is not kept.
   if (scratch.Extents.capacity() > ScratchKept) {
-    scratch.Text = {};
-    scratch.Extents = {};
+    scratch.Text = WideString();
+    scratch.Extents = std::vector<Integer>();
   }
 }
