@@ -7,6 +7,7 @@
 #include "app/QYGlobalFind.h"
 #include "app/QYProfile.h"
 #include "app/QYStartup.h"
+#include "platform/base/Heap.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Forms.h"
 
@@ -168,6 +169,9 @@ void UnloadJournals() {
   SelectJournalLines.clear();
   FreeEntryStatements();
   JournalsLoaded = false;
+  // What the entries took goes back to the system, and the text they held
+  // with it.
+  GiveFreedMemoryBack();
 }
 
 bool SaveJournalsBeforeClosing() {

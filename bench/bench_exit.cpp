@@ -12,27 +12,17 @@
 // closed); "total" (Exit pressed to the program's end), "derivations" (keys
 // derived per exit), and "whole run" (the process from its start, for
 // comparison).
-#include "app/QYAddJournal.h"
-#include "app/QYDatabase.h"
+#include "BenchProgram.h"
+
 #include "app/QYEditor.h"
 #include "app/QYJournals.h"
-#include "app/QYMain.h"
-#include "app/QYPassword.h"
 #include "app/QYProfile.h"
-#include "app/QYStartup.h"
 #include "platform/base/DateTime.h"
 #include "platform/base/Streams.h"
-#include "platform/db/DBPassword.h"
-#include "platform/db/DBTables.h"
-#include "platform/gui/Dialogs.h"
-#include "platform/gui/Forms.h"
 #include "richtext/editor/VellumEdit.h"
 #include "richtext/model/VLUni.h"
 
 #include <benchmark/benchmark.h>
-
-#include <QApplication>
-#include <QTimer>
 
 #include <atomic>
 #include <chrono>
@@ -43,8 +33,6 @@
 #include <random>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -52,41 +40,6 @@ namespace {
 
 using TClock = std::chrono::steady_clock;
 double MsSince(TClock::time_point t) { return std::chrono::duration<double, std::milli>(TClock::now() - t).count(); }
-
-const char* const kPassword = "caf\xC3\xA9-\xC5\x81\xC3\xB3" "d\xC5\xBA-bench";
-
-void UsePrivateFolders(const fs::path& root) {
-  for (const char* sub : {"home", "docs", "run"}) fs::create_directories(root / sub);
-  fs::permissions(root / "run", fs::perms::owner_all, fs::perm_options::replace);
-  const fs::path home = root / "home";
-  ::setenv("HOME", home.c_str(), 1);
-  ::setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
-  ::setenv("XDG_DATA_HOME", (home / ".local/share").c_str(), 1);
-  ::setenv("XDG_STATE_HOME", (home / ".local/state").c_str(), 1);
-  ::setenv("XDG_CACHE_HOME", (home / ".cache").c_str(), 1);
-  ::setenv("XDG_DOCUMENTS_DIR", (root / "docs").c_str(), 1);
-  ::setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
-}
-
-// Boxes answered as a user making a first journal would; the password
-// dialog gets the password.
-class TAnsweringHook : public TInteractionHook {
-public:
-  int Run(TInteraction& r) override {
-    if (auto* dlg = dynamic_cast<TdlgAddJournal*>(r.Form)) {
-      dlg->eJournalName->SetText("Caf\xC3\xA9 Diary");
-      return mrOk;
-    }
-    if (auto* dlg = dynamic_cast<TPasswordDlg*>(r.Form)) {
-      dlg->ePassword->SetText(kPassword);
-      dlg->OKBtn->Click();
-      return static_cast<int>(dlg->ModalResult);
-    }
-    if (r.Caption == "Welcome to Quillory") return IDYES;
-    if (r.Caption == "Quillory Start-Up") return IDNO;
-    return r.Kind == TInteractionKind::MessageBox ? IDOK : static_cast<int>(mrOk);
-  }
-};
 
 constexpr int kEntries = 7300;
 
@@ -108,23 +61,10 @@ String EntryBlob(std::mt19937& rng) {
 // Twenty years of entries before today in the journal.
 void StoreEntries(Integer journalID) {
   std::mt19937 rng(7);
-  TDatabase db;
-  db.SessionName = SessionName;
-  db.AliasName = AliasName;
-  db.StartTransaction();
-  TQuery q;
-  BindToDatabase(q);
-  q.SQL.Add("INSERT INTO Quillory ( JournalID, JournalDate, JournalText, ItemNumber, ItemOffset, Editor ) "
-            "VALUES ( :bJournalID, :bJournalDate, :bJournalText, 0, 0, 'VLF' )");
-  q.Prepare();
   const Integer today = static_cast<Integer>(Date());
-  for (int i = 1; i <= kEntries; ++i) {
-    q.ParamByName("bJournalID").SetAsInteger(journalID);
-    q.ParamByName("bJournalDate").SetAsDate(today - i);
-    q.ParamByName("bJournalText").SetAsBlob(EntryBlob(rng), ftFmtMemo);
-    q.ExecSQL();
-  }
-  db.Commit();
+  std::vector<std::pair<Integer, String>> days;
+  for (int i = 1; i <= kEntries; ++i) days.emplace_back(today - i, EntryBlob(rng));
+  StoreBenchEntries(journalID, days);
 }
 
 // One start of the program on root: mode "make" opens the journal (making
@@ -132,29 +72,11 @@ void StoreEntries(Integer journalID) {
 // for "cover" ("start" does none of it), then press Exit and write the
 // timings to out as "name=ms" lines.
 int Child(const std::string& mode, const fs::path& root, const std::string& out) {
-  UsePrivateFolders(root);
-  int one = 1;
-  char name[] = "bench_exit";
-  char* args[] = {name, nullptr};
-  QApplication toolkit(one, args);
-  TDatabaseFolders folders = SystemDatabaseFolders();
-  folders.ProgramDir = QY_BIN_DIR;
-  folders.DocumentsDir = (root / "docs").string();
-  CompleteDatabaseFolders(folders);
-  SetMainWindowDatabaseFolders(folders);
-  TAnsweringHook hook;
-  SetInteractionHook(&hook);
   std::map<std::string, double> ms;
   std::atomic<int> derivations{0};
   TClock::time_point exitPressed{}, stepStart{};
   int stepNo = 0;
-  std::function<void()> step = [&] {
-    TformQuilloryMain* m = formQuilloryMain;
-    if (!m || !m->Showing()) {
-      QTimer::singleShot(20, step);
-      return;
-    }
-    ProfileSettings.AutoSaveOn = false;
+  const auto step = [&](TformQuilloryMain* m) {
     auto timeExit = [&] {
       SetKeyDerivationNotice([&derivations](bool begins) {
         if (begins) ++derivations;
@@ -185,13 +107,7 @@ int Child(const std::string& mode, const fs::path& root, const std::string& out)
     }
     if (mode == "make") {
       StoreEntries(j->JournalID);
-      dlgChangePassword->eExistingPassword->SetText("");
-      dlgChangePassword->eNewPassword->SetText(kPassword);
-      dlgChangePassword->eRepeatNewPassword->SetText(kPassword);
-      TInteractionScript script;
-      script.Do([](TInteraction&) { return static_cast<int>(mrOk); });
-      script.Answer(IDOK);
-      ChangePassword();
+      ProtectBenchJournal();
       m->ActionExit->Execute();
       return;
     }
@@ -204,11 +120,9 @@ int Child(const std::string& mode, const fs::path& root, const std::string& out)
     Application->ProcessMessages();
     timeExit();
   };
-  QTimer::singleShot(50, step);
-  const int code = QuilloryMain(one, args);
+  const int code = RunBenchProgram(root, step);
   if (mode != "make") ms["6 end"] = MsSince(stepStart);
   ShutdownStepTimed = nullptr;
-  SetInteractionHook(nullptr);
   if (!out.empty()) {
     std::ostringstream s;
     for (const auto& [k, v] : ms) s << k << "=" << v << "\n";
@@ -223,18 +137,8 @@ int Child(const std::string& mode, const fs::path& root, const std::string& out)
 }
 
 fs::path GRoot;
-std::string GSelf;
 
-bool RunChild(const std::string& mode, const std::string& out) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::execl(GSelf.c_str(), GSelf.c_str(), "--child", mode.c_str(), GRoot.c_str(), out.c_str(), nullptr);
-    ::_exit(127);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+bool RunChild(const std::string& mode, const std::string& out) { return RunBenchChild({mode, GRoot.string(), out}); }
 
 void ExitBench(benchmark::State& state, const std::string& mode) {
   if (!fs::exists(GRoot / "made")) {
@@ -291,7 +195,6 @@ int main(int argc, char** argv) {
   if (argc >= 5 && std::string(argv[1]) == "--child") return Child(argv[2], argv[3], argv[4]);
   if (argc >= 4 && std::string(argv[1]) == "--child") return Child(argv[2], argv[3], "");
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  GSelf = fs::read_symlink("/proc/self/exe").string();
   GRoot = fs::temp_directory_path() / ("qybench-exit-" + std::to_string(::getpid()));
   fs::remove_all(GRoot);
   fs::create_directories(GRoot);

@@ -7,3 +7,5 @@ void KeepFreedMemoryForReuse() {
   ::mallopt(M_TRIM_THRESHOLD, 64 << 20);
   ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
 }
+
+void GiveFreedMemoryBack() { ::malloc_trim(0); }

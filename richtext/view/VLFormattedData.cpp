@@ -111,10 +111,17 @@ void TCustomVLFormattedData::Clear() {
   SoftPageBreaks.reset();
   Deselect(nullptr, true);
   ClearDrawLines();
-  // Secret text measured goes with the text.
-  if (ExtentsCache.Wipe) ExtentsCache.Clear();
+  // What was measured goes with the text (an editor cleared or closed keeps
+  // nothing of the entries it showed).
+  ExtentsCache.Clear();
+  FRunTexts = decltype(FRunTexts)();
   TCustomVLData::Clear();
   if (!wasClearing) SetState(GetState() & ~vlstClearing);
+}
+
+void TCustomVLFormattedData::FreeItem(TCustomVLItemInfo* item, bool clearing) {
+  if (item) ExtentsCache.Forget(item);
+  TCustomVLData::FreeItem(item, clearing);
 }
 
 void TCustomVLFormattedData::Deselect(TCustomVLItemInfo* newPartiallySelected, bool makeEvent) {

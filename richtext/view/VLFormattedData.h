@@ -165,6 +165,8 @@ public:
 
   // ---- draw items and selection -----------------------------------------------
   void Clear() override;
+  // A freed item's measure goes with it.
+  void FreeItem(TCustomVLItemInfo* item, bool clearing) override;
   virtual void Deselect(TCustomVLItemInfo* newPartiallySelected, bool makeEvent);
   void SelectAll();
   // The select event (the view fires it).

@@ -54,6 +54,8 @@ TVLMainPrintableData::~TVLMainPrintableData() {
 void TVLMainPrintableData::AssignSource(TCustomVellum* source) {
   Pages.clear();
   ClearDrawLines();
+  // What was measured belongs to the old source's items.
+  ExtentsCache.Clear();
   SourceData = nullptr;
   if (!source) return;
   // The pages share the document's items: a cell's are in the cell only

@@ -37,8 +37,9 @@ TPrinter* TVLPrint::GetPrinter() { return PrinterOverride ? PrinterOverride : Pr
 void TVLPrint::Clear() {
   FData->Pages.clear();
   FData->ClearDrawLines();
-  // Secret text measured for the pages goes with them.
-  if (FData->ExtentsCache.Wipe) FData->ExtentsCache.Clear();
+  // Text measured for the pages goes with them: the pages share the items
+  // of a document that may be cleared next.
+  FData->ExtentsCache.Clear();
   FPagesFormatted = false;
 }
 

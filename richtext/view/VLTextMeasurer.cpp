@@ -57,6 +57,8 @@ namespace {
 // that a long entry fills a few hundred times.
 constexpr size_t MinBlock = 64;
 constexpr size_t MaxBlock = 1u << 20;
+// Units of scratch kept past a Clear.
+constexpr size_t ScratchKept = 16u << 10;
 
 size_t BytesOf(std::string_view raw, std::u16string_view text, std::span<const Integer> extents) {
   return extents.size_bytes() + text.size() * sizeof(char16_t) + raw.size();
@@ -80,14 +82,33 @@ TVLExtentsCache::TEntry& TVLExtentsCache::NewEntry() {
   return FEntryChunks.back()[FChunkUsed++];
 }
 
+void TVLExtentsCache::MakeByItem() {
+  // Later entries of an item are its newer measures.
+  ForEachEntry([this](TEntry& e) {
+    if (e.Item) FByItem[e.Item] = &e;
+  });
+  FByItemMade = true;
+}
+
+void TVLExtentsCache::Forget(const void* item) {
+  if (Size() == 0) return;
+  if (!FByItemMade) MakeByItem();
+  const auto it = FByItem.find(item);
+  if (it == FByItem.end()) return;
+  TEntry& e = *it->second;
+  FByItem.erase(it);
+  if (Wipe) WipeEntry(e);
+  FUnits -= e.Raw.size();
+  FStale += e.Room;
+  FLive -= e.Room;
+  e = TEntry{};
+  ++FDropped;
+}
+
 TVLExtentsCache::TEntry* TVLExtentsCache::Find(const void* item, size_t index) {
   if (FByIndex.size() <= index) FByIndex.resize(index + 1);
   auto& slot = FByIndex[index];
-  if (slot.first && !FByItemMade) {
-    // Later entries of an item are its newer measures.
-    ForEachEntry([this](TEntry& e) { FByItem[e.Item] = &e; });
-    FByItemMade = true;
-  }
+  if (slot.first && !FByItemMade) MakeByItem();
   TEntry* e = nullptr;
   if (FByItemMade) {
     auto [it, fresh] = FByItem.try_emplace(item, nullptr);
@@ -166,15 +187,21 @@ void TVLExtentsCache::Tidy() {
   std::vector<std::unique_ptr<TEntry[]>> entries = std::move(FEntryChunks);
   FBlocks.clear();
   FEntryChunks.clear();
-  FEntryCount = FChunkUsed = 0;
+  FEntryCount = FChunkUsed = FDropped = 0;
   FByItem.clear();
   FByItemMade = false;
   FLive = FStale = FUnits = 0;
   // The entries the items' places find; one an item has at two places (the
-  // items moved) is moved once.
+  // items moved) is moved once. Those of items freed are left behind.
   std::unordered_map<const TEntry*, TEntry*> moves;
-  for (auto& [item, e] : FByIndex) {
+  for (auto& slot : FByIndex) {
+    auto& [item, e] = slot;
     if (!e) continue;
+    if (e->Item != item) {
+      // (The place still tells that its item went: the items moved.)
+      e = nullptr;
+      continue;
+    }
     auto [it, fresh] = moves.try_emplace(e, nullptr);
     if (fresh) {
       TEntry& moved = NewEntry();
@@ -190,16 +217,23 @@ void TVLExtentsCache::Tidy() {
 }
 
 void TVLExtentsCache::Clear() {
+  TScratch& scratch = Scratch();
   if (Wipe) {
     for (TBlock& b : FBlocks) WipeBytes(b.Data.get(), b.Used);
-    WipeText(Scratch().Text);
+    WipeText(scratch.Text);
     Wipe = false;
   }
-  FBlocks.clear();
-  FEntryChunks.clear();
-  FEntryCount = FChunkUsed = 0;
-  FByItem.clear();
+  // The indexes' room goes too: a long entry's is megabytes.
+  FBlocks = decltype(FBlocks)();
+  FEntryChunks = decltype(FEntryChunks)();
+  FEntryCount = FChunkUsed = FDropped = 0;
+  FByItem = decltype(FByItem)();
   FByItemMade = false;
-  FByIndex.clear();
+  FByIndex = decltype(FByIndex)();
   FLive = FStale = FUnits = 0;
+  // What one long paragraph made the scratch grow to is not kept.
+  if (scratch.Extents.capacity() > ScratchKept) {
+    scratch.Text = WideString();
+    scratch.Extents = std::vector<Integer>();
+  }
 }

@@ -74,7 +74,9 @@ public:
   template <class Fill>
   const TVLMeasuredText& Get(const void* item, size_t index, Integer keyId, const AnsiString& raw, Fill&& fill) {
     TEntry* e = index < FByIndex.size() && FByIndex[index].first == item ? FByIndex[index].second : nullptr;
-    if (!e) e = Find(item, index);
+    // (An entry dropped for an item freed since is not the entry of a new
+    // item that took its address.)
+    if (!e || e->Item != item) e = Find(item, index);
     if (e->KeyId == keyId && e->Raw == raw) return *e;
     TScratch& scratch = Scratch();
     scratch.Text.clear();
@@ -95,8 +97,20 @@ public:
   void Trim() {
     if (FUnits > MaxUnits || FStale > std::max(FLive / 4, MinRoomLeft)) Tidy();
   }
+  // Drops the entry of an item that is being freed: its measure goes with
+  // it, and the room it took is moved out at the next Trim.
+  void Forget(const void* item);
+  // Gives back every entry and all storage.
   void Clear();
-  size_t Size() const { return FEntryCount; }
+  // Entries of items (those forgotten not counted).
+  size_t Size() const { return FEntryCount - FDropped; }
+  // Bytes taken in the blocks: the texts and extents held, and the rooms
+  // left behind that a Trim has not moved out yet.
+  size_t Bytes() const {
+    size_t n = 0;
+    for (const TBlock& b : FBlocks) n += b.Used;
+    return n;
+  }
   // Bytes of item text held before the cache starts afresh.
   size_t MaxUnits = 16u << 20;
   // Some text held is secret: texts are wiped when replaced or cleared.
@@ -143,6 +157,8 @@ private:
     }
   }
   static size_t ChunkSize(size_t k) { return size_t{2} << std::min<size_t>(k, 9); }
+  // Indexes every entry by its item, once the places no longer do.
+  void MakeByItem();
   // The entry of item, which index no longer finds: by the item, once the
   // items moved (another holds its place), else a new one.
   TEntry* Find(const void* item, size_t index);
@@ -157,6 +173,8 @@ private:
   std::vector<std::pair<const void*, TEntry*>> FByIndex;
   std::vector<std::unique_ptr<TEntry[]>> FEntryChunks;
   size_t FEntryCount = 0;
+  // Entries forgotten, left empty until the entries are moved together.
+  size_t FDropped = 0;
   // Entries taken in the last chunk.
   size_t FChunkUsed = 0;
   std::vector<TBlock> FBlocks;

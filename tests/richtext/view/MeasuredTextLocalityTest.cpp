@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -108,6 +109,50 @@ TEST(MeasuredTexts, AreFoundAgainAfterTheItemsMoved) {
     m.Calls = 0;
     d.Format();
     EXPECT_EQ(m.Calls, 0);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A measure goes with its item: items deleted, undone typing freed, the
+// document cleared; the next layout keeps no room for the texts gone.
+TEST(MeasuredTexts, GoWithTheirItems) {
+  struct TCase {
+    const char* Name;
+    std::function<void(TLayoutDoc&)> Change;
+    // Of the bytes held before, at most this share is left.
+    double Left;
+  };
+  const TCase cases[] = {
+      {"the second half deleted", [](TLayoutDoc& d) { d.Data.DeleteItems(d.Data.GetItemCount() / 2, 1 << 30); }, 0.6},
+      {"the first half deleted", [](TLayoutDoc& d) { d.Data.DeleteItems(0, d.Data.GetItemCount() / 2); }, 0.6},
+      {"all deleted", [](TLayoutDoc& d) { d.Data.DeleteItems(0, d.Data.GetItemCount()); }, 0.0},
+      {"cleared", [](TLayoutDoc& d) { d.Data.Clear(); }, 0.0},
+      {"cleared and another text laid out",
+       [](TLayoutDoc& d) {
+         d.Data.Clear();
+         for (int p = 0; p < 500; ++p) d.Text("another " + std::to_string(p) + std::string(100, 'x'), 0, 0);
+       },
+       0.6},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TLayoutDoc d;
+    d.Data.Width = 400;
+    for (int p = 0; p < 1000; ++p) {
+      d.Text("paragraph " + std::to_string(p) + std::string(100, 'w'), 0, 0);
+      d.Text(" and its second run " + std::string(40, 'v'), 1, -1);
+    }
+    d.Format();
+    const size_t held = d.Data.ExtentsCache.Bytes();
+    ASSERT_GT(held, 1000u * 200);
+    c.Change(d);
+    d.Format();
+    EXPECT_LE(d.Data.ExtentsCache.Bytes(), static_cast<size_t>(static_cast<double>(held) * c.Left))
+        << "of " << held << " bytes";
+    EXPECT_LE(d.Data.ExtentsCache.Size(), static_cast<size_t>(d.Data.GetItemCount()));
   }
 }
 

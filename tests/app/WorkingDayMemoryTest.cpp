@@ -1,0 +1,182 @@
+// Memory over a working day's steps: switching between a long entry and a
+// short one, printing the long one to a PDF and previewing it, locking and
+// opening again. The same rounds twice take no more memory the second time,
+// Lock leaves what the entries took given back, and few copies of an
+// entry's text stay in the process after Lock (the program's heap settings
+// in force, as in the program).
+#include "FindReportSupport.h"
+#include "support/SecretMemory.h"
+
+#include "app/QYEntryStore.h"
+#include "app/QYJournalReport.h"
+#include "platform/base/Heap.h"
+#include "platform/base/Wipe.h"
+#include "platform/db/DBPassword.h"
+#include "platform/gui/Printers.h"
+#include "richtext/view/VLPrint.h"
+
+#include <gtest/gtest.h>
+
+#include <malloc.h>
+
+#include <cmath>
+#include <random>
+
+using namespace qytest;
+
+namespace {
+
+// Bytes the heap has handed out and not had back.
+size_t InUse() {
+  const struct mallinfo2 m = ::mallinfo2();
+  return m.uordblks + m.hblkhd;
+}
+
+// A long entry as a writer's is: paragraphs of short runs, every other one
+// italic, a bold heading every tenth; secret, when given, is a paragraph of
+// its own in the middle. Every copy of the secret made here is wiped.
+String LongEntryVLF(size_t bytes, const TSecretText* secret) {
+  static const char* const words[] = {"garden", "morning", "letter", "quiet", "river",  "walked", "remember",
+                                      "the",    "and",     "of",     "under", "window", "summer", "caf\xC3\xA9"};
+  TEntryDocument doc;
+  for (int k = 0; k < 3; ++k) {
+    TFontInfo* f = k == 0 ? doc.Style.TextStyles->Items(0) : doc.Style.TextStyles->Add();
+    f->Unicode = true;
+    if (k == 1) f->Style = TFontStyles{fsItalic};
+    if (k == 2) f->Style = TFontStyles{fsBold};
+  }
+  std::mt19937 rng(11);
+  size_t made = 0;
+  bool secretPlaced = secret == nullptr;
+  for (int p = 0; made < bytes; ++p) {
+    if (!secretPlaced && made >= bytes / 2) {
+      std::u16string w;
+      secret->Into(w);
+      AnsiString raw = WideStringToRawUnicode(w);
+      doc.Data.AddUnicodeTextItemTag(raw, 0, 0, TVLTag());
+      WipeText(w);
+      WipeString(raw);
+      secretPlaced = true;
+    }
+    const int runs = p % 10 == 0 ? 1 : 12;
+    for (int r = 0; r < runs; ++r) {
+      String text;
+      for (int i = 0; i < (runs == 1 ? 4 : 6); ++i) text += String(words[rng() % 14]) + " ";
+      made += text.size();
+      doc.Data.AddUnicodeTextItemTag(WideStringToRawUnicode(Utf8ToWide(text)), runs == 1 ? 2 : r % 2, r == 0 ? 0 : -1,
+                                     TVLTag());
+    }
+  }
+  TMemoryStream s;
+  doc.SaveVLF(s);
+  String blob(s.Memory(), static_cast<size_t>(s.GetSize()));
+  WipeBytes(s.Memory(), static_cast<size_t>(s.GetSize()));
+  WipeDocument(doc.Data);
+  return blob;
+}
+
+// The program's heap for one test: set as the program's main sets it, then
+// back to the library's first limits.
+struct TProgramHeap {
+  TProgramHeap() { KeepFreedMemoryForReuse(); }
+  ~TProgramHeap() {
+    ::mallopt(M_TRIM_THRESHOLD, 128 << 10);
+    ::mallopt(M_MMAP_THRESHOLD, 128 << 10);
+  }
+};
+
+class WorkingDayMemoryTest : public ::testing::Test {
+protected:
+  WorkingDayMemoryTest() {
+    ProfileSettings.ConfirmPrint = false;
+    ProfileSettings.AutoLockMinimize = ProfileSettings.AutoHideMinimize = false;
+    ProfileSettings.BackupReminder = ProfileSettings.PasswordChangeReminder = false;
+    Pdf.OutputFileName = (Dir.path() / "day.pdf").string();
+    W.Preview->VLPrint1->PrinterOverride = &Pdf;
+    Journal = W.Journal("Diary");
+  }
+  ~WorkingDayMemoryTest() override { W.Preview->VLPrint1->PrinterOverride = nullptr; }
+
+  // The long entry on Long, a short one the day after.
+  void Store(const TSecretText* secret) {
+    String blob = LongEntryVLF(LongBytes, secret);
+    W.Store({{Journal, Long, blob}, {Journal, Long + 1, TFindReportWorld::EntryVLF({"A short day."})}});
+    WipeString(blob);
+  }
+
+  // The cover's Open, the long day shown.
+  void Open() {
+    TInteractionScript script;
+    for (int i = 0; i < 4; ++i) script.Answer(IDOK);
+    W.Main->pbOpenQuilloryClick(nullptr);
+    ASSERT_TRUE(JournalsLoaded);
+    ASSERT_NE(CurrentJournal, nullptr);
+    LoadEntry(CurrentJournal, Long);
+  }
+
+  // Alt+N and Alt+P between the days, a print of the long day to a PDF and
+  // its preview, then Lock.
+  void Round() {
+    Open();
+    ASSERT_FALSE(HasFatalFailure());
+    for (int k = 0; k < 2; ++k) {
+      W.Main->ActionDateNext->Execute();
+      W.Main->ActionDatePrevious->Execute();
+    }
+    ASSERT_EQ(std::floor(CurrentJournal->EntryDate), Long);
+    BuildJournalReport(roPrint, rsCurrentEntry, rlPagePerDay);
+    ASSERT_EQ(ReportEntriesPlaced, 1);
+    {
+      TInteractionScript script;
+      script.Do([](TInteraction&) { return static_cast<int>(mrOk); });
+      BuildJournalReport(roPreview, rsCurrentEntry, rlPagePerDay);
+      EXPECT_EQ(script.Unexpected, 0);
+    }
+    W.Main->ActionLock->Execute();
+    ASSERT_FALSE(JournalsLoaded);
+    Application->ProcessMessages();
+  }
+
+  static constexpr size_t LongBytes = 400 << 10;
+  const double Long = EncodeDate(2024, 3, 4);
+  TempDir Dir;
+  TPrinter Pdf;
+  TFindReportWorld W;
+  Integer Journal = 0;
+};
+
+TEST_F(WorkingDayMemoryTest, TheSameRoundsTwiceTakeNoMoreTheSecondTime) {
+  Store(nullptr);
+  const size_t before = InUse();
+  // The first round brings in what stays for good (fonts, the windows' own
+  // caches); the next ones must not add the entries they showed.
+  std::vector<size_t> after;
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    Round();
+    ASSERT_FALSE(HasFatalFailure());
+    after.push_back(InUse());
+  }
+  const auto mb = [](size_t n) { return std::to_string(n / 1024.0 / 1024.0) + " MB"; };
+  std::string figures = "before " + mb(before);
+  for (size_t a : after) figures += ", after Lock " + mb(a);
+  // A round measures the long entry in the editor, the report's editor and
+  // the printed pages: about 3 MB each time it were kept.
+  EXPECT_LT(after.back(), after[0] + (512u << 10)) << figures;
+}
+
+TEST_F(WorkingDayMemoryTest, FewCopiesOfAnEntrysTextStayAfterLock) {
+  const TProgramHeap heap;
+  const TSecretText secret(80, Latin1Letters);
+  Store(&secret);
+  std::vector<size_t> copies;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    Round();
+    ASSERT_FALSE(HasFatalFailure());
+    copies.push_back(CountSecretCopies(secret));
+  }
+  for (size_t n : copies) EXPECT_LE(n, 10u) << "copies after each Lock: " << copies[0] << ", " << copies[1];
+}
+
+}  // namespace
