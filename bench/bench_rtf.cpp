@@ -1,8 +1,10 @@
 // RTF import of a 1.5 MB document (10,000 paragraphs, 21 tables, pictures),
-// of a 20 MB one and of a damaged 457 KB one that once cost seconds (the
-// tests' reproducer), beside pandoc and unrtf reading the same file. Each
-// case also reports the peak memory of a separate process doing one read
-// (counter peak_MB).
+// of a 20 MB one, of a 20 MB one of many short runs (the 1.5 MB one's body
+// 14 times: some 800,000 items) and of a damaged 457 KB one that once cost
+// seconds (the tests' reproducer), beside pandoc and unrtf reading the same
+// file. Ours reads as the program reads a stored entry (the runs of a style
+// joined after). Each case also reports the peak memory of a separate
+// process doing one read (counter peak_MB).
 #include "platform/base/Streams.h"
 #include "richtext/rtf/VLRTFImport.h"
 
@@ -17,6 +19,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -32,14 +35,16 @@ std::string PngHex(int w, int h) {
 
 // A document in the shape word processors write: a font, colour and style
 // table, formatted paragraphs, tables every so often and pictures.
-std::string MakeRtf(int paragraphs, int tables, int pictures) {
+const char* const kHeader =
+    "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\froman\\fcharset0 Times New Roman;}{\\f1\\fswiss\\fcharset0 Arial;}"
+    "{\\f2\\fcharset204 Arial Cyr;}}{\\colortbl;\\red0\\green0\\blue0;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}"
+    "{\\stylesheet{\\s0 Normal;}{\\s1\\b\\fs32 heading 1;}}{\\info{\\title Bench}}\\viewkind4\\uc1\n";
+
+std::string MakeRtfBody(int paragraphs, int tables, int pictures) {
   std::mt19937 r(7);
   const char* words[] = {"journal", "entry", "today", "the", "weather", "was", "quiet", "and", "I", "wrote",
                          "caf\\'e9", "\\u1060?", "river", "bridge"};
-  std::string s =
-      "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\froman\\fcharset0 Times New Roman;}{\\f1\\fswiss\\fcharset0 Arial;}"
-      "{\\f2\\fcharset204 Arial Cyr;}}{\\colortbl;\\red0\\green0\\blue0;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}"
-      "{\\stylesheet{\\s0 Normal;}{\\s1\\b\\fs32 heading 1;}}{\\info{\\title Bench}}\\viewkind4\\uc1\n";
+  std::string s;
   const int tableEvery = paragraphs / (tables + 1), pictureEvery = paragraphs / (pictures + 1);
   for (int p = 0; p < paragraphs; ++p) {
     s += "\\pard\\plain\\s0\\sa120\\f";
@@ -72,26 +77,44 @@ std::string MakeRtf(int paragraphs, int tables, int pictures) {
     if (pictures && p % pictureEvery == pictureEvery - 1)
       s += "{\\pict\\pngblip\\picwgoal600\\pichgoal300 " + PngHex(2, 1) + "}\n";
   }
-  return s + "}\n";
+  return s;
+}
+
+std::string MakeRtf(int paragraphs, int tables, int pictures) {
+  return kHeader + MakeRtfBody(paragraphs, tables, pictures) + "}\n";
+}
+
+std::vector<std::string>& Written() {
+  static std::vector<std::string> paths;
+  return paths;
 }
 
 std::string WriteTemp(const std::string& name, const std::string& data) {
   const std::string path = "/tmp/qy-bench-" + std::to_string(getpid()) + "-" + name + ".rtf";
   std::ofstream(path, std::ios::binary) << data;
+  Written().push_back(path);
   return path;
 }
 
+// The argument: 1 the 1.5 MB file, 20 the 20 MB one, 21 the 20 MB one of
+// many short runs.
 const std::string& File(int size) {
   static const std::string small = WriteTemp("1_5MB", [] {
     std::string s = MakeRtf(10000, 21, 40);
     return s;
   }());
-  static std::string large;
+  static std::string large, manyRuns;
   if (size == 20 && large.empty()) {
     std::string body = MakeRtf(135000, 280, 400);
     large = WriteTemp("20MB", body);
   }
-  return size == 20 ? large : small;
+  if (size == 21 && manyRuns.empty()) {
+    const std::string body = MakeRtfBody(10000, 21, 40);
+    std::string s = kHeader;
+    for (int k = 0; k < 14; ++k) s += body;
+    manyRuns = WriteTemp("20MB-runs", s + "}\n");
+  }
+  return size == 20 ? large : size == 21 ? manyRuns : small;
 }
 
 // The fuzzer's mutation that once cost seconds in the style lookup: its
@@ -104,12 +127,14 @@ const std::string& StyleFlood() {
 
 const std::string& Path(int arg) { return arg == 0 ? StyleFlood() : File(arg); }
 
+// As the program reads a stored entry: its reader's settings, and the runs
+// of one style joined after.
 Byte ImportOnce(const std::string& path) {
+  static const bool registered = (VLRegisterRTFReader(), true);
+  (void)registered;
   TVLStyle style(nullptr);
   TVLDocumentData doc(&style);
-  TVLRTFReaderProperties props;
-  props.UnicodeMode = vlruMixed;
-  return props.ReadFromFile(path, &doc);
+  return doc.LoadRTF(path);
 }
 
 // Peak memory (MB) of a child process that runs work once.
@@ -163,6 +188,9 @@ BENCHMARK(Unrtf)->Name("Import1_5MB/unrtf")->Arg(1)->Unit(benchmark::kMillisecon
 BENCHMARK(Ours)->Name("Import20MB/ours")->Arg(20)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(Pandoc)->Name("Import20MB/pandoc")->Arg(20)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(Unrtf)->Name("Import20MB/unrtf")->Arg(20)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(Ours)->Name("Import20MBManyRuns/ours")->Arg(21)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(Pandoc)->Name("Import20MBManyRuns/pandoc")->Arg(21)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(Unrtf)->Name("Import20MBManyRuns/unrtf")->Arg(21)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
@@ -172,6 +200,6 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  std::remove(File(1).c_str());
+  for (const std::string& path : Written()) std::remove(path.c_str());
   return 0;
 }

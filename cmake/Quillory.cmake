@@ -23,12 +23,38 @@ endfunction()
 
 # What a test program (or a test script) may take before it counts as hung.
 set(QY_TEST_TIMEOUT 1200)
+# What one test of a test program may take before the program names it and
+# ends (tests/support/TestMain.cpp): a hang is named in minutes, not after
+# the whole program's timeout.
+set(QY_TEST_WATCHDOG 300)
 
 option(QY_TEST_PCH "Precompile the headers the test programs share" ON)
 # Test code is compiled for a quick build: the code under test keeps the
 # build type's optimisation from its libraries.
 set(QY_TEST_OPT "-O1" CACHE STRING "Optimisation of the test programs' own sources")
 set(QY_TEST_PCH_HEADERS ${PROJECT_SOURCE_DIR}/tests/support/TestPch.h)
+
+# The environment of a test program's run.
+function(quillory_test_environment out)
+  set(env "QT_QPA_PLATFORM=offscreen;QY_SOURCE_DIR=${PROJECT_SOURCE_DIR};FONTCONFIG_FILE=${PROJECT_SOURCE_DIR}/tests/fonts.conf")
+  # A new order each run (gtest prints the seed) shows tests that lean on
+  # an earlier one; repeat an order with --gtest_random_seed=SEED.
+  list(APPEND env "GTEST_SHUFFLE=1" "QY_TEST_WATCHDOG_SECONDS=${QY_TEST_WATCHDOG}")
+  set(${out} "${env}" PARENT_SCOPE)
+endfunction()
+
+# quillory_test_run(<name> <target> <gtest filter> [ENV <variable=value>...])
+# Some tests of a test program run again as a test of their own, with the
+# variables given (a long form of them).
+function(quillory_test_run name target filter)
+  cmake_parse_arguments(ARG "" "" "ENV" ${ARGN})
+  if(NOT TARGET ${target})
+    return()
+  endif()
+  quillory_test_environment(env)
+  add_test(NAME ${name} COMMAND ${target} --gtest_filter=${filter})
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${QY_TEST_TIMEOUT} ENVIRONMENT "${env};${ARG_ENV}")
+endfunction()
 
 # quillory_tests(<target> DEPS <libs...> [TIMEOUT <seconds>] [SHARDS <n>])
 # Builds every .cpp of the calling test folder into one GoogleTest program
@@ -69,10 +95,7 @@ function(quillory_tests target)
   if(NOT ARG_SHARDS)
     set(ARG_SHARDS 1)
   endif()
-  set(env "QT_QPA_PLATFORM=offscreen;QY_SOURCE_DIR=${PROJECT_SOURCE_DIR};FONTCONFIG_FILE=${PROJECT_SOURCE_DIR}/tests/fonts.conf")
-  # A new order each run (gtest prints the seed) shows tests that lean on
-  # an earlier one; repeat an order with --gtest_random_seed=SEED.
-  list(APPEND env "GTEST_SHUFFLE=1")
+  quillory_test_environment(env)
   if(ARG_SHARDS EQUAL 1)
     add_test(NAME ${target} COMMAND ${target})
     set_tests_properties(${target} PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${env}")

@@ -396,6 +396,29 @@ void TStringList::Delete(int Index) {
   Changed();
 }
 
+void TStringList::DeleteMany(const std::vector<int>& Indexes) {
+  if (Indexes.empty()) return;
+  for (size_t k = 0; k < Indexes.size(); ++k) {
+    CheckIndex(Indexes[k], Count());
+    if (k > 0 && Indexes[k] <= Indexes[k - 1])
+      throw EStringListError("List indexes not ascending (" + IntToStr(Indexes[k]) + ")");
+  }
+  Changing();
+  size_t kept = static_cast<size_t>(Indexes.front()), next = 0;
+  for (size_t i = kept; i < FList.size(); ++i) {
+    TItem& item = FList[i];
+    if (next < Indexes.size() && static_cast<size_t>(Indexes[next]) == i) {
+      ++next;
+      if (Sensitive) WipeText(item.S);
+      if (OwnsObjects) delete item.Object;
+      continue;
+    }
+    FList[kept++] = std::move(item);
+  }
+  FList.resize(kept);
+  Changed();
+}
+
 void TStringList::Clear() {
   if (FList.empty()) return;
   Changing();

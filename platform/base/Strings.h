@@ -123,6 +123,9 @@ public:
   // Not on a sorted list (EStringListError "Operation not allowed on sorted list").
   void InsertObject(int Index, const String& S, TObject* AObject) override;
   void Delete(int Index) override;
+  // The entries at Indexes (ascending, each once) in one pass: deleting them
+  // one by one moves the list's tail once for each.
+  void DeleteMany(const std::vector<int>& Indexes);
   void Clear() override;
   // A sorted list puts the string at its place, minding Duplicates
   // (dupError raises EStringListError "String list does not allow duplicates").

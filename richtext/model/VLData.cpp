@@ -7,6 +7,7 @@
 #include "richtext/model/VLMarkers.h"
 #include "richtext/model/VLUni.h"
 
+#include <algorithm>
 #include <functional>
 #include <unordered_set>
 
@@ -687,9 +688,15 @@ void TCustomVLData::NotifyItemsInserting(TCustomVLData* vlData, bool safe) {
 
 bool TCustomVLData::CanConcateItems(Integer itemNo, TCustomVLItemInfo* item1,
                                     TCustomVLItemInfo* item2, bool ignoreParaBreak) {
+  if (!item1 || !item2) return false;
+  const bool empty1 = Items->Ref(itemNo).empty();
+  const bool empty2 = itemNo + 1 < GetItemCount() && Items->Ref(itemNo + 1).empty();
+  return CanJoinTexts(item1, item2, empty1, empty2, ignoreParaBreak);
+}
+
+bool TCustomVLData::CanJoinTexts(TCustomVLItemInfo* item1, TCustomVLItemInfo* item2, bool empty1, bool empty2,
+                                 bool ignoreParaBreak) {
   if (!item1 || !item2 || item1->StyleNo < 0 || item2->StyleNo < 0) return false;
-  const bool empty1 = Items->Get(itemNo).empty();
-  const bool empty2 = itemNo + 1 < GetItemCount() && Items->Get(itemNo + 1).empty();
   if ((empty1 || empty2) && (ignoreParaBreak || item2->GetSameAsPrev())) return true;
   if (item1->StyleNo != item2->StyleNo) return false;
   if (!item2->GetSameAsPrev() && !ignoreParaBreak) return false;
@@ -707,27 +714,50 @@ bool TCustomVLData::CanConcateItems(Integer itemNo, TCustomVLItemInfo* item1,
 void TCustomVLData::ConcateItems(Integer first, Integer last) {
   if (first < 0) first = 0;
   if (last >= GetItemCount()) last = GetItemCount() - 1;
+  if (last <= first) return;
+  // From the end back, each item asked to join the run that follows it (the
+  // run's text empty or not, as if joined already). A run's text is put
+  // together once, when nothing before it joins, and the joined entries
+  // leave the list in one pass: joined one by one, a run's text was copied
+  // and the list's tail moved for every item.
+  std::vector<int> joined;
+  Integer runEnd = last;
+  bool runEmpty = Items->Ref(last).empty();
+  const auto closeRun = [&](Integer head) {
+    if (head == runEnd) return;
+    size_t size = 0;
+    for (Integer k = head; k <= runEnd; ++k) size += Items->Ref(k).size();
+    AnsiString text;
+    text.reserve(size);
+    for (Integer k = head; k <= runEnd; ++k) text += Items->Ref(k);
+    Items->Put(head, text);
+  };
   for (Integer i = last; i > first; --i) {
     TCustomVLItemInfo* prev = GetItem(i - 1);
     TCustomVLItemInfo* item = GetItem(i);
-    if (!CanConcateItems(i - 1, prev, item, false)) continue;
-    AnsiString prevText = Items->Get(i - 1);
-    const AnsiString text = Items->Get(i);
-    if (prevText.empty() && !text.empty()) {
+    const bool prevEmpty = Items->Ref(i - 1).empty();
+    if (!CanJoinTexts(prev, item, prevEmpty, runEmpty, false)) {
+      closeRun(i);
+      runEnd = i - 1;
+      runEmpty = prevEmpty;
+      continue;
+    }
+    if (prevEmpty && !runEmpty) {
       // The joined text keeps its own style and encoding; the empty item
       // contributed only its place.
       prev->StyleNo = item->StyleNo;
       prev->ItemOptions = static_cast<Byte>((prev->ItemOptions & ~vlioUnicode) | (item->ItemOptions & vlioUnicode));
       prev->Tag = item->Tag;
       prev->Hint = item->Hint;
-    } else if (!prevText.empty() && text.empty()) {
-      // nothing to append
     }
-    Items->Put(i - 1, prevText + text);
+    runEmpty = prevEmpty && runEmpty;
     Items->PutObject(i, nullptr);
     FreeItem(item, false);
-    Items->Delete(i);
+    joined.push_back(i);
   }
+  closeRun(first);
+  std::reverse(joined.begin(), joined.end());
+  Items->DeleteMany(joined);
 }
 
 Byte TCustomVLData::LoadRTF(const String& fileName) {

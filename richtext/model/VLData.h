@@ -327,6 +327,7 @@ public:
   void NotifyItemsInserting(TCustomVLData* vlData, bool safe);
   bool CanConcateItems(Integer itemNo, TCustomVLItemInfo* item1, TCustomVLItemInfo* item2,
                        bool ignoreParaBreak);
+  // Joins each item of first..last that can join the one before it.
   void ConcateItems(Integer first, Integer last);
   Byte LoadRTF(const String& fileName);
   Byte LoadRTFFromStream(TStream& stream);
@@ -464,6 +465,9 @@ public:
 protected:
   // Called by a sharing document's constructor.
   void CreateItems();
+  // CanConcateItems with the texts' emptiness given (a run being joined).
+  bool CanJoinTexts(TCustomVLItemInfo* item1, TCustomVLItemInfo* item2, bool empty1, bool empty2,
+                    bool ignoreParaBreak);
   bool FOwnsItems = false;
   // Answers for a root without a control of its own (see TVLDocumentData).
   TVLFWarnings FVLFWarnings;

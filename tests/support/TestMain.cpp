@@ -1,12 +1,17 @@
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <map>
+#include <mutex>
 #include <random>
+#include <thread>
 #include <unistd.h>
 
 namespace qytest {
@@ -70,6 +75,80 @@ std::string LinksToFiles(const std::string& Folder, const std::string& Ext) {
 
 }  // namespace qytest
 
+namespace {
+
+// Ends the program, naming the test, when one test runs longer than the
+// bound: a test that waits for what never comes (no CPU spent) would
+// otherwise stay silent until CTest's timeout of the whole program, and be
+// named by nobody. QY_TEST_WATCHDOG_SECONDS sets the bound (CTest's runs
+// set it far above any test's time on a busy machine); unset or 0, no
+// watchdog: a long run of many seeds by hand goes on as long as it needs.
+class TTestWatchdog : public ::testing::EmptyTestEventListener {
+public:
+  explicit TTestWatchdog(std::chrono::seconds bound) : FBound(bound), FThread([this] { Watch(); }) {}
+  ~TTestWatchdog() override {
+    {
+      std::lock_guard<std::mutex> lock(FMutex);
+      FStopping = true;
+    }
+    FChanged.notify_one();
+    FThread.join();
+  }
+  TTestWatchdog(const TTestWatchdog&) = delete;
+  TTestWatchdog& operator=(const TTestWatchdog&) = delete;
+
+  void OnTestStart(const ::testing::TestInfo& test) override {
+    {
+      std::lock_guard<std::mutex> lock(FMutex);
+      FTest = std::string(test.test_suite_name()) + "." + test.name();
+      FDeadline = std::chrono::steady_clock::now() + FBound;
+      FRunning = true;
+    }
+    FChanged.notify_one();
+  }
+  void OnTestEnd(const ::testing::TestInfo&) override {
+    std::lock_guard<std::mutex> lock(FMutex);
+    FRunning = false;
+  }
+
+private:
+  void Watch() {
+    std::unique_lock<std::mutex> lock(FMutex);
+    while (!FStopping) {
+      if (!FRunning) {
+        FChanged.wait(lock);
+        continue;
+      }
+      const auto deadline = FDeadline;
+      if (FChanged.wait_until(lock, deadline) == std::cv_status::timeout && FRunning && !FStopping &&
+          FDeadline == deadline) {
+        std::fprintf(stderr, "\n%s did not end within %lld s: the test watchdog ends the program\n", FTest.c_str(),
+                     static_cast<long long>(FBound.count()));
+        std::fflush(stderr);
+        std::fflush(stdout);
+        std::_Exit(kHungExitCode);
+      }
+    }
+  }
+
+  static constexpr int kHungExitCode = 125;
+  const std::chrono::seconds FBound;
+  std::mutex FMutex;
+  std::condition_variable FChanged;
+  std::string FTest;
+  std::chrono::steady_clock::time_point FDeadline;
+  bool FRunning = false;
+  bool FStopping = false;
+  std::thread FThread;
+};
+
+std::chrono::seconds WatchdogBound() {
+  const char* set = std::getenv("QY_TEST_WATCHDOG_SECONDS");
+  return std::chrono::seconds(set ? std::atoll(set) : 0);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   // Tests never need a display; a Qt program with neither aborts.
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -90,5 +169,7 @@ int main(int argc, char** argv) {
   ::unsetenv("QT_FONT_DPI");
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
+  if (const std::chrono::seconds bound = WatchdogBound(); bound.count() > 0)
+    ::testing::UnitTest::GetInstance()->listeners().Append(new TTestWatchdog(bound));
   return RUN_ALL_TESTS();
 }

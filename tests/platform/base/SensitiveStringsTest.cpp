@@ -24,6 +24,7 @@ TEST(SensitiveStrings, NoCopyOutlivesTheStringsWayOut) {
       {"replaced by a shorter string", [](auto& l) { l->Put(1, "short"); }},
       {"deleted", [](auto& l) { l->Delete(1); }},
       {"deleted before others", [](auto& l) { l->Delete(0); l->Delete(0); }},
+      {"deleted with others in one pass", [](auto& l) { l->DeleteMany({0, 1}); }},
       {"cleared", [](auto& l) { l->Clear(); }},
       {"destroyed with the list", [](auto& l) { l.reset(); }},
   };

@@ -98,6 +98,17 @@ TEST(StringList, SortAndCustomSortKeepObjectsWithTheirStrings) {
     EXPECT_EQ(alive, 3);
     owning.Delete(0);
     EXPECT_EQ(alive, 2);
+    // Many in one pass: the others keep their order and their objects.
+    owning.AddObject("d", new TCounted(&alive));
+    owning.AddObject("e", new TCounted(&alive));
+    TObject* kept = owning.GetObject(1);
+    owning.DeleteMany({0, 2});
+    EXPECT_EQ(alive, 2);
+    EXPECT_EQ(Items(owning), (std::vector<String>{"c", "e"}));
+    EXPECT_EQ(owning.GetObject(0), kept);
+    EXPECT_THROW(owning.DeleteMany({1, 0}), EStringListError);
+    EXPECT_THROW(owning.DeleteMany({2}), EStringListError);
+    EXPECT_EQ(Items(owning), (std::vector<String>{"c", "e"}));
   }
   EXPECT_EQ(alive, 0);
 }

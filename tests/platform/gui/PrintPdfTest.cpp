@@ -140,13 +140,27 @@ TEST(PrintPdf, NoPrinterAndAbortedJobs) {
 // A PDF job writes beside its file until whole: cut short by a kill after
 // its first page, or aborted, it leaves under the name chosen either
 // nothing or the file that was there; ended, the whole PDF, the owner's
-// alone.
+// alone. A name that is a symbolic link stays one: the file it leads to
+// (in another folder) is the one written.
 TEST(PrintPdf, AJobCutShortLeavesNoCutFileUnderItsName) {
   qytest::TempDir dir;
   const std::string earlier = "an earlier report";
-  for (const bool existed : {false, true}) {
-    SCOPED_TRACE(existed ? "over an earlier file" : "a new file");
-    const std::string file = (dir / (existed ? "old.pdf" : "new.pdf")).string();
+  const std::filesystem::path target = dir / "elsewhere" / "report.pdf";
+  std::filesystem::create_directory(target.parent_path());
+  const struct {
+    const char* What;
+    const char* Name;
+    bool Existed, Linked;
+  } cases[] = {
+      {"a new file", "new.pdf", false, false},
+      {"over an earlier file", "old.pdf", true, false},
+      {"through a symbolic link to an earlier file", "link.pdf", true, true},
+  };
+  for (const auto& c : cases) {
+    const bool existed = c.Existed;
+    SCOPED_TRACE(c.What);
+    const std::string file = (dir / c.Name).string();
+    if (c.Linked) std::filesystem::create_symlink(target, file);
     if (existed) std::ofstream(file) << earlier;
     const auto left = [&] {
       return std::filesystem::exists(file) ? qytest::ReadFileBytes(file) : std::string("(none)");
@@ -187,8 +201,8 @@ TEST(PrintPdf, AJobCutShortLeavesNoCutFileUnderItsName) {
     EXPECT_EQ(left(), expected) << "while printing";
     printer.Abort();
     EXPECT_EQ(left(), expected) << "after an abort";
-    // Nothing else of the jobs stays in the folder.
-    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+    // Nothing else of the jobs stays in the folders.
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path()))
       if (e.path().filename().string()[0] == '.') ADD_FAILURE() << "left beside it: " << e.path();
     printer.BeginDoc();
     SetTextFont(printer.Canvas(), clBlack);
@@ -199,6 +213,10 @@ TEST(PrintPdf, AJobCutShortLeavesNoCutFileUnderItsName) {
     struct stat st {};
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+    if (c.Linked) {
+      EXPECT_TRUE(std::filesystem::is_symlink(file)) << "the link was replaced by the PDF";
+      EXPECT_EQ(qytest::ReadFileBytes(target).rfind("%PDF", 0), 0u) << "the file the link leads to is not the PDF";
+    }
   }
 }
 

@@ -232,6 +232,53 @@ TEST(DataContainer, JoiningNeighbours) {
   }
 }
 
+// Runs of many items join at once: each item joins the run after it as that
+// run stands joined (its text empty or not), from the end back.
+TEST(DataContainer, JoiningRuns) {
+  TVLStyle style(nullptr);
+  struct TItem {
+    AnsiString Text;
+    Integer Style;
+    bool Continues;
+  };
+  struct TCase {
+    const char* Name;
+    std::vector<TItem> Items;
+    Integer First, Last;
+    std::vector<TItem> Expected;
+  };
+  const TCase cases[] = {
+      {"a run of one style", {{"ab", 0, false}, {"cd", 0, true}, {"ef", 0, true}, {"gh", 0, true}}, 0, 3,
+       {{"abcdefgh", 0, false}}},
+      {"runs between other styles",
+       {{"a", 0, false}, {"b", 0, true}, {"c", 1, true}, {"d", 1, true}, {"e", 0, true}, {"f", 0, true}}, 0, 5,
+       {{"ab", 0, false}, {"cd", 1, true}, {"ef", 0, true}}},
+      {"paragraphs", {{"a", 0, false}, {"b", 0, true}, {"c", 0, false}, {"d", 0, true}}, 0, 3,
+       {{"ab", 0, false}, {"cd", 0, false}}},
+      {"an empty item inside a run", {{"a", 0, false}, {"", 1, true}, {"b", 0, true}}, 0, 2, {{"ab", 0, false}}},
+      {"empty items before a run take its style",
+       {{"", 0, false}, {"", 1, true}, {"x", 2, true}, {"y", 2, true}}, 0, 3, {{"xy", 2, false}}},
+      {"an empty paragraph start takes the next style, not the paragraph before",
+       {{"a", 0, false}, {"", 0, false}, {"b", 1, true}, {"c", 1, true}}, 0, 3,
+       {{"a", 0, false}, {"bc", 1, false}}},
+      {"only the range given", {{"a", 0, false}, {"b", 0, true}, {"c", 0, true}, {"d", 0, true}, {"e", 0, true}},
+       1, 3, {{"a", 0, false}, {"bcd", 0, true}, {"e", 0, true}}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TVLDocumentData doc(&style);
+    for (const TItem& item : c.Items) doc.AddTextItem(item.Text, item.Style, item.Continues ? -1 : 0);
+    doc.ConcateItems(c.First, c.Last);
+    std::vector<std::string> got, expected;
+    for (Integer i = 0; i < doc.GetItemCount(); ++i)
+      got.push_back(doc.GetItemTextA(i) + "/" + std::to_string(doc.GetItem(i)->StyleNo) +
+                    (doc.GetItem(i)->GetSameAsPrev() ? "" : " new paragraph"));
+    for (const TItem& item : c.Expected)
+      expected.push_back(item.Text + "/" + std::to_string(item.Style) + (item.Continues ? "" : " new paragraph"));
+    EXPECT_EQ(got, expected);
+  }
+}
+
 TEST(DataContainer, NestedDocumentsAskTheirRootAndRTFNeedsAReader) {
   TVLStyle style(nullptr);
   TVLDocumentData root(&style);
