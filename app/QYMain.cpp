@@ -661,6 +661,10 @@ void TformQuilloryMain::pbOpenQuilloryClick(TObject*) {
         LoadJournalsHook();
         if (!FirstJournal && JournalCount() == 0) OfferFirstJournal();
       }
+      // The cover's button had the keyboard: it goes back where the caret
+      // is, in a cell at any depth.
+      if (ScreenMode == smOpen)
+        if (TformQuilloryEditor* w = CurrentEditorWindow()) w->FocusCaret();
     }
   }
   Remind("LastBackupDate", ProfileSettings.BackupReminder, ProfileSettings.BackupReminderInterval,
