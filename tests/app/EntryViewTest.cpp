@@ -418,10 +418,11 @@ TEST(EntryView, APressAfterScrollingAwayFromTheEditedCellLandsUnderThePointer) {
 // lock's countdown ticking, the keyboard gone to another window and back,
 // a dialog opened and cancelled), and the commands given by their keys as
 // the window system hands them over (Ctrl+S, Ctrl+C, the entry tree shown
-// and hidden by Ctrl+Shift+E, Ctrl+H then Alt+O on the cover), by the menu
-// or by the tool bar, and Preferences closed with OK. The keys then still
-// reach the caret's editor, and a click where "tl 39" is puts the next
-// letter there.
+// and hidden by Ctrl+Shift+E, Ctrl+H then Alt+O on the cover, also with
+// the view at the entry's end or the month calendar beside it), by the
+// menu or by the tool bar, and Preferences closed with OK. The keys then
+// still reach the caret's editor, and a click where "tl 39" is puts the
+// next letter there.
 TEST(EntryView, StepsThatMoveNoCaretLeaveTheViewWhereItWas) {
   enum class TStep { Save, Countdown, OtherWindow, Dialog, SaveKey, CopyKey, TreeKeys, SaveMenu, SaveButton,
                      PreferencesOk, HideOpen };
@@ -430,6 +431,11 @@ TEST(EntryView, StepsThatMoveNoCaretLeaveTheViewWhereItWas) {
     const char* paragraph;
     size_t depth;
     TStep step;
+    // The wheel's notches down, the line clicked after, the month calendar
+    // shown beside the entry.
+    int notches = 40;
+    const char* target = "tl 39";
+    bool calendar = false;
   };
   const Case cases[] = {
       {"the entry's text, saved", "first line", 0, TStep::Save},
@@ -456,10 +462,25 @@ TEST(EntryView, StepsThatMoveNoCaretLeaveTheViewWhereItWas) {
       {"the entry's text, Ctrl+H then Alt+O", "first line", 0, TStep::HideOpen},
       {"a cell, Ctrl+H then Alt+O", "cellX", 1, TStep::HideOpen},
       {"three tables deep, Ctrl+H then Alt+O", "deepA", 3, TStep::HideOpen},
+      {"a cell, the view at the entry's end, Ctrl+H then Alt+O", "cellX", 1, TStep::HideOpen, 200, "bl 28"},
+      {"two tables deep, the month calendar shown, Ctrl+H then Alt+O", "nestB end", 2, TStep::HideOpen, 40, "tl 39",
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TCaretWindow w;
+    const bool calendar = ProfileSettings.ShowMonthCalendar;
+    struct TCalendarBack {
+      bool Shown;
+      ~TCalendarBack() {
+        ProfileSettings.ShowMonthCalendar = Shown;
+        if (formQuilloryMain) formQuilloryMain->ArrangeLeftColumn();
+      }
+    } back{calendar};
+    if (c.calendar != calendar) {
+      ASSERT_TRUE(w.WindowKey(Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier));
+    }
+    ASSERT_EQ(ProfileSettings.ShowMonthCalendar, c.calendar);
     ASSERT_TRUE(w.PasteRTF("rtf-nested-cell-above-a-long-entry.rtf"));
     ASSERT_TRUE(w.Key(Qt::Key_Home, Qt::ControlModifier));
     ASSERT_TRUE(w.WindowClick(w.OnScreen(c.paragraph)));
@@ -471,7 +492,7 @@ TEST(EntryView, StepsThatMoveNoCaretLeaveTheViewWhereItWas) {
     if (c.step == TStep::CopyKey) {
       ASSERT_TRUE(w.Key(Qt::Key_Left, Qt::ShiftModifier));
     }
-    ASSERT_TRUE(w.Wheel(40));
+    ASSERT_TRUE(w.Wheel(c.notches));
     ASSERT_NE(w.CaretOutOfSight(), "") << "the wheel left the caret in sight";
     TVLEditVLData& d = *w.Edit()->EditData();
     const Integer left = d.GetHOffset(), top = d.GetVOffset();
@@ -564,9 +585,9 @@ TEST(EntryView, StepsThatMoveNoCaretLeaveTheViewWhereItWas) {
     EXPECT_TRUE(keys && keys == WidgetOf(w.Innermost()))
         << "the keyboard is not in the caret's editor but in "
         << (keys ? keys->metaObject()->className() : std::string("nothing"));
-    ASSERT_TRUE(w.WindowClick(w.OnScreen("tl 39")));
+    ASSERT_TRUE(w.WindowClick(w.OnScreen(c.target)));
     ASSERT_TRUE(w.Type("H"));
-    EXPECT_NE(w.Shown().find("tl 39H"), std::string::npos) << w.Shown();
+    EXPECT_NE(w.Shown().find(std::string(c.target) + "H"), std::string::npos) << w.Shown();
     EXPECT_NE(w.Shown().find(std::string(c.paragraph) + "Q"), std::string::npos) << w.Shown();
   }
 }

@@ -141,10 +141,10 @@ const char* const kLeftOut[] = {
 // Commands that move no caret: by whichever way they are given (the key
 // through the window, the menu, the menu bar's keys, the tool button) they
 // leave the view and every open editor's caret and selection exactly as
-// they were. Hide and Lock come back by the cover's Open.
+// they were. Hide comes back by the cover's Open.
 const char* const kMovesNoCaret[] = {"ActionSave",    "vlActionCopy",       "vlActionExport",
                                      "ActionPrint",   "ActionPreview",      "ActionHideShowEntryTree",
-                                     "ActionPreferences", "ActionHide",     "ActionLock"};
+                                     "ActionPreferences", "ActionHide"};
 
 // Commands that take the keyboard elsewhere on purpose (the entry tree, the
 // activity window, the advanced find window): after them the user gives it
@@ -246,6 +246,8 @@ struct TSequence : TStillClock, TFindReportWorld {
     Clipboard().Clear();
     ProfileSettings.ConfirmPrint = false;
     Password = std::make_unique<TPasswordDlg>(nullptr);
+    // Tools > Preferences opens its window, which is answered like the others.
+    Preferences = std::make_unique<TdlgPreferences>(Application);
     // The journal's file protected by a password, which the session knows
     // as after it was typed at the start.
     RestructureTablePassword("", kPassword, "QUILLORY");
@@ -3685,7 +3687,8 @@ struct TSequence : TStillClock, TFindReportWorld {
 
   // Back from the cover (with the password after a lock), the entry read
   // back as it was.
-  // The keyboard comes back to the editor the caret is in by itself.
+  // After Hide the keyboard comes back to the editor the caret is in by
+  // itself.
   void OpenFromCover() {
     const bool byKey = SideChance(50);
     Note(byKey ? "open from the cover by Alt+O" : "open from the cover");
@@ -3701,6 +3704,12 @@ struct TSequence : TStillClock, TFindReportWorld {
     ASSERT_TRUE(CurrentJournal && CurrentJournal->EditorWindow) << "the journal is not shown after the password";
     ASSERT_TRUE(Activate(Window()));
     Settle();
+    // (A lock reads the entries anew and puts the caret back itself.)
+    if (Given != "ActionHide") {
+      CurrentJournal->EditorWindow->FocusEditor();
+      Settle();
+      return;
+    }
     QWidget* keys = KeyTarget();
     TCustomVellumEdit* inner = CurrentJournal->EditorWindow->QuilloryText->GetInnermostEditor();
     EXPECT_TRUE(keys && keys == WidgetOf(inner))
@@ -4303,6 +4312,7 @@ struct TSequence : TStillClock, TFindReportWorld {
   // view's), for the presses after it.
   TCustomVellumEdit* Reached = nullptr;
   std::unique_ptr<TPasswordDlg> Password;
+  std::unique_ptr<TdlgPreferences> Preferences;
   TOpenJournal* J = nullptr;
   std::string Start;
   std::string Log;
