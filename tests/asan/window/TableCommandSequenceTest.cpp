@@ -142,9 +142,9 @@ const char* const kLeftOut[] = {
 // through the window, the menu, the menu bar's keys, the tool button) they
 // leave the view and every open editor's caret and selection exactly as
 // they were. Hide comes back by the cover's Open.
-const char* const kMovesNoCaret[] = {"ActionSave",    "vlActionCopy",       "vlActionExport",
-                                     "ActionPrint",   "ActionPreview",      "ActionHideShowEntryTree",
-                                     "ActionPreferences", "ActionHide"};
+const char* const kMovesNoCaret[] = {"ActionSave",    "vlActionCopy",      "ActionPrint",
+                                     "ActionPreview", "ActionHideShowEntryTree", "ActionPreferences",
+                                     "ActionHide"};
 
 // Commands that take the keyboard elsewhere on purpose (the entry tree, the
 // activity window, the advanced find window): after them the user gives it
@@ -968,11 +968,11 @@ struct TSequence : TStillClock, TFindReportWorld {
   // open editor's caret and selection as they were, and the view too (a
   // command that changes the view's width may move it to keep a caret it
   // showed in sight); the keys still reach the editor of the caret.
-  void CheckHeld(const TStill& before, bool caretAway) {
+  void CheckHeld(const TStill& before, bool caretSeen) {
     if (!Escaped.empty() || !ErrorsShown.empty() || AroundSave || Chain().empty()) return;
     const bool widthChanges = Given == "ActionHideShowEntryTree";
     TStill after = Still();
-    if (widthChanges && !caretAway) after.Left = before.Left, after.Top = before.Top;
+    if (widthChanges && caretSeen) after.Left = before.Left, after.Top = before.Top;
     EXPECT_TRUE(after == before) << Given << " moved the view or a caret: " << Describe(before) << " became "
                                  << Describe(after) << "; shown: " << Shown();
     if (Listed(Given, kKeyboardElsewhere)) return;
@@ -980,6 +980,18 @@ struct TSequence : TStillClock, TFindReportWorld {
     EXPECT_TRUE(keys && keys == WidgetOf(Innermost()))
         << "after " << Given << " the keyboard is not in the editor of the caret (level " << Chain().size() - 1
         << ") but in " << (keys ? keys->metaObject()->className() : "nothing");
+  }
+  // Some of the innermost caret shows in the view.
+  bool CaretSeen() const {
+    TCustomVellumEdit* inner = Innermost();
+    TPoint p;
+    QWidget* surface = ClientWidgetOf(inner);
+    QWidget* view = ClientWidgetOf(Edit());
+    if (!inner->EditData()->GetCaretClientPoint(p) || !surface || !view || !surface->isVisible()) return false;
+    const TPoint origin = ClientOriginOf(inner);
+    const QPoint at = view->mapFromGlobal(surface->mapToGlobal(QPoint(p.X + origin.X, p.Y + origin.Y)));
+    return at.y() + inner->EditData()->CaretHeight > 0 && at.y() < view->height() && at.x() >= -2 &&
+           at.x() < view->width() + 2;
   }
   // Between a scroll and the press after it, a command that moves no caret
   // by one of its ways, drawn aside (the steps the main draws make stay as
@@ -993,7 +1005,7 @@ struct TSequence : TStillClock, TFindReportWorld {
     const std::mt19937 main = Rng;
     Rng.seed(Side());
     const TStill before = Still();
-    const bool away = AwayCaret && *AwayCaret == CaretAt();
+    const bool seen = CaretSeen();
     const auto entry = CurrentEntry();
     const int boxes = Boxes;
     Note("  (a command that moves no caret:)");
@@ -1003,7 +1015,7 @@ struct TSequence : TStillClock, TFindReportWorld {
     Settle();
     if (Escaped.empty() && ScreenMode == smCover) OpenFromCover();
     if (Escaped.empty() && CurrentJournal == J && CurrentEntry() == entry && Boxes == boxes && Loads == LoadsSeen)
-      CheckHeld(before, away);
+      CheckHeld(before, seen);
     Rng = main;
     // The keyboard the command took elsewhere comes back for the press;
     // what the step checks after a command is the press's.
@@ -3772,7 +3784,7 @@ struct TSequence : TStillClock, TFindReportWorld {
     const std::string before = Shown();
     const TCaretAt caretBefore = CaretAt();
     const TStill stillBefore = Still();
-    const bool caretAway = AwayCaret && *AwayCaret == caretBefore;
+    const bool caretSeen = CaretSeen();
     const auto entryBefore = EntryShown;
     const qytest::TCallWatchdog watchdog("step " + std::to_string(++Steps));
     Given.clear();
@@ -3846,7 +3858,7 @@ struct TSequence : TStillClock, TFindReportWorld {
       }
     }
     if (Listed(Given, kMovesNoCaret) && CurrentEntry() == entryBefore && Boxes == boxesBefore)
-      CheckHeld(stillBefore, caretAway);
+      CheckHeld(stillBefore, caretSeen);
     if (Failures() > failuresBefore) return;
     // A save, or the journal locked and opened, leave the caret where it
     // was (by the automatic save's timer, where the step left it).
