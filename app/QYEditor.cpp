@@ -429,6 +429,14 @@ void TformQuilloryEditor::FocusEditor() {
   if (QuilloryText->CanFocus()) QuilloryText->SetFocus();
 }
 
+void TformQuilloryEditor::FocusCaret() {
+  TCustomVellumEdit* inner = QuilloryText->GetInnermostEditor();
+  if (inner && inner != QuilloryText && inner->CanFocus())
+    inner->SetFocus();
+  else
+    FocusEditor();
+}
+
 bool TformQuilloryEditor::EditorFocused() const { return QuilloryText->Focused(); }
 
 void TformQuilloryEditor::FormActivate(TObject*) {

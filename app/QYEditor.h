@@ -69,6 +69,9 @@ public:
   // caret or on the selection takes its item numbers from this one.
   TCustomVellumEdit* CaretEditor() const;
   void FocusEditor();
+  // The keyboard to the editor the caret is in: the entry's, or the cell
+  // editor open at any depth.
+  void FocusCaret();
   bool EditorFocused() const;
 
   // The record is going (unload or close): the window forgets it.

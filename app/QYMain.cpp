@@ -21,11 +21,15 @@
 #include "platform/base/SysUtils.h"
 #include "platform/db/DBPassword.h"
 #include "platform/os/SysPaths.h"
+#include "richtext/editor/VellumEdit.h"
 #include "richtext/model/VLStyle.h"
 #include "richtext/model/VLStyleIni.h"
 #include "richtext/rtf/VLOfficeCnv.h"
 
 #include <exception>
+#include <map>
+#include <memory>
+#include <vector>
 
 TformQuilloryMain* formQuilloryMain = nullptr;
 String StyleFilePath;
@@ -535,10 +539,41 @@ void TformQuilloryMain::ShowCapsLockState() {
 // ---------------------------------------------------------------------------
 // Screen modes.
 
+namespace {
+// Where each journal's view stood when the cover came over it.
+std::map<Integer, TPoint> CoveredViews;
+
+// Each view back where the cover found it, once the entries have their
+// size again (the scroll does not move the carets).
+void RestoreCoveredViews() {
+  for (TOpenJournal* j = JournalsLoaded ? FirstJournal : nullptr; j; j = j->Next)
+    if (const auto kept = CoveredViews.find(j->JournalID); kept != CoveredViews.end() && j->EditorWindow) {
+      TCustomVellumEdit* e = j->EditorWindow->QuilloryText;
+      const TVLEditVLData::THoldView still{*e->EditData()};
+      e->HScrollTo(kept->second.X);
+      e->ScrollTo(kept->second.Y);
+    }
+  CoveredViews.clear();
+}
+}  // namespace
+
 void TformQuilloryMain::SetScreenMode(Byte mode) {
   if (mode == ScreenMode) return;
+  // The bars and the tree come and go around the entries, which grow
+  // under the cover (a view near the entry's end scrolls back as it
+  // grows) and shrink back: their views go back where the user left them
+  // on Open, and a caret the taller view showed is none the user saw.
+  std::vector<std::unique_ptr<TVLEditVLData::THoldView>> still;
+  if (mode == smCover) CoveredViews.clear();
+  for (TOpenJournal* j = JournalsLoaded ? FirstJournal : nullptr; j; j = j->Next)
+    if (TformQuilloryEditor* w = j->EditorWindow) {
+      TVLEditVLData& d = *w->QuilloryText->EditData();
+      still.push_back(std::make_unique<TVLEditVLData::THoldView>(d));
+      if (mode == smCover) CoveredViews[j->JournalID] = TPoint(d.GetHOffset(), d.GetVOffset());
+    }
   OpenScreenShown = !OpenScreenShown;
-  pTreesAndLists->SetVisible(OpenScreenShown && ProfileSettings.ShowEntryTree);
+  // The column comes back with the month calendar too, not only the tree.
+  pTreesAndLists->SetVisible(OpenScreenShown && (ProfileSettings.ShowEntryTree || ProfileSettings.ShowMonthCalendar));
   sEditorSplitter->SetVisible(pTreesAndLists->GetVisible() && OpenScreenShown);
   if (sEditorSplitter->GetVisible()) sEditorSplitter->SetLeft(pTreesAndLists->GetWidth() + 1);
   StatusBar->SetVisible(OpenScreenShown);
@@ -660,7 +695,15 @@ void TformQuilloryMain::pbOpenQuilloryClick(TObject*) {
         table.Close();
         LoadJournalsHook();
         if (!FirstJournal && JournalCount() == 0) OfferFirstJournal();
+      } else if (TformQuilloryEditor* w = CurrentEditorWindow()) {
+        // Hidden, not locked: the entries laid out at their size again
+        // show what they showed, and the cover's button had the keyboard,
+        // which goes back where the caret is, in a cell at any depth.
+        Application->ProcessMessages();
+        RestoreCoveredViews();
+        if (TformQuilloryEditor* shown = CurrentEditorWindow(); shown == w) w->FocusCaret();
       }
+      CoveredViews.clear();
     }
   }
   Remind("LastBackupDate", ProfileSettings.BackupReminder, ProfileSettings.BackupReminderInterval,

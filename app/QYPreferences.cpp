@@ -735,6 +735,8 @@ void ApplyPreferences(TformQuilloryMain* main, TVLStyle& changedStyles) {
     if (!w || !w->QuilloryStyle) continue;
     if (ShowsStandardStyles(j->EntryDate)) {
       CopyStandardStyles(*w->QuilloryStyle);
+      // New styles lay the entry out anew where the user left its view.
+      const TVLEditVLData::THoldView still{*w->QuilloryText->EditData()};
       w->QuilloryText->Format();
       w->QuilloryText->Invalidate();
     }

@@ -83,6 +83,9 @@ bool TCustomVellumEdit::DoKeyUp(Word& key, TShiftState shift) {
   const bool handled = TCustomVellum::DoKeyUp(key, shift);
   // Releasing Ctrl ends the hyperlink mode that pressing it began.
   if (key == VK_CONTROL && FEditorOptions.Contains(vloCtrlJumps) && GetStyle()) {
+    // Ctrl moves no caret: the caret a cell's lines laid out anew place
+    // again shows nothing (the key of a command, Ctrl+S, came with it).
+    const TVLEditVLData::THoldView still{*GetRootEditor()->EditData()};
     EditData()->LeaveJumpMode();
     GenerateMouseMove();
   }
@@ -157,6 +160,7 @@ void TCustomVellumEdit::KeyDownPhase(Word& key, TShiftState shift, const WideStr
   } else if (key == VK_CONTROL) {
     // While Ctrl is held, hyperlinks react to the pointer as in a viewer.
     if (FEditorOptions.Contains(vloCtrlJumps) && !(d->GetLayoutFlags() & vllfCollectJumps)) {
+      const TVLEditVLData::THoldView still{*GetRootEditor()->EditData()};
       d->EnterJumpMode(false);
       GenerateMouseMove();
     }

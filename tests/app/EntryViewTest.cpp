@@ -412,32 +412,75 @@ TEST(EntryView, APressAfterScrollingAwayFromTheEditedCellLandsUnderThePointer) {
 // The entry with a table three deep in a cell above forty lines (pasted
 // as RTF); a click at the end of a paragraph of the entry, of a cell, of a
 // cell two or three tables deep, and a letter typed there; then the wheel
-// turned 40 notches down, away from the caret. What the user did not ask
-// for (the automatic save's minutes run out, the lock's countdown ticking,
-// the keyboard gone to another window and back, a dialog opened and
-// cancelled) leaves the view where the wheel took it and the caret where
-// it was; a click where "tl 39" is then puts the next letter there.
-TEST(EntryView, WorkTheUserDidNotAskForLeavesTheViewWhereItWas) {
-  enum class TBackground { Save, Countdown, OtherWindow, Dialog };
+// turned 40 notches down, away from the caret. A step that moves no caret
+// leaves the view where the wheel took it and the caret where it was: what
+// the user did not ask for (the automatic save's minutes run out, the
+// lock's countdown ticking, the keyboard gone to another window and back,
+// a dialog opened and cancelled), and the commands given by their keys as
+// the window system hands them over (Ctrl+S, Ctrl+C, the entry tree shown
+// and hidden by Ctrl+Shift+E, Ctrl+H then Alt+O on the cover, also with
+// the view at the entry's end or the month calendar beside it), by the
+// menu or by the tool bar, and Preferences closed with OK. The keys then
+// still reach the caret's editor, and a click where "tl 39" is puts the
+// next letter there.
+TEST(EntryView, StepsThatMoveNoCaretLeaveTheViewWhereItWas) {
+  enum class TStep { Save, Countdown, OtherWindow, Dialog, SaveKey, CopyKey, TreeKeys, SaveMenu, SaveButton,
+                     PreferencesOk, HideOpen };
   struct Case {
     const char* name;
     const char* paragraph;
     size_t depth;
-    TBackground background;
+    TStep step;
+    // The wheel's notches down, the line clicked after, the month calendar
+    // shown beside the entry.
+    int notches = 40;
+    const char* target = "tl 39";
+    bool calendar = false;
   };
   const Case cases[] = {
-      {"the entry's text, saved", "first line", 0, TBackground::Save},
-      {"a cell, saved", "cellX", 1, TBackground::Save},
-      {"two tables deep, saved", "nestB end", 2, TBackground::Save},
-      {"three tables deep, saved", "deepA", 3, TBackground::Save},
-      {"three tables deep, the countdown", "deepA", 3, TBackground::Countdown},
-      {"two tables deep, another window and back", "nestB end", 2, TBackground::OtherWindow},
-      {"three tables deep, another window and back", "deepA", 3, TBackground::OtherWindow},
-      {"three tables deep, a dialog cancelled", "deepA", 3, TBackground::Dialog},
+      {"the entry's text, saved", "first line", 0, TStep::Save},
+      {"a cell, saved", "cellX", 1, TStep::Save},
+      {"two tables deep, saved", "nestB end", 2, TStep::Save},
+      {"three tables deep, saved", "deepA", 3, TStep::Save},
+      {"three tables deep, the countdown", "deepA", 3, TStep::Countdown},
+      {"two tables deep, another window and back", "nestB end", 2, TStep::OtherWindow},
+      {"three tables deep, another window and back", "deepA", 3, TStep::OtherWindow},
+      {"three tables deep, a dialog cancelled", "deepA", 3, TStep::Dialog},
+      {"the entry's text, Ctrl+S", "first line", 0, TStep::SaveKey},
+      {"a cell, Ctrl+S", "cellX", 1, TStep::SaveKey},
+      {"two tables deep, Ctrl+S", "nestB end", 2, TStep::SaveKey},
+      {"three tables deep, Ctrl+S", "deepA", 3, TStep::SaveKey},
+      {"a cell, Ctrl+C", "cellX", 1, TStep::CopyKey},
+      {"three tables deep, Ctrl+C", "deepA", 3, TStep::CopyKey},
+      {"a cell, Ctrl+Shift+E twice", "cellX", 1, TStep::TreeKeys},
+      {"three tables deep, Ctrl+Shift+E twice", "deepA", 3, TStep::TreeKeys},
+      {"three tables deep, File > Save", "deepA", 3, TStep::SaveMenu},
+      {"two tables deep, the Save button", "nestB end", 2, TStep::SaveButton},
+      {"the entry's text, Preferences OK", "first line", 0, TStep::PreferencesOk},
+      {"a cell, Preferences OK", "cellX", 1, TStep::PreferencesOk},
+      {"three tables deep, Preferences OK", "deepA", 3, TStep::PreferencesOk},
+      {"the entry's text, Ctrl+H then Alt+O", "first line", 0, TStep::HideOpen},
+      {"a cell, Ctrl+H then Alt+O", "cellX", 1, TStep::HideOpen},
+      {"three tables deep, Ctrl+H then Alt+O", "deepA", 3, TStep::HideOpen},
+      {"a cell, the view at the entry's end, Ctrl+H then Alt+O", "cellX", 1, TStep::HideOpen, 200, "bl 28"},
+      {"two tables deep, the month calendar shown, Ctrl+H then Alt+O", "nestB end", 2, TStep::HideOpen, 40, "tl 39",
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TCaretWindow w;
+    const bool calendar = ProfileSettings.ShowMonthCalendar;
+    struct TCalendarBack {
+      bool Shown;
+      ~TCalendarBack() {
+        ProfileSettings.ShowMonthCalendar = Shown;
+        if (formQuilloryMain) formQuilloryMain->ArrangeLeftColumn();
+      }
+    } back{calendar};
+    if (c.calendar != calendar) {
+      ASSERT_TRUE(w.WindowKey(Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier));
+    }
+    ASSERT_EQ(ProfileSettings.ShowMonthCalendar, c.calendar);
     ASSERT_TRUE(w.PasteRTF("rtf-nested-cell-above-a-long-entry.rtf"));
     ASSERT_TRUE(w.Key(Qt::Key_Home, Qt::ControlModifier));
     ASSERT_TRUE(w.WindowClick(w.OnScreen(c.paragraph)));
@@ -445,13 +488,17 @@ TEST(EntryView, WorkTheUserDidNotAskForLeavesTheViewWhereItWas) {
     ASSERT_TRUE(w.Type("Q"));
     ASSERT_NE(qytest::DocumentText(*w.Innermost()->VLData()).find(std::string(c.paragraph) + "Q"), std::string::npos)
         << w.Shown();
-    ASSERT_TRUE(w.Wheel(40));
+    // (What is copied is selected before the view goes away.)
+    if (c.step == TStep::CopyKey) {
+      ASSERT_TRUE(w.Key(Qt::Key_Left, Qt::ShiftModifier));
+    }
+    ASSERT_TRUE(w.Wheel(c.notches));
     ASSERT_NE(w.CaretOutOfSight(), "") << "the wheel left the caret in sight";
     TVLEditVLData& d = *w.Edit()->EditData();
     const Integer left = d.GetHOffset(), top = d.GetVOffset();
     const std::string caret = w.CaretPlace();
-    switch (c.background) {
-      case TBackground::Save: {
+    switch (c.step) {
+      case TStep::Save: {
         const bool on = ProfileSettings.AutoSaveOn;
         ProfileSettings.AutoSaveOn = true;
         LastSaveTime = Now() - (ProfileSettings.AutoSaveInterval + 1) / 1440.0;
@@ -460,14 +507,14 @@ TEST(EntryView, WorkTheUserDidNotAskForLeavesTheViewWhereItWas) {
         ASSERT_FALSE(w.J->Document->Modified) << "not saved";
         break;
       }
-      case TBackground::Countdown: {
+      case TStep::Countdown: {
         const bool on = ProfileSettings.AutoLockOn;
         ProfileSettings.AutoLockOn = true;
         AutomaticSaveTimer->Fire();
         ProfileSettings.AutoLockOn = on;
         break;
       }
-      case TBackground::OtherWindow: {
+      case TStep::OtherWindow: {
         QWidget other;
         other.resize(200, 100);
         other.show();
@@ -476,19 +523,71 @@ TEST(EntryView, WorkTheUserDidNotAskForLeavesTheViewWhereItWas) {
         ASSERT_TRUE(w.Activate(w.Window()));
         break;
       }
-      case TBackground::Dialog: {
+      case TStep::Dialog: {
         TInteractionScript script;
         script.Answer(mrCancel);
         ASSERT_TRUE(w.Menu("vlActionParagraph"));
         break;
       }
+      case TStep::SaveKey:
+        ASSERT_TRUE(w.WindowKey(Qt::Key_S, Qt::ControlModifier));
+        ASSERT_FALSE(w.J->Document->Modified) << "not saved";
+        break;
+      case TStep::CopyKey:
+        Clipboard().Clear();
+        ASSERT_TRUE(w.WindowKey(Qt::Key_C, Qt::ControlModifier));
+        EXPECT_TRUE(Clipboard().HasFormat(CF_TEXT)) << "nothing copied";
+        break;
+      case TStep::TreeKeys:
+        for (int i = 0; i < 2; ++i) ASSERT_TRUE(w.WindowKey(Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier));
+        break;
+      case TStep::SaveMenu:
+        ASSERT_TRUE(w.Menu("ActionSave"));
+        ASSERT_FALSE(w.J->Document->Modified) << "not saved";
+        break;
+      case TStep::SaveButton: {
+        QWidget* button = nullptr;
+        for (int i = 0; i < w.Main->ComponentCount() && !button; ++i)
+          if (auto* b = dynamic_cast<TToolButton*>(w.Main->Components(i));
+              b && b->GetAction() && b->GetAction()->GetName() == "ActionSave")
+            button = WidgetOf(b);
+        ASSERT_TRUE(button && button->isVisible()) << "no Save button shown";
+        ASSERT_TRUE(w.WindowClick(button->mapToGlobal(button->rect().center())));
+        ASSERT_FALSE(w.J->Document->Modified) << "not saved";
+        break;
+      }
+      case TStep::PreferencesOk: {
+        const auto dialog = std::make_unique<TdlgPreferences>(Application);
+        TInteractionScript script;
+        script.Do([](TInteraction& r) {
+          auto* p = dynamic_cast<TdlgPreferences*>(r.Form);
+          if (!p) return static_cast<int>(mrCancel);
+          p->OKBtn->Click();
+          return static_cast<int>(p->ModalResult);
+        });
+        ASSERT_TRUE(w.Menu("ActionPreferences"));
+        ASSERT_EQ(script.Pending(), 0u) << "Preferences did not open";
+        break;
+      }
+      case TStep::HideOpen:
+        ASSERT_TRUE(w.WindowKey(Qt::Key_H, Qt::ControlModifier));
+        ASSERT_EQ(ScreenMode, smCover);
+        // (The button's key clicks it a moment later.)
+        ASSERT_TRUE(w.WindowKey(Qt::Key_O, Qt::AltModifier));
+        ASSERT_TRUE(w.WaitFor([] { return ScreenMode == smOpen; }, 60000) && w.Settle()) << "the cover did not open";
+        break;
     }
     ASSERT_TRUE(w.Settle());
     EXPECT_EQ(std::make_pair(d.GetHOffset(), d.GetVOffset()), std::make_pair(left, top)) << "the view moved";
     EXPECT_EQ(w.CaretPlace(), caret) << "the caret moved";
-    ASSERT_TRUE(w.WindowClick(w.OnScreen("tl 39")));
+    // The keys still go where the caret is.
+    QWidget* keys = qytest::TWindowSeam::KeyTarget();
+    EXPECT_TRUE(keys && keys == WidgetOf(w.Innermost()))
+        << "the keyboard is not in the caret's editor but in "
+        << (keys ? keys->metaObject()->className() : std::string("nothing"));
+    ASSERT_TRUE(w.WindowClick(w.OnScreen(c.target)));
     ASSERT_TRUE(w.Type("H"));
-    EXPECT_NE(w.Shown().find("tl 39H"), std::string::npos) << w.Shown();
+    EXPECT_NE(w.Shown().find(std::string(c.target) + "H"), std::string::npos) << w.Shown();
     EXPECT_NE(w.Shown().find(std::string(c.paragraph) + "Q"), std::string::npos) << w.Shown();
   }
 }

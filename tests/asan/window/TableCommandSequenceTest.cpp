@@ -11,7 +11,10 @@
 // timer may fire; between a scroll and the presses after it, work the user
 // does not do (the automatic save, the lock's countdown, the focus going to
 // another window and back, a dialog cancelled, the idle work) leaves the
-// view and every open editor's caret exactly as they were. A share of the
+// view and every open editor's caret exactly as they were, and so does a
+// command that moves no caret (Save, Copy, Print, the entry tree, Hide and
+// Open...) given there or as a step by any of its ways; the keys then
+// still reach the editor of the caret. A share of the
 // scrolls takes the view to an open cell two or three tables deep, until
 // the view's edge cuts it. Every window a command opens is answered: with its
 // defaults or cancelled at random, or with values chosen where it needs them
@@ -135,6 +138,14 @@ const char* const kLeftOut[] = {
     "ActionGotoBrixaneWebSite",  // starts a web browser
 };
 
+// Commands that move no caret: by whichever way they are given (the key
+// through the window, the menu, the menu bar's keys, the tool button) they
+// leave the view and every open editor's caret and selection exactly as
+// they were. Hide comes back by the cover's Open.
+const char* const kMovesNoCaret[] = {"ActionSave",    "vlActionCopy",      "ActionPrint",
+                                     "ActionPreview", "ActionHideShowEntryTree", "ActionPreferences",
+                                     "ActionHide"};
+
 // Commands that take the keyboard elsewhere on purpose (the entry tree, the
 // activity window, the advanced find window): after them the user gives it
 // back to the entry.
@@ -235,6 +246,8 @@ struct TSequence : TStillClock, TFindReportWorld {
     Clipboard().Clear();
     ProfileSettings.ConfirmPrint = false;
     Password = std::make_unique<TPasswordDlg>(nullptr);
+    // Tools > Preferences opens its window, which is answered like the others.
+    Preferences = std::make_unique<TdlgPreferences>(Application);
     // The journal's file protected by a password, which the session knows
     // as after it was typed at the start.
     RestructureTablePassword("", kPassword, "QUILLORY");
@@ -951,6 +964,68 @@ struct TSequence : TStillClock, TFindReportWorld {
                                  << Describe(after) << "; shown: " << Shown();
   }
 
+  // After a command that moves no caret, given by any of its ways: every
+  // open editor's caret and selection as they were, and the view too (a
+  // command that changes the view's width may move it to keep a caret it
+  // showed in sight); the keys still reach the editor of the caret.
+  void CheckHeld(const TStill& before, bool caretSeen) {
+    if (!Escaped.empty() || !ErrorsShown.empty() || AroundSave || Chain().empty()) return;
+    const bool widthChanges = Given == "ActionHideShowEntryTree";
+    TStill after = Still();
+    if (widthChanges && caretSeen) after.Left = before.Left, after.Top = before.Top;
+    EXPECT_TRUE(after == before) << Given << " moved the view or a caret: " << Describe(before) << " became "
+                                 << Describe(after) << "; shown: " << Shown();
+    if (Listed(Given, kKeyboardElsewhere)) return;
+    QWidget* keys = KeyTarget();
+    EXPECT_TRUE(keys && keys == WidgetOf(Innermost()))
+        << "after " << Given << " the keyboard is not in the editor of the caret (level " << Chain().size() - 1
+        << ") but in " << (keys ? keys->metaObject()->className() : "nothing");
+  }
+  // Some of the innermost caret shows in the view.
+  bool CaretSeen() const {
+    TCustomVellumEdit* inner = Innermost();
+    TPoint p;
+    QWidget* surface = ClientWidgetOf(inner);
+    QWidget* view = ClientWidgetOf(Edit());
+    if (!inner->EditData()->GetCaretClientPoint(p) || !surface || !view || !surface->isVisible()) return false;
+    const TPoint origin = ClientOriginOf(inner);
+    const QPoint at = view->mapFromGlobal(surface->mapToGlobal(QPoint(p.X + origin.X, p.Y + origin.Y)));
+    return at.y() + inner->EditData()->CaretHeight > 0 && at.y() < view->height() && at.x() >= -2 &&
+           at.x() < view->width() + 2;
+  }
+  // Between a scroll and the press after it, a command that moves no caret
+  // by one of its ways, drawn aside (the steps the main draws make stay as
+  // they were for every seed); what it opens is answered.
+  void CommandAside() {
+    std::vector<TOffer> ways;
+    for (const TOffer& o : Offers)
+      if (Listed(o.Action->GetName(), kMovesNoCaret)) ways.push_back(o);
+    if (ways.empty()) return;
+    const TOffer& o = ways[static_cast<size_t>(SidePick(0, static_cast<int>(ways.size()) - 1))];
+    const std::mt19937 main = Rng;
+    Rng.seed(Side());
+    const TStill before = Still();
+    const bool seen = CaretSeen();
+    const auto entry = CurrentEntry();
+    const int boxes = Boxes;
+    Note("  (a command that moves no caret:)");
+    ErrorsShown.clear();
+    AroundSave = false;
+    Give(o);
+    Settle();
+    if (Escaped.empty() && ScreenMode == smCover) OpenFromCover();
+    if (Escaped.empty() && CurrentJournal == J && CurrentEntry() == entry && Boxes == boxes && Loads == LoadsSeen)
+      CheckHeld(before, seen);
+    Rng = main;
+    // The keyboard the command took elsewhere comes back for the press;
+    // what the step checks after a command is the press's.
+    if (Listed(Given, kKeyboardElsewhere) && CurrentJournal && CurrentJournal->EditorWindow) {
+      CurrentJournal->EditorWindow->FocusEditor();
+      Settle();
+    }
+    Given.clear();
+  }
+
   // The editor whose surface is under a point of the window (the innermost
   // open one), and the point in its document.
   TCustomVellumEdit* EditorAt(QPoint at, QPoint& inDocument) const {
@@ -985,6 +1060,9 @@ struct TSequence : TStillClock, TFindReportWorld {
       // Between the scroll and the press, what the user does not do.
       for (int k = SidePick(0, 2); k > 0 && Failures() == 0; --k) Background(SidePick(0, 4));
       if (Failures() > 0) return;
+      // Or a command the user gives that moves no caret.
+      if (SideChance(40)) CommandAside();
+      if (Failures() > 0 || !Escaped.empty() || CurrentJournal != J || !J->EditorWindow) return;
       QWidget* view = ClientWidgetOf(Edit());
       if (!view || J->EditorWindow->ReadOnly() || AnyCellsSelected()) return;
       // A point of the view not on its edge where the hit test finds text
@@ -1860,6 +1938,7 @@ struct TSequence : TStillClock, TFindReportWorld {
     if (name == "ActionSave" && !J->EditorWindow->ReadOnly() && (Replaying || Chance(40))) {
       const std::string was = Shown();
       if (Menu("vlActionUndo")) {
+        AroundSave = true;
         Note("  undo and redo before the save");
         undone = Shown();
         Menu("vlActionRedo");
@@ -3620,14 +3699,35 @@ struct TSequence : TStillClock, TFindReportWorld {
 
   // Back from the cover (with the password after a lock), the entry read
   // back as it was.
+  // After Hide the keyboard comes back to the editor the caret is in by
+  // itself.
   void OpenFromCover() {
-    Note("open from the cover");
-    QTest::mouseClick(WidgetOf(Main->pbOpenQuillory), Qt::LeftButton);
+    const bool byKey = SideChance(50);
+    Note(byKey ? "open from the cover by Alt+O" : "open from the cover");
+    if (byKey) {
+      // (The button's key clicks it a moment later.)
+      qytest::WindowKeyClick(Window()->windowHandle(), Qt::Key_O, Qt::AltModifier);
+      WaitFor([] { return ScreenMode != smCover; }, 60000);
+    } else {
+      QTest::mouseClick(WidgetOf(Main->pbOpenQuillory), Qt::LeftButton);
+    }
     ASSERT_TRUE(Settle());
     ASSERT_EQ(ScreenMode, smOpen) << "the journal did not open from the cover";
     ASSERT_TRUE(CurrentJournal && CurrentJournal->EditorWindow) << "the journal is not shown after the password";
     ASSERT_TRUE(Activate(Window()));
-    CurrentJournal->EditorWindow->FocusEditor();
+    Settle();
+    // (A lock reads the entries anew and puts the caret back itself.)
+    if (Given != "ActionHide") {
+      CurrentJournal->EditorWindow->FocusEditor();
+      Settle();
+      return;
+    }
+    QWidget* keys = KeyTarget();
+    TCustomVellumEdit* inner = CurrentJournal->EditorWindow->QuilloryText->GetInnermostEditor();
+    EXPECT_TRUE(keys && keys == WidgetOf(inner))
+        << "after Open the keyboard is not in the editor of the caret (level " << Chain().size() - 1 << ") but in "
+        << (keys ? keys->metaObject()->className() : "nothing");
+    if (keys != WidgetOf(inner)) CurrentJournal->EditorWindow->FocusEditor();
     Settle();
   }
 
@@ -3683,9 +3783,12 @@ struct TSequence : TStillClock, TFindReportWorld {
     Application->Idle();
     const std::string before = Shown();
     const TCaretAt caretBefore = CaretAt();
+    const TStill stillBefore = Still();
+    const bool caretSeen = CaretSeen();
     const auto entryBefore = EntryShown;
     const qytest::TCallWatchdog watchdog("step " + std::to_string(++Steps));
     Given.clear();
+    AroundSave = false;
     RoundTripCaret.reset();
     Pressed = false;
     ShiftSelected = false;
@@ -3754,6 +3857,9 @@ struct TSequence : TStillClock, TFindReportWorld {
         Settle();
       }
     }
+    if (Listed(Given, kMovesNoCaret) && CurrentEntry() == entryBefore && Boxes == boxesBefore)
+      CheckHeld(stillBefore, caretSeen);
+    if (Failures() > failuresBefore) return;
     // A save, or the journal locked and opened, leave the caret where it
     // was (by the automatic save's timer, where the step left it).
     if (Given == "ActionSave" && CurrentEntry() == EntryShown && ErrorsShown.empty() && Boxes == boxesBefore)
@@ -4218,6 +4324,7 @@ struct TSequence : TStillClock, TFindReportWorld {
   // view's), for the presses after it.
   TCustomVellumEdit* Reached = nullptr;
   std::unique_ptr<TPasswordDlg> Password;
+  std::unique_ptr<TdlgPreferences> Preferences;
   TOpenJournal* J = nullptr;
   std::string Start;
   std::string Log;
@@ -4245,6 +4352,8 @@ struct TSequence : TStillClock, TFindReportWorld {
   // The count the step's prompt was given (0: none asked, -1: the prompt
   // cancelled).
   int AskedCount = 0;
+  // The step's save was given with an Undo and a Redo around it.
+  bool AroundSave = false;
   // Where the caret stood when the wheel, a scroll bar or a resize took
   // the view away from it.
   std::optional<TCaretAt> AwayCaret;
