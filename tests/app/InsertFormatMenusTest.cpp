@@ -11,6 +11,7 @@
 #include "platform/gui/ControlsPrivate.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Menus.h"
+#include "richtext/table/VLCellEditor.h"
 #include "richtext/table/VLTable.h"
 
 #include <QApplication>
@@ -260,6 +261,25 @@ TEST(InsertFormatMenus, AReadOnlyEntryGreysWhatWouldChangeItAndAKeyToOneSaysWhy)
     EXPECT_NE(std::string(script.Shown[0].Text).find("This entry is read-only"), std::string::npos);
     unchanged();
   }
+  // The caret in a cell: the cell's editor is read-only with its entry.
+  table->EditCell(1, 1);
+  ASSERT_NE(table->GetInplaceEditor(), nullptr);
+  table->GetInplaceEditor()->SetFocus();
+  Application->ProcessMessages();
+  for (const char* name : {"vlActionPaste", "vlActionPasteSpecial", "vlActionReplace", "vlActionTableInsertRowsBelow",
+                           "vlActionTableDeleteCols", "vlActionTableCellVAlignBottom"}) {
+    auto* a = dynamic_cast<TCustomAction*>(world.Main->FindComponent(name));
+    ASSERT_NE(a, nullptr) << name;
+    a->Update();
+    EXPECT_FALSE(a->GetEnabled()) << name << " in a cell";
+  }
+  TInteractionScript script;
+  script.Answer(IDOK);
+  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window, Qt::Key_V, Qt::ControlModifier);
+  Application->ProcessMessages();
+  ASSERT_EQ(script.Shown.size(), 1u) << "Ctrl+V in a cell";
+  EXPECT_EQ(script.Shown[0].Text, inserted);
+  unchanged();
 }
 
 }  // namespace
