@@ -171,8 +171,12 @@ bool TvlAction::Update() {
 
 bool TvlAction::Execute() {
   if (TvlCustomAction::Execute()) return true;
-  if (ChangesDocument && !GetEnabled() && StandardEnabled()) RefusedAsReadOnly(TargetEditor(), ChangesInPlace);
+  TellIfReadOnly();
   return false;
+}
+
+bool TvlAction::TellIfReadOnly() {
+  return ChangesDocument && !GetEnabled() && StandardEnabled() && RefusedAsReadOnly(TargetEditor(), ChangesInPlace);
 }
 
 bool TellReadOnlyKey(TActionList* List, TShortCut Key) {
@@ -183,8 +187,9 @@ bool TellReadOnlyKey(TActionList* List, TShortCut Key) {
     const auto& more = a->GetSecondaryShortCuts();
     if (a->GetShortCut() != Key && std::find(more.begin(), more.end(), Key) == more.end()) continue;
     a->Update();
-    // An enabled command took its key already.
-    return !a->GetEnabled() && !a->Execute();
+    // An enabled command took its key already; a command greyed for
+    // another reason (nothing to paste) leaves the key to the editor.
+    return a->TellIfReadOnly();
   }
   return false;
 }

@@ -84,6 +84,8 @@ public:
   // Greyed in a read-only document when it ChangesDocument, whatever its
   // own test finds.
   bool Update() override;
+  // Greyed because its document is read-only: the user is told so (true).
+  bool TellIfReadOnly();
   bool ChangesDocument = false;
   // What it would change is there already (a format, an undo), rather
   // than put in: what it says then.

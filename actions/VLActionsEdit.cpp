@@ -27,11 +27,23 @@ void UpdateWith(TvlAction* action, bool standard, TObject* Target, F&& condition
 
 QY_ACTION_CTOR(TvlActionUndo, TvlAction, 39)
 QY_ACTION_CTOR(TvlActionRedo, TvlAction, 41)
-QY_ACTION_CTOR(TvlActionCut, TvlAction, 29)
 QY_ACTION_CTOR(TvlActionCopy, TvlAction, 31)
-QY_ACTION_CTOR(TvlActionPaste, TvlAction, 33)
 QY_ACTION_CTOR(TvlActionPasteSpecial, TvlActionPaste, 35)
 QY_ACTION_CTOR(TvlActionSelectAll, TvlAction, 37)
+
+// Greyed in a read-only document, and saying why when asked all the same.
+TvlActionCut::TvlActionCut(TComponent* AOwner) : TvlAction(AOwner) {
+  MessageID = 29;
+  ChangesDocument = true;
+  ChangesInPlace = true;
+  Localize();
+}
+
+TvlActionPaste::TvlActionPaste(TComponent* AOwner) : TvlAction(AOwner) {
+  MessageID = 33;
+  ChangesDocument = true;
+  Localize();
+}
 
 void TvlActionUndo::UpdateTarget(TObject* Target) {
   UpdateWith(this, StandardEnabled(), Target, [](TVLActionEditor* e) { return e->GetUndoType() != 0; });

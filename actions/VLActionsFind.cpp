@@ -139,6 +139,9 @@ void TvlActionFindNext::ExecuteTarget(TObject*) {
 
 TvlActionReplace::TvlActionReplace(TComponent* AOwner) : TvlActionSearchBase(AOwner) {
   MessageID = 47;
+  // Its dialog would replace nothing in a read-only document.
+  ChangesDocument = true;
+  ChangesInPlace = true;
   Localize();
 }
 

@@ -198,7 +198,8 @@ void TvlActionTableCell::UpdateTarget(TObject* Target) {
 
 void TvlActionTableCell::ExecuteTarget(TObject* Target) {
   TVLActionEditor* E = GetControl(Target);
-  if (!E || !E->CanChange()) return;
+  // A selection changes nothing: made in a read-only document too.
+  if (!E || (ChangesDocument && !E->CanChange())) return;
   TVLActionEditor* holder = nullptr;
   TVLTableItemInfo* table = E->FindCurrentTable(holder);
   if (!table) return;
@@ -220,6 +221,7 @@ bool TvlActionTableRCBase::CanExecuteOnTable(TVLActionEditor*, TVLTableItemInfo*
 }
 
 TvlActionTableInsertRowsAbove::TvlActionTableInsertRowsAbove(TComponent* AOwner) : TvlActionTableRCBase(AOwner) {
+  ChangesInPlace = false;
   MessageID = 105;
   Localize();
 }
@@ -233,6 +235,7 @@ bool TvlActionTableInsertRowsAbove::ExecuteOnTable(TVLActionEditor*, TVLTableIte
 }
 
 TvlActionTableInsertRowsBelow::TvlActionTableInsertRowsBelow(TComponent* AOwner) : TvlActionTableRCBase(AOwner) {
+  ChangesInPlace = false;
   MessageID = 107;
   Localize();
 }
@@ -252,6 +255,7 @@ bool TvlActionTableInsertRowsBelow::ExecuteOnTable(TVLActionEditor*, TVLTableIte
 }
 
 TvlActionTableInsertColLeft::TvlActionTableInsertColLeft(TComponent* AOwner) : TvlActionTableRCBase(AOwner) {
+  ChangesInPlace = false;
   MessageID = 109;
   Localize();
 }
@@ -265,6 +269,7 @@ bool TvlActionTableInsertColLeft::ExecuteOnTable(TVLActionEditor*, TVLTableItemI
 }
 
 TvlActionTableInsertColRight::TvlActionTableInsertColRight(TComponent* AOwner) : TvlActionTableRCBase(AOwner) {
+  ChangesInPlace = false;
   MessageID = 111;
   Localize();
 }
@@ -320,6 +325,7 @@ bool TvlActionTableDeleteCols::ExecuteOnTable(TVLActionEditor* Editor, TVLTableI
 }
 
 TvlActionTableSelectRows::TvlActionTableSelectRows(TComponent* AOwner) : TvlActionTableRCBase(AOwner) {
+  ChangesDocument = false;
   MessageID = 125;
   Localize();
 }
@@ -331,6 +337,7 @@ bool TvlActionTableSelectRows::ExecuteOnTable(TVLActionEditor*, TVLTableItemInfo
 }
 
 TvlActionTableSelectCols::TvlActionTableSelectCols(TComponent* AOwner) : TvlActionTableRCBase(AOwner) {
+  ChangesDocument = false;
   MessageID = 127;
   Localize();
 }
@@ -420,6 +427,7 @@ bool TvlActionTableSplitCells::ExecuteOnTable(TVLActionEditor* Editor, TVLTableI
 }
 
 TvlActionTableSelectTable::TvlActionTableSelectTable(TComponent* AOwner) : TvlActionTableCell(AOwner) {
+  ChangesDocument = false;
   MessageID = 123;
   Localize();
 }
@@ -432,6 +440,7 @@ bool TvlActionTableSelectTable::ExecuteOnTable(TVLActionEditor*, TVLTableItemInf
 }
 
 TvlActionTableSelectCell::TvlActionTableSelectCell(TComponent* AOwner) : TvlActionTableCell(AOwner) {
+  ChangesDocument = false;
   MessageID = 129;
   Localize();
 }

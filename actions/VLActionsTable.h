@@ -49,10 +49,14 @@ public:
 };
 
 // A command on the innermost table around the caret, run on the editor
-// whose document holds that table.
+// whose document holds that table. One that changes the table is greyed in
+// a read-only document.
 class TvlActionTableCell : public TvlAction {
 public:
-  explicit TvlActionTableCell(TComponent* AOwner) : TvlAction(AOwner) {}
+  explicit TvlActionTableCell(TComponent* AOwner) : TvlAction(AOwner) {
+    ChangesDocument = true;
+    ChangesInPlace = true;
+  }
   void UpdateTarget(TObject* Target) override;
   void ExecuteTarget(TObject* Target) override;
   // True: the table changed in place and is to be laid out again.

@@ -541,17 +541,27 @@ void TformQuilloryMain::ActionNewJournalExecute(TObject*) {
   ResumeTimer();
 }
 
+namespace {
+// The journal's window made the current one, showing its entry of `date`.
+// The entry it shows already as it is stored (saved just now) is not read
+// again: that would lose its undo history and put the caret of a cell
+// being edited beside the outer table. An entry left keeps its caret for
+// when it is shown again.
+void ShowJournalEntry(TOpenJournal* j, TDateTime date) {
+  const bool shown = !j->Document->Modified && j->EntryStored && !j->EntryUnread && !j->EntryDamaged &&
+                     StoredEntryDate(j, j->EntryDate) == StoredEntryDate(j, date);
+  CurrentJournal = j;
+  if (!shown) {
+    KeepCaretPlace(j);
+    LoadEntry(j, date);
+  }
+  if (j->EditorWindow) j->EditorWindow->BringToFront();
+}
+}  // namespace
+
 void TformQuilloryMain::GoToJournalDate(Integer journalID, TDateTime date) {
   if (!JournalsLoaded || !LeaveCurrentEntry()) return;
-  TOpenJournal* j = FindOrOpenJournal(journalID);
-  if (!j) return;
-  // The entry shown already, as it is stored (saved just now): read again,
-  // it would lose its undo history.
-  const bool shown = j == CurrentJournal && !j->Document->Modified && j->EntryStored && !j->EntryUnread &&
-                     !j->EntryDamaged && StoredEntryDate(j, j->EntryDate) == StoredEntryDate(j, date);
-  CurrentJournal = j;
-  if (!shown) LoadEntry(j, date);
-  if (j->EditorWindow) j->EditorWindow->BringToFront();
+  if (TOpenJournal* j = FindOrOpenJournal(journalID)) ShowJournalEntry(j, date);
 }
 
 namespace {
@@ -596,11 +606,7 @@ void TformQuilloryMain::cbSelectJournalClick(TObject*) {
   if (index < 0 || index >= static_cast<int>(SelectJournalLines.size())) return;
   const Integer id = SelectJournalLines[static_cast<size_t>(index)].second;
   if (!JournalsLoaded || !LeaveCurrentEntry()) return;
-  TOpenJournal* j = FindOrOpenJournal(id);
-  if (!j) return;
-  CurrentJournal = j;
-  LoadEntry(j, j->EntryDate);
-  if (j->EditorWindow) j->EditorWindow->BringToFront();
+  if (TOpenJournal* j = FindOrOpenJournal(id)) ShowJournalEntry(j, j->EntryDate);
 }
 
 // ---------------------------------------------------------------------------

@@ -94,7 +94,11 @@ TEST(EditActionTest, CutAndPasteAskTheEditorFirst) {
     TvlActionPaste paste(nullptr);
     cut.SetControl(b.Edit);
     paste.SetControl(b.Edit);
-    // Read-only, Cut and Paste are greyed and do not run at all.
+    // Read-only, Cut and Paste are greyed and do not run at all: each
+    // says why.
+    TInteractionScript told;
+    told.Answer(IDOK);
+    told.Answer(IDOK);
     EXPECT_EQ(cut.Execute(), !c.readOnly);
     EXPECT_EQ(TEditorBench::Text(b.Edit), c.afterCut);
     EXPECT_EQ(Clipboard().GetAsText(), c.clipboardAfterCut);
@@ -103,6 +107,7 @@ TEST(EditActionTest, CutAndPasteAskTheEditorFirst) {
     b.Edit->SetCaret(0, b.Edit->GetItemStartOffset(0));
     EXPECT_EQ(paste.Execute(), !c.readOnly);
     EXPECT_EQ(TEditorBench::Text(b.Edit), c.afterPaste);
+    EXPECT_EQ(told.Shown.size(), c.readOnly ? 2u : 0u);
   }
 }
 

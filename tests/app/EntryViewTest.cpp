@@ -15,6 +15,8 @@
 #include "platform/gui/Clipbrd.h"
 #include "richtext/view/VLCopy.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QImage>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -589,6 +591,94 @@ TEST(EntryView, StepsThatMoveNoCaretLeaveTheViewWhereItWas) {
     ASSERT_TRUE(w.Type("H"));
     EXPECT_NE(w.Shown().find(std::string(c.target) + "H"), std::string::npos) << w.Shown();
     EXPECT_NE(w.Shown().find(std::string(c.paragraph) + "Q"), std::string::npos) << w.Shown();
+  }
+}
+
+// The same entry, a letter typed at the end of a paragraph of its text or
+// of a cell two or three tables deep, the view scrolled away; a second
+// journal open beside it. Another journal chosen in the journal selector
+// and this one chosen again (by the selector's keys or by a click in its
+// list), or this journal chosen where it is shown already: the entry is
+// not read again. Its view, caret and undo stay, and the next letter goes
+// where the caret was.
+TEST(EntryView, AnotherJournalAndBackLeaveTheEntryAsItWas) {
+  enum class TRoute { Keys, List, ShownAlready };
+  struct Case {
+    const char* name;
+    const char* paragraph;
+    size_t depth;
+    TRoute route;
+  };
+  const Case cases[] = {
+      {"the entry's text, the selector's list", "first line", 0, TRoute::List},
+      {"two tables deep, the selector's keys", "nestB end", 2, TRoute::Keys},
+      {"three tables deep, the selector's keys", "deepA", 3, TRoute::Keys},
+      {"three tables deep, the selector's list", "deepA", 3, TRoute::List},
+      {"three tables deep, the journal shown chosen", "deepA", 3, TRoute::ShownAlready},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TCaretWindow w;
+    TOpenJournal* diary = w.J;
+    ASSERT_NE(w.OpenWindow("Other", 0), nullptr);
+    diary->EditorWindow->BringToFront();
+    ASSERT_TRUE(w.Settle());
+    ASSERT_EQ(CurrentJournal, diary);
+    diary->EditorWindow->FocusEditor();
+    ASSERT_TRUE(w.PasteRTF("rtf-nested-cell-above-a-long-entry.rtf"));
+    ASSERT_TRUE(w.Key(Qt::Key_Home, Qt::ControlModifier));
+    ASSERT_TRUE(w.WindowClick(w.OnScreen(c.paragraph)));
+    ASSERT_EQ(w.Cells().size(), c.depth) << w.Shown();
+    ASSERT_TRUE(w.Type("Q"));
+    ASSERT_TRUE(w.Wheel(40));
+    ASSERT_NE(w.CaretOutOfSight(), "") << "the wheel left the caret in sight";
+    TVLEditVLData& d = *w.Edit()->EditData();
+    const Integer left = d.GetHOffset(), top = d.GetVOffset();
+    const std::string caret = w.CaretPlace();
+    TComboBox* selector = w.Main->cbSelectJournal;
+    auto* box = qobject_cast<QComboBox*>(WidgetOf(selector));
+    ASSERT_NE(box, nullptr);
+    // The selector's line of a journal.
+    auto line = [box](const char* name) { return box->findText(name); };
+    ASSERT_EQ(box->currentIndex(), line("Diary"));
+    // A journal chosen by a click in the selector's list, or by its keys.
+    auto choose = [&](const char* name) {
+      const int to = line(name);
+      if (c.route != TRoute::Keys) {
+        box->showPopup();
+        if (!w.Settle()) return false;
+        QAbstractItemView* list = box->view();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          list->visualRect(list->model()->index(to, 0)).center());
+        return w.Settle();
+      }
+      box->setFocus();
+      if (!w.Settle()) return false;
+      while (box->currentIndex() != to)
+        if (!w.Key(box->currentIndex() < to ? Qt::Key_Down : Qt::Key_Up)) return false;
+      return true;
+    };
+    if (c.route != TRoute::ShownAlready) {
+      ASSERT_TRUE(choose("Other"));
+      ASSERT_NE(CurrentJournal, diary) << "the other journal was not chosen";
+    }
+    ASSERT_TRUE(choose("Diary"));
+    ASSERT_EQ(CurrentJournal, diary);
+    ASSERT_FALSE(diary->Document->Modified) << "the entry was not saved on the way";
+    EXPECT_EQ(std::make_pair(d.GetHOffset(), d.GetVOffset()), std::make_pair(left, top)) << "the view moved";
+    EXPECT_EQ(w.CaretPlace(), caret) << "the caret moved";
+    // The keyboard given back to the entry from the selector's keys.
+    if (c.route == TRoute::Keys) {
+      diary->EditorWindow->FocusEditor();
+      ASSERT_TRUE(w.Settle());
+    }
+    TCustomAction* undo = dynamic_cast<TCustomAction*>(w.Main->FindComponent("vlActionUndo"));
+    ASSERT_NE(undo, nullptr);
+    undo->Update();
+    EXPECT_TRUE(undo->GetEnabled()) << "the entry was read again";
+    ASSERT_TRUE(w.WindowKey(Qt::Key_N));
+    EXPECT_NE(qytest::DocumentText(*w.Innermost()->VLData()).find(std::string(c.paragraph) + "Qn"), std::string::npos)
+        << w.Shown();
   }
 }
 

@@ -1,18 +1,26 @@
 // The journal window's Insert and Format commands on an entry: where the
-// menus place them and what they do to the entry.
+// menus place them and what they do to the entry; in a read-only entry,
+// every command that would change it greyed.
 #include "MainWindowJournalSupport.h"
 
+#include "actions/InsTableVLFrm.h"
 #include "actions/VLActionsHyperlink.h"
 #include "app/QYPassword.h"
+#include "platform/gui/Clipbrd.h"
+#include "platform/gui/ComCtrls.h"
 #include "platform/gui/ControlsPrivate.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Menus.h"
+#include "richtext/table/VLCellEditor.h"
+#include "richtext/table/VLTable.h"
 
 #include <QApplication>
 #include <QKeySequence>
 #include <QTest>
 #include <QWidget>
 #include <algorithm>
+#include <map>
+#include <set>
 #include <gtest/gtest.h>
 
 namespace {
@@ -92,9 +100,13 @@ void Commands(TMenuItem* menu, std::vector<TBasicAction*>& out) {
 }
 
 // A read-only entry greys every command of the Insert and Format menus
-// (Bold, Italic, Underline and the alignments among them, also on the tool
-// bar), the date and time stamps, Undo and Redo; a key of one pressed
-// there all the same says why nothing happens, and the entry stays as it
+// (Bold, Italic, Underline and the alignments among them), the date and
+// time stamps, and every command of the Edit and Table menus that would
+// change it: Undo, Redo, Cut, Paste, Paste Special, Replace, the table's
+// rows, columns, cells, borders and properties, also on the tool bar and
+// the context menu. Copy, Select All, Find and the table's selections stay
+// as they were. A key of one, or the command reached before its state was
+// brought up to date, says why nothing happens, and the entry stays as it
 // was.
 TEST(InsertFormatMenus, AReadOnlyEntryGreysWhatWouldChangeItAndAKeyToOneSaysWhy) {
   TMainJournalWorld world;
@@ -107,21 +119,68 @@ TEST(InsertFormatMenus, AReadOnlyEntryGreysWhatWouldChangeItAndAKeyToOneSaysWhy)
   window->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window, 60000));
   j->EditorWindow->FocusEditor();
+  // A table after the words, the first row's two cells selected: every
+  // table command has its table; text to paste on the clipboard.
+  {
+    TInteractionScript script;
+    script.Do([](TInteraction& r) {
+      auto* f = dynamic_cast<TfrmInsTable*>(r.Form);
+      if (!f) return static_cast<int>(mrCancel);
+      f->SetRows(2);
+      f->SetColumns(2);
+      return static_cast<int>(mrOk);
+    });
+    auto* insert = dynamic_cast<TCustomAction*>(world.Main->FindComponent("vlActionInsertTable"));
+    ASSERT_NE(insert, nullptr);
+    insert->Update();
+    ASSERT_TRUE(insert->Execute());
+    Application->ProcessMessages();
+  }
+  TVLTableItemInfo* table = nullptr;
+  for (Integer i = 0; i < e->ItemCount(); ++i)
+    if (auto* t = dynamic_cast<TVLTableItemInfo*>(e->GetItem(i))) table = t;
+  ASSERT_NE(table, nullptr);
+  table->Select(0, 0, 1, 0);
+  j->EditorWindow->FocusEditor();
+  Clipboard().SetAsText("pasted words");
+  Application->ProcessMessages();
+  // The commands of the Edit and Table menus that change nothing.
+  const std::set<String> reading = {"vlActionCopy",           "vlActionSelectAll",       "vlActionFind",
+                                    "vlActionFindNext",       "ActionGlobalFind",        "vlActionTableSelectTable",
+                                    "vlActionTableSelectRows", "vlActionTableSelectCols", "vlActionTableSelectCell",
+                                    "vlActionTableGrid"};
+  std::vector<TBasicAction*> editing, greyed;
+  TMenuItem* root = world.Main->MainMenu->Items();
+  for (int i = 0; i < root->Count(); ++i) {
+    const String caption = root->Items(i)->GetCaption();
+    if (caption == "&Insert" || caption == "Fo&rmat") Commands(root->Items(i), greyed);
+    if (caption == "&Edit" || caption == "T&able") Commands(root->Items(i), editing);
+  }
+  std::map<String, bool> before;
+  for (TBasicAction* b : editing) {
+    auto* a = dynamic_cast<TCustomAction*>(b);
+    ASSERT_NE(a, nullptr);
+    a->Update();
+    before[a->GetName()] = a->GetEnabled();
+    if (reading.count(a->GetName()) == 0) {
+      greyed.push_back(a);
+      // Enabled in the entry made writable: greyed below for its being
+      // read-only (nothing to redo; no table inside a table's selection).
+      EXPECT_TRUE(a->GetEnabled() || a->GetName() == "vlActionRedo" || a->GetName() == "vlActionInsertTable")
+          << a->GetName() << " is greyed already";
+    }
+  }
   j->Document->ReadOnly = true;
   j->Document->Modified = false;
   j->EditorWindow->SyncFromDocument();
   UpdateReadOnlyState();
   Application->ProcessMessages();
-  std::vector<TBasicAction*> greyed;
-  TMenuItem* root = world.Main->MainMenu->Items();
-  for (int i = 0; i < root->Count(); ++i)
-    if (root->Items(i)->GetCaption() == "&Insert" || root->Items(i)->GetCaption() == "Fo&rmat")
-      Commands(root->Items(i), greyed);
-  for (const char* name : {"vlActionUndo", "vlActionRedo"}) greyed.push_back(world.Main->FindComponent(name) ?
-      dynamic_cast<TBasicAction*>(world.Main->FindComponent(name)) : nullptr);
   for (const char* name : {"vlActionFontBold", "vlActionFontItalic", "vlActionFontUnderline", "vlActionAlignLeft",
-                           "vlActionAlignCenter", "vlActionAlignRight", "vlActionUndo", "ActionDateStamp",
-                           "ActionTimeStamp", "ActionDateTimeStamp"})
+                           "vlActionAlignCenter", "vlActionAlignRight", "vlActionUndo", "vlActionRedo",
+                           "ActionDateStamp", "ActionTimeStamp", "ActionDateTimeStamp", "vlActionCut", "vlActionPaste",
+                           "vlActionPasteSpecial", "vlActionReplace", "vlActionTableInsertRowsAbove",
+                           "vlActionTableMergeCells", "vlActionTableDeleteTable", "vlActionTableCellAllBorders",
+                           "vlActionTableProperties"})
     EXPECT_NE(std::find_if(greyed.begin(), greyed.end(), [name](TBasicAction* a) { return a && a->GetName() == name; }),
               greyed.end())
         << name << " is not among the commands checked";
@@ -131,8 +190,36 @@ TEST(InsertFormatMenus, AReadOnlyEntryGreysWhatWouldChangeItAndAKeyToOneSaysWhy)
     a->Update();
     EXPECT_FALSE(a->GetEnabled()) << a->GetName();
   }
+  for (TBasicAction* b : editing) {
+    auto* a = static_cast<TCustomAction*>(b);
+    if (reading.count(a->GetName()) == 0) continue;
+    a->Update();
+    EXPECT_EQ(a->GetEnabled(), before[a->GetName()]) << a->GetName() << " changes nothing";
+  }
+  // The tool bars' buttons and the context menu's items follow their commands.
+  const auto isGreyed = [&greyed](TBasicAction* a) {
+    return a && std::find(greyed.begin(), greyed.end(), a) != greyed.end();
+  };
+  for (TToolBar* bar : {world.Main->tbStandard, world.Main->tbFormat})
+    for (int i = 0; i < bar->ButtonCount(); ++i) {
+      if (isGreyed(bar->Buttons(i)->GetAction())) {
+        EXPECT_FALSE(bar->Buttons(i)->GetEnabled()) << bar->Buttons(i)->GetName();
+      }
+    }
+  TMenuItem* context = world.Main->PopupMenu1->Items();
+  for (int i = 0; i < context->Count(); ++i) {
+    TBasicAction* a = context->Items(i)->GetAction();
+    if (isGreyed(a)) {
+      EXPECT_FALSE(context->Items(i)->Handle()->isEnabled()) << a->GetName() << " in the context menu";
+    }
+  }
   const char* const inserted = "This entry is read-only: nothing can be inserted into it.";
   const char* const changed = "This entry is read-only: nothing in it can be changed.";
+  const String entry = ContentOutline(*e->VLData());
+  auto unchanged = [&] {
+    EXPECT_EQ(ContentOutline(*e->VLData()), entry);
+    EXPECT_FALSE(j->Document->Modified);
+  };
   const struct {
     Qt::Key key;
     Qt::KeyboardModifiers mods;
@@ -142,13 +229,13 @@ TEST(InsertFormatMenus, AReadOnlyEntryGreysWhatWouldChangeItAndAKeyToOneSaysWhy)
       {Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier, inserted},
       {Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier, inserted},
       {Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier, inserted},
+      {Qt::Key_V, Qt::ControlModifier, inserted},
       {Qt::Key_B, Qt::ControlModifier, changed},
       {Qt::Key_I, Qt::ControlModifier, changed},
       {Qt::Key_U, Qt::ControlModifier, changed},
       {Qt::Key_Z, Qt::ControlModifier, changed},
+      {Qt::Key_X, Qt::ControlModifier, changed},
   };
-  const std::string before = e->GetItemTextUtf8(0);
-  const Integer styleBefore = e->GetItem(0)->StyleNo;
   for (const auto& k : keys) {
     SCOPED_TRACE(QKeySequence(static_cast<int>(k.mods) | k.key).toString().toStdString());
     TInteractionScript script;
@@ -158,11 +245,41 @@ TEST(InsertFormatMenus, AReadOnlyEntryGreysWhatWouldChangeItAndAKeyToOneSaysWhy)
     Application->ProcessMessages();
     ASSERT_EQ(script.Shown.size(), 1u);
     EXPECT_EQ(script.Shown[0].Text, k.says);
-    EXPECT_EQ(e->ItemCount(), 1);
-    EXPECT_EQ(e->GetItemTextUtf8(0), before);
-    EXPECT_EQ(e->GetItem(0)->StyleNo, styleBefore);
-    EXPECT_FALSE(j->Document->Modified);
+    unchanged();
   }
+  // The commands of the Edit and Table menus run while greyed (a menu item
+  // clicked before its state was brought up to date).
+  for (TBasicAction* b : greyed) {
+    if (std::find(editing.begin(), editing.end(), b) == editing.end()) continue;
+    SCOPED_TRACE(b->GetName());
+    TInteractionScript script;
+    script.Answer(IDOK);
+    b->Execute();
+    Application->ProcessMessages();
+    ASSERT_EQ(script.Shown.size(), 1u) << "a dialog was offered, or nothing said";
+    EXPECT_EQ(script.Shown[0].Kind, TInteractionKind::MessageBox);
+    EXPECT_NE(std::string(script.Shown[0].Text).find("This entry is read-only"), std::string::npos);
+    unchanged();
+  }
+  // The caret in a cell: the cell's editor is read-only with its entry.
+  table->EditCell(1, 1);
+  ASSERT_NE(table->GetInplaceEditor(), nullptr);
+  table->GetInplaceEditor()->SetFocus();
+  Application->ProcessMessages();
+  for (const char* name : {"vlActionPaste", "vlActionPasteSpecial", "vlActionReplace", "vlActionTableInsertRowsBelow",
+                           "vlActionTableDeleteCols", "vlActionTableCellVAlignBottom"}) {
+    auto* a = dynamic_cast<TCustomAction*>(world.Main->FindComponent(name));
+    ASSERT_NE(a, nullptr) << name;
+    a->Update();
+    EXPECT_FALSE(a->GetEnabled()) << name << " in a cell";
+  }
+  TInteractionScript script;
+  script.Answer(IDOK);
+  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window, Qt::Key_V, Qt::ControlModifier);
+  Application->ProcessMessages();
+  ASSERT_EQ(script.Shown.size(), 1u) << "Ctrl+V in a cell";
+  EXPECT_EQ(script.Shown[0].Text, inserted);
+  unchanged();
 }
 
 }  // namespace
