@@ -475,7 +475,19 @@ function Pandoc(doc)
   doc.meta['read-from'] = nil
   for _, b in ipairs(doc.blocks) do
     if b.t == 'RawBlock' and b.format == 'html' and b.text:match('^<table') then
+      -- HTML has no form for "a)" or "(a)": the lists get theirs back.
+      local forms, n = {}, 0
+      doc:walk({OrderedList = function(l) forms[#forms + 1] = l.listAttributes.delimiter end})
       doc = pandoc.read(pandoc.write(doc, 'html'), 'html')
+      doc:walk({OrderedList = function() n = n + 1 end})
+      if n == #forms then
+        n = 0
+        doc = doc:walk({OrderedList = function(l)
+          n = n + 1
+          l.listAttributes.delimiter = forms[n]
+          return l
+        end})
+      end
       break
     end
   end
@@ -1040,10 +1052,11 @@ void TVLOfficeCnvList::ImportRTF(const String& fileName, Integer index, TMemoryS
   const bool checked = GetItem(index)->OpenDocument && VLOpenDocumentText(fileName, held);
   // Nested tables the reader would leave out come in through the office
   // suite's converter of the format, where there is one. Its RTF of such a
-  // file takes the outer tables apart: it writes a Word document, which the
-  // document converter's Word reader reads with every table nested.
+  // file (one the document converter wrote) takes the outer tables apart:
+  // it writes a Word document, which the document converter's Word reader
+  // reads with every table nested, where that converter is installed.
   std::vector<String> toWord;
-  if (checked && held.NestedTables && GetItem(index)->LeavesOutNestedTables) {
+  if (checked && held.NestedTables && (GetItem(index)->LeavesOutNestedTables || GetItem(index)->OfficeSuite)) {
     Integer word = -1;
     for (Integer i = 0; i < Count(); ++i)
       if (GetItem(i)->Filter == "*.docx" && !GetItem(i)->OfficeSuite && !GetItem(i)->Described &&

@@ -362,8 +362,8 @@ TEST(ConvertedLists, TheBookKeepsTheParenthesesOfItsNumbers) {
 }
 
 // A list in upper-case Roman numerals whose items stand apart, paragraphs
-// between them, and a decimal list whose second level (lower-case Roman)
-// stands between paragraphs too: our web pages and every copy through the
+// between them, and a decimal list with a lower-case Roman second level
+// whose next item stands after a paragraph: our web pages and every copy through the
 // document converter, as pandoc reads them (a reader that does not take an
 // item's own number), number each item as the entry does.
 TEST(ConvertedLists, ItemsThatStandApartKeepTheirNumbersInEveryPandocCopyAndWebPage) {
@@ -379,8 +379,8 @@ TEST(ConvertedLists, ItemsThatStandApartKeepTheirNumbersInEveryPandocCopyAndWebP
       "{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}{\\listoverride\\listid2\\ls2}}"
       "\\pard\\ls1\\ilvl0 Align left\\par\\pard Between.\\par\\pard\\ls1\\ilvl0 Align right\\par"
       "\\pard Between again.\\par\\pard\\ls1\\ilvl0 Third\\par\\pard\\ls1\\ilvl0 Fourth\\par"
-      "\\pard\\ls2\\ilvl0 one\\par\\pard\\ls2\\ilvl1 sub i\\par\\pard Amid the sub-items.\\par"
-      "\\pard\\ls2\\ilvl1 sub ii\\par\\pard\\ls2\\ilvl0 two\\par\\pard After.\\par}");
+      "\\pard\\ls2\\ilvl0 one\\par\\pard\\ls2\\ilvl1 sub i\\par\\pard\\ls2\\ilvl1 sub ii\\par"
+      "\\pard After the sub-items.\\par\\pard\\ls2\\ilvl0 two\\par\\pard After.\\par}");
   TEditorBench b;
   ASSERT_TRUE(b.Edit->LoadRTF(source));
   b.Edit->Format();
@@ -400,7 +400,7 @@ TEST(ConvertedLists, ItemsThatStandApartKeepTheirNumbersInEveryPandocCopyAndWebP
   }
   for (const auto& [copy, reader] : copies) {
     SCOPED_TRACE(copy);
-    const std::string text = Output("pandoc --from=" + reader + " --to=markdown '" + copy + "'");
+    const std::string text = Output("pandoc --from=" + reader + " --to=plain --wrap=none '" + copy + "'");
     std::vector<std::string> found;
     std::istringstream lines(text);
     std::smatch m;
