@@ -475,19 +475,7 @@ function Pandoc(doc)
   doc.meta['read-from'] = nil
   for _, b in ipairs(doc.blocks) do
     if b.t == 'RawBlock' and b.format == 'html' and b.text:match('^<table') then
-      -- HTML has no form for "a)" or "(a)": the lists get theirs back.
-      local forms, n = {}, 0
-      doc:walk({OrderedList = function(l) forms[#forms + 1] = l.listAttributes.delimiter end})
       doc = pandoc.read(pandoc.write(doc, 'html'), 'html')
-      doc:walk({OrderedList = function() n = n + 1 end})
-      if n == #forms then
-        n = 0
-        doc = doc:walk({OrderedList = function(l)
-          n = n + 1
-          l.listAttributes.delimiter = forms[n]
-          return l
-        end})
-      end
       break
     end
   end

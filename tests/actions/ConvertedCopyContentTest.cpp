@@ -681,8 +681,8 @@ void AsTheEntryEditor(TVellumEdit* edit) {
 }
 
 // An entry of lists whose items stand apart (upper-case Roman, "a)"
-// letters, numbers with a lower-case Roman second level), subscripts, a
-// line break, and a table whose cell holds a bulleted and a numbered list.
+// letters, numbers with a lower-case Roman second level), subscripts and a
+// superscript, a line break, and a table whose cell holds a bulleted and a numbered list.
 const char kListsEntry[] =
     "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\*\\listtable"
     "{\\list{\\listlevel\\levelnfc1\\levelstartat1{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\li720\\fi-360}"
@@ -696,7 +696,7 @@ const char kListsEntry[] =
     "\\listid5}}"
     "{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}{\\listoverride\\listid2\\ls2}"
     "{\\listoverride\\listid3\\ls3}{\\listoverride\\listid4\\ls4}{\\listoverride\\listid5\\ls5}}"
-    "\\pard Water is H{\\sub 2}O and x{\\sub i} counts.\\par"
+    "\\pard Water is H{\\sub 2}O and x{\\sub i} counts; the 45{\\super th} vertebrae are long.\\par"
     "\\pard alpha\\line beta gamma\\par"
     "\\pard\\ls1\\ilvl0 Align left\\par\\pard A paragraph between.\\par"
     "\\pard\\ls1\\ilvl0 Align right\\par\\pard Another paragraph between.\\par"
@@ -773,6 +773,13 @@ std::vector<std::string> Shown(TCustomVLData& data, bool structure) {
   std::vector<std::string> out;
   Shown(data, out, structure);
   return out;
+}
+
+// The list numbers "a)" and "(a)" of tokens as "a.".
+std::vector<std::string> WithoutParentheses(std::vector<std::string> tokens) {
+  const std::regex form("^\\(?([0-9A-Za-z]{1,4})\\)$");
+  for (std::string& t : tokens) t = std::regex_replace(t, form, "$1.");
+  return tokens;
 }
 
 // Where two token lists first part: "at N: a | b", or "" when they agree.
@@ -861,7 +868,14 @@ TEST(ConvertedCopyContent, EveryImportRouteBringsBackWhatTheEntryShowsOrTellsWha
             return t.find(count) != std::string::npos;
           });
           EXPECT_TRUE(missing == 0 || toldCount) << missing << " words lost without a word";
-          const std::string changed = FirstDifference(shown, Shown(*back.Edit->VLData(), !flat));
+          // HTML has no form for the parentheses of "a)": pandoc's readers
+          // of web pages and books, and of Markdown with HTML tables (read
+          // again as a web page), read such numbers as "a.".
+          const String filter = reader.first == ffiOfficeConverters ? imports.GetItem(reader.second)->Filter : String();
+          const bool html = reader.first == ffiOfficeConverters &&
+                            (imports.GetItem(reader.second)->HTML || filter == "*.epub" || filter.rfind("*.md", 0) == 0);
+          const std::string changed = FirstDifference(html ? WithoutParentheses(shown) : shown,
+                                                      Shown(*back.Edit->VLData(), !flat));
           if (changed.empty()) EXPECT_TRUE(told.empty()) << told.front();
           else EXPECT_FALSE(told.empty()) << "changed without a word, " << changed;
           ++pairs;
