@@ -727,7 +727,7 @@ bool Bullet(const std::string& token) {
 // editor shows it, then its words, in their order (a line break parts
 // words); with structure, each table's size and each cell's place (merged
 // cells are one place) before the cell's own.
-void Shown(TCustomVLData& data, std::vector<std::string>& out, bool structure) {
+void Shown(TCustomVLData& data, std::vector<std::string>& out, bool structure, bool numbers = true) {
   TVLMarkerList* markers = data.GetMarkers(false);
   std::string word;
   const auto end = [&] {
@@ -743,14 +743,14 @@ void Shown(TCustomVLData& data, std::vector<std::string>& out, bool structure) {
         for (Integer c = 0; c < table->ColCount(); ++c)
           if (TVLTableCellData* cell = table->GetCell(r, c)) {
             if (structure) out.push_back("cell " + std::to_string(r) + "," + std::to_string(c));
-            Shown(*cell, out, structure);
+            Shown(*cell, out, structure, numbers);
           }
       if (structure) out.push_back("end of table");
       continue;
     }
     if (auto* marker = dynamic_cast<TVLMarkerItemInfo*>(item)) {
       const TVLListLevel* level = marker->GetLevelInfo(data.GetStyle());
-      if (!level || !level->HasNumbering() || !markers) continue;
+      if (!numbers || !level || !level->HasNumbering() || !markers) continue;
       const String font = level->FontOrNil() ? level->FontOrNil()->GetName() : String();
       word = WideToUtf8(SymbolFontTextShown(font.c_str(), VLMarkerDisplayText(markers->DisplayStringOf(marker), font, 1252)));
       end();
@@ -841,7 +841,8 @@ TEST(ConvertedCopyContent, EveryImportRouteBringsBackWhatTheEntryShowsOrTellsWha
         else AddTwoDeepTables(b.Edit);
         if (HasFatalFailure()) return;
         ASSERT_EQ(TableDepth(*b.Edit->VLData()), depth);
-        const std::vector<std::string> words = Words(*b.Edit->VLData());
+        std::vector<std::string> words;
+        Shown(*b.Edit->VLData(), words, false, false);
         const bool flat = route.Ext == ".txt";
         const std::vector<std::string> shown = Shown(*b.Edit->VLData(), !flat);
         const fs::path copy = dir / ("copy" + std::to_string(office) + std::to_string(depth) + "-" +
@@ -862,7 +863,9 @@ TEST(ConvertedCopyContent, EveryImportRouteBringsBackWhatTheEntryShowsOrTellsWha
           AsTheEntryEditor(back.Edit);
           std::vector<std::string> told;
           InsertThroughImportConverter(back, copy, reader.second, &told, reader.first);
-          const size_t missing = MissingWords(words, Words(*back.Edit->VLData())).size();
+          std::vector<std::string> wordsBack;
+          Shown(*back.Edit->VLData(), wordsBack, false, false);
+          const size_t missing = MissingWords(words, wordsBack).size();
           const bool toldCount = std::any_of(told.begin(), told.end(), [&](const std::string& t) {
             const std::string count = std::to_string(missing) + " of the " + std::to_string(words.size()) + " words";
             return t.find(count) != std::string::npos;
