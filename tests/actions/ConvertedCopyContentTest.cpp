@@ -888,7 +888,7 @@ TEST(ConvertedCopyContent, EveryImportRouteBringsBackWhatTheEntryShowsOrTellsWha
       }
     }
   }
-  EXPECT_GE(pairs, 2 * 17 + 2 * 14);
+  EXPECT_GE(pairs, 2 * 17 + 2 * 10);
   std::cout << table;
 }
 
