@@ -498,8 +498,16 @@ void TVLHTMLWriterCore::PrepareListItem(const TVLMarkerItemInfo& marker, const T
     }
     const TVLListLevel* lvl = k == marker.Level ? &level
                                                  : list->Levels->Items(std::min(k, list->Levels->Count() - 1));
-    lvl->SaveHTMLOpenTag(S, CSS);
-    Str("\r\n");
+    // The list opened for this item starts at its number: a list that goes
+    // on after other paragraphs is read with its numbers by readers that
+    // ignore an item's value.
+    TVLMarkerList* markers = D.GetMarkers(false);
+    const Integer start = k == marker.Level && markers ? markers->CounterOf(&marker) : 1;
+    TMemoryStream tag;
+    lvl->SaveHTMLOpenTag(tag, CSS);
+    AnsiString open = tag.Bytes();
+    if (start != 1 && open.rfind("<OL", 0) == 0) open.insert(3, " start=" + I(start));
+    Str(open + "\r\n");
     Lists.push_back({lvl, marker.ListNo, false});
   }
 }

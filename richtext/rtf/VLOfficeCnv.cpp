@@ -220,7 +220,21 @@ bool WritePageFilter(const String& fileName, const String& copyName, const Strin
                                                          : copyName.substr(0, dot);
   String quoted;
   for (unsigned char c : title) quoted += "\\" + std::to_string(c);
-  const String text = "function Span(s)\n"
+  // Markdown reads "&amp;" typed as text as "&": an ampersand that would
+  // start a character reference there is escaped.
+  const String text = "function Str(s)\n"
+                      "  if not FORMAT:match('markdown') or not s.text:find('&[#%w]+;') then return nil end\n"
+                      "  local out, from = {}, 1\n"
+                      "  for at, ref in s.text:gmatch('()(&[#%w]+;)') do\n"
+                      "    if at > from then out[#out + 1] = pandoc.Str(s.text:sub(from, at - 1)) end\n"
+                      "    out[#out + 1] = pandoc.RawInline('markdown', '\\\\&')\n"
+                      "    out[#out + 1] = pandoc.Str(ref:sub(2))\n"
+                      "    from = at + #ref\n"
+                      "  end\n"
+                      "  if from <= #s.text then out[#out + 1] = pandoc.Str(s.text:sub(from)) end\n"
+                      "  return out\n"
+                      "end\n"
+                      "function Span(s)\n"
                       "  local class = s.classes[1]\n"
                       "  if class and class:match('^list%-form%-') then return s end\n"
                       "  if class == 'blanks' then\n"
@@ -438,14 +452,44 @@ local function tables(blocks)
   end
   return out
 end
+function Span(s)
+  if s.classes[1] ~= 'blanks' then return nil end
+  local _, n = pandoc.utils.stringify(s.content):gsub('\194\160', '')
+  return pandoc.Str(string.rep(' ', n))
+end
+-- A web page holds a run of blanks as no-break spaces beside a blank; one
+-- between two words is the writer's own and stays.
+local function page_blanks(s)
+  local t, lead, trail = s.text, 0, 0
+  while t:sub(1, 2) == '\194\160' do t, lead = t:sub(3), lead + 1 end
+  while #t >= 2 and t:sub(-2) == '\194\160' do t, trail = t:sub(1, -3), trail + 1 end
+  if lead + trail == 0 then return nil end
+  return pandoc.Str(string.rep(' ', lead) .. t .. string.rep(' ', trail))
+end
+local function anchor(b)
+  local s = b.t == 'Para' and #b.content == 1 and b.content[1]
+  return s and s.t == 'Span' and #s.content == 0 and s.identifier:match('%.x?html$')
+end
 function Pandoc(doc)
+  local from = pandoc.utils.stringify(doc.meta['read-from'] or '')
+  doc.meta['read-from'] = nil
   for _, b in ipairs(doc.blocks) do
     if b.t == 'RawBlock' and b.format == 'html' and b.text:match('^<table') then
       doc = pandoc.read(pandoc.write(doc, 'html'), 'html')
       break
     end
   end
-  return pandoc.Pandoc(tables(doc.blocks), doc.meta)
+  local meta, blocks = doc.meta, doc.blocks
+  if from == 'html' or from == 'epub' then
+    meta = pandoc.Meta({})
+    local kept = {}
+    for _, b in ipairs(blocks) do
+      if not anchor(b) then kept[#kept + 1] = b end
+    end
+    blocks = kept
+  end
+  if from == 'html' then blocks = pandoc.Pandoc(blocks):walk({Str = page_blanks}).blocks end
+  return pandoc.Pandoc(tables(blocks), meta)
 end
 )lua";
   return WritePrivateFile(fileName, text, sizeof text - 1);
@@ -917,6 +961,8 @@ void TVLOfficeCnvList::AddInstalled(bool excludeHTML) {
       const std::vector<String> run = {soffice, "-env:UserInstallation=%4", "--headless", "--convert-to"};
       info->ImportCommand = run;
       info->ImportCommand.insert(info->ImportCommand.end(), {"rtf", "--outdir", "%3", "%1"});
+      info->ToWordCommand = run;
+      info->ToWordCommand.insert(info->ToWordCommand.end(), {"docx:MS Word 2007 XML", "--outdir", "%3", "%1"});
       if (f.Writer) {
         info->ExportCommand = run;
         info->ExportCommand.insert(info->ExportCommand.end(), {f.Writer, "--outdir", "%3", "%2"});
@@ -950,11 +996,13 @@ void TVLOfficeCnvList::AddInstalled(bool excludeHTML) {
     // anything from the network while it is read. Our own RTF needs none,
     // and the writers of packaged formats need the converter's data files.
     info->ImportCommand = {pandoc, "--sandbox", String("--from=") + f.Reader, "--to=rtf", "--standalone", "%1"};
-    // Tables nested in the cells of Word, OpenDocument, EPUB and Markdown
-    // files come in nested, merged cells merged (the RTF writer flattens
-    // them).
-    if (const String reader = f.Reader; reader == "markdown" || reader == "docx" || reader == "odt" || reader == "epub")
-      info->ImportCommand.insert(info->ImportCommand.begin() + 3, "--lua-filter=%5");
+    // Tables nested in the cells of every format's files come in nested,
+    // merged cells merged (the RTF writer flattens them).
+    // The filter is told the reader: what a web page or a book holds
+    // besides its text (its title, the book's title page and time stamp)
+    // is not the document's words.
+    info->ImportCommand.insert(info->ImportCommand.begin() + 3,
+                               {"--lua-filter=%5", String("--metadata=read-from:") + f.Reader});
     // Its OpenDocument reader leaves out tables nested in a table's cells.
     info->OpenDocument = info->LeavesOutNestedTables = String(f.Reader) == "odt";
     info->ExportCommand = {pandoc, "--from=rtf", String("--to=") + f.Writer, "--standalone", "--output=%1", "%2"};
@@ -991,12 +1039,23 @@ void TVLOfficeCnvList::ImportRTF(const String& fileName, Integer index, TMemoryS
   TVLFileText held;
   const bool checked = GetItem(index)->OpenDocument && VLOpenDocumentText(fileName, held);
   // Nested tables the reader would leave out come in through the office
-  // suite's converter of the format, where there is one.
-  if (checked && held.NestedTables && GetItem(index)->LeavesOutNestedTables) {
+  // suite's converter of the format, where there is one. Its RTF of such a
+  // file (one the document converter wrote) takes the outer tables apart:
+  // it writes a Word document, which the document converter's Word reader
+  // reads with every table nested, where that converter is installed.
+  std::vector<String> toWord;
+  if (checked && held.NestedTables && (GetItem(index)->LeavesOutNestedTables || GetItem(index)->OfficeSuite)) {
+    Integer word = -1;
+    for (Integer i = 0; i < Count(); ++i)
+      if (GetItem(i)->Filter == "*.docx" && !GetItem(i)->OfficeSuite && !GetItem(i)->Described &&
+          Mentions(GetItem(i)->ImportCommand, "%5"))
+        word = i;
     for (Integer i = 0; i < Count(); ++i) {
       const TVLOfficeConverterInfo* whole = GetItem(i);
       if (whole->OfficeSuite && whole->Filter == GetItem(index)->Filter && !whole->ImportCommand.empty()) {
-        FOwner->ReadBy = index = i;
+        FOwner->ReadBy = i;
+        if (word >= 0 && !whole->ToWordCommand.empty()) toWord = whole->ToWordCommand;
+        index = word >= 0 && !toWord.empty() ? word : i;
         break;
       }
     }
@@ -1006,14 +1065,20 @@ void TVLOfficeCnvList::ImportRTF(const String& fileName, Integer index, TMemoryS
   Integer code = 4;
   const TWorkFolder work;
   const auto filterMade = [&command](const String& name) { return !Mentions(command, "%5") || WriteReadFilter(name); };
-  if (work.Made() && (!Mentions(command, "%4") || work.MakeOfficeProfile()) &&
+  if (work.Made() && (!(Mentions(command, "%4") || Mentions(toWord, "%4")) || work.MakeOfficeProfile()) &&
       filterMade(work.Names(String(), String()).Filter)) {
-    const TRunNames names = work.Names(AbsoluteName(fileName), "import.rtf");
+    TRunNames names = work.Names(AbsoluteName(fileName), "import.rtf");
+    code = 0;
+    if (!toWord.empty()) {
+      code = RunProgram(Substitute(toWord, names), String(), *FOwner, work.Path(), work.TempFolder());
+      names.Foreign = OnlyFileIn(names.Result);
+      if (code == 0 && names.Foreign.empty()) code = 5;
+    }
     // The RTF comes in the file %2, as the one file in the folder %3, or on
     // standard output (kept in a file of the run, bounded as the others).
     const bool inFile = Mentions(command, "%2"), inFolder = !inFile && Mentions(command, "%3");
     const String output = work.Path() + "/stdout";
-    code = RunProgram(Substitute(command, names), output, *FOwner, work.Path(), work.TempFolder());
+    if (code == 0) code = RunProgram(Substitute(command, names), output, *FOwner, work.Path(), work.TempFolder());
     const String rtf = inFile ? names.Rtf : inFolder ? OnlyFileIn(names.Result) : output;
     struct stat st {};
     const bool made = !rtf.empty() && ::stat(rtf.c_str(), &st) == 0;

@@ -70,6 +70,10 @@ public:
   bool Described = false;
   // The office suite's, which reads a file whole.
   bool OfficeSuite = false;
+  // The office suite's command that writes the file as a Word document in
+  // %3: its RTF takes apart the tables nested in another converter's
+  // OpenDocument tables, its Word document keeps them.
+  std::vector<String> ToWordCommand;
   // Its files are OpenDocument text: what an import brings in is checked
   // against the words the file holds.
   bool OpenDocument = false;

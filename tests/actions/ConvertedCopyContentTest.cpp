@@ -8,6 +8,8 @@
 #include "actions/VLActionsInsert.h"
 #include "platform/base/CodePages.h"
 #include "platform/gui/Dialogs.h"
+#include "platform/gui/SymbolEncoding.h"
+#include "richtext/model/VLMarkers.h"
 #include "richtext/rtf/VLOfficeCnv.h"
 #include "richtext/table/VLTable.h"
 #include "support/TestSupport.h"
@@ -678,89 +680,215 @@ void AsTheEntryEditor(TVellumEdit* edit) {
                                  vlfoSaveParaStyles, vlfoSaveLayout, vlfoLoadLayout};
 }
 
-// Every import route the program offers, over its own copies of entries
-// with tables nested two and three deep and merged cells through every
-// export route: each route either brings every word back or tells the user
-// what it could not read, and tables come in nested as deep as they were
-// (but from text and web pages). The table of routes, with whether each
-// table came back cell for cell, goes to the test's output.
-TEST(ConvertedCopyContent, EveryImportRouteBringsEveryWordBackOrTellsWhatItCouldNotRead) {
-  qytest::TempDir dir;
-  qytest::WriteFileBytes(dir / "runs.rtf", kRuns);
-  TVLOfficeConverter probe(nullptr);
-  probe.ExcludeHTMLExportConverter = true;
-  TVLOfficeCnvList& exports = probe.GetExportConverters();
-  TVLOfficeCnvList& imports = probe.GetImportConverters();
-  struct TRoute {
-    std::string Name, Ext;
-    TvlFileExportFilter Format;
-    int Index;
-  };
-  std::vector<TRoute> routes = {{"VLF", ".vlf", ffeVLF, -1},         {"RTF", ".rtf", ffeRTF, -1},
-                                {"text", ".txt", ffeTextANSI, -1},   {"Unicode text", ".txt", ffeTextUnicode, -1},
-                                {"web page with styles", ".htm", ffeHTMLCSS, -1}, {"web page", ".html", ffeHTML, -1}};
-  for (Integer i = 0; i < exports.Count(); ++i) {
-    const String mask = exports.GetItem(i)->Filter.substr(0, exports.GetItem(i)->Filter.find(';'));
-    routes.push_back({exports.GetItem(i)->Name, mask.substr(1), ffeOfficeConverters, i});
+// An entry of lists whose items stand apart (upper-case Roman, "a)"
+// letters, numbers with a lower-case Roman second level), subscripts and a
+// superscript, a line break, and a table whose cell holds a bulleted and a numbered list.
+const char kListsEntry[] =
+    "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\*\\listtable"
+    "{\\list{\\listlevel\\levelnfc1\\levelstartat1{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\li720\\fi-360}"
+    "\\listid1}"
+    "{\\list{\\listlevel\\levelnfc4\\levelstartat1{\\leveltext\\'02\\'00);}{\\levelnumbers\\'01;}\\li720\\fi-360}"
+    "\\listid2}"
+    "{\\list{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\li720\\fi-360}"
+    "{\\listlevel\\levelnfc2\\levelstartat1{\\leveltext\\'02\\'01.;}{\\levelnumbers\\'01;}\\li1440\\fi-360}\\listid3}"
+    "{\\list{\\listlevel\\levelnfc23{\\leveltext\\'01\\u8226 ?;}{\\levelnumbers;}\\li720\\fi-360}\\listid4}"
+    "{\\list{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\li720\\fi-360}"
+    "\\listid5}}"
+    "{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}{\\listoverride\\listid2\\ls2}"
+    "{\\listoverride\\listid3\\ls3}{\\listoverride\\listid4\\ls4}{\\listoverride\\listid5\\ls5}}"
+    "\\pard Water is H{\\sub 2}O and x{\\sub i} counts; the 45{\\super th} vertebrae are long.\\par"
+    "\\pard alpha\\line beta gamma\\par"
+    "\\pard\\ls1\\ilvl0 Align left\\par\\pard A paragraph between.\\par"
+    "\\pard\\ls1\\ilvl0 Align right\\par\\pard Another paragraph between.\\par"
+    "\\pard\\ls1\\ilvl0 Third item\\par\\pard\\ls1\\ilvl0 Fourth item\\par"
+    "\\pard\\ls2\\ilvl0 letter one\\par\\pard Between the letters.\\par\\pard\\ls2\\ilvl0 letter two\\par"
+    "\\pard\\ls3\\ilvl0 Decimal one\\par\\pard\\ls3\\ilvl1 roman one\\par\\pard\\ls3\\ilvl1 roman two\\par"
+    "\\pard Between the numbers.\\par\\pard\\ls3\\ilvl0 Decimal two\\par"
+    "\\pard Before the cells.\\par"
+    "\\trowd\\cellx4000\\cellx8000\\pard\\intbl Cell words\\par"
+    "\\pard\\intbl\\ls4\\ilvl0 bullet in a cell\\par\\pard\\intbl\\ls5\\ilvl0 numbered in a cell\\par"
+    "\\pard\\intbl\\ls5\\ilvl0 numbered again\\cell\\pard\\intbl Next cell\\cell\\row"
+    "\\pard Closing words.\\par}";
+
+// A token that is no word nor number: a bullet, as a marker or as text.
+bool Bullet(const std::string& token) {
+  static const std::vector<std::string> marks = {"\xE2\x80\xA2", "\xC2\xB7", "\xE2\x97\xA6", "\xE2\x96\xAA",
+                                                 "\xEF\x82\xB7", "-", "*"};
+  std::string rest = token;
+  for (bool cut = true; cut && !rest.empty();) {
+    cut = false;
+    for (const std::string& m : marks)
+      if (rest.rfind(m, 0) == 0) rest.erase(0, m.size()), cut = true;
   }
-  ASSERT_GE(routes.size(), 13u) << "the set-up installs both converters";
-  std::string table = "depth | copy | inserted through | words back | tables deep | same tables | told\n";
+  return rest.empty();
+}
+
+// The entry as its reader sees it: each paragraph's list number as the
+// editor shows it, then its words, in their order (a line break parts
+// words); with structure, each table's size and each cell's place (merged
+// cells are one place) before the cell's own.
+void Shown(TCustomVLData& data, std::vector<std::string>& out, bool structure, bool numbers = true) {
+  TVLMarkerList* markers = data.GetMarkers(false);
+  std::string word;
+  const auto end = [&] {
+    if (!word.empty() && !Bullet(word)) out.push_back(word);
+    word.clear();
+  };
+  for (Integer i = 0; i < data.GetItemCount(); ++i) {
+    TCustomVLItemInfo* item = data.GetItem(i);
+    if (!item->GetSameAsPrev()) end();
+    if (auto* table = dynamic_cast<TVLTableItemInfo*>(item)) {
+      if (structure) out.push_back("table " + std::to_string(table->RowCount()) + "x" + std::to_string(table->ColCount()));
+      for (Integer r = 0; r < table->RowCount(); ++r)
+        for (Integer c = 0; c < table->ColCount(); ++c)
+          if (TVLTableCellData* cell = table->GetCell(r, c)) {
+            if (structure) out.push_back("cell " + std::to_string(r) + "," + std::to_string(c));
+            Shown(*cell, out, structure, numbers);
+          }
+      if (structure) out.push_back("end of table");
+      continue;
+    }
+    if (auto* marker = dynamic_cast<TVLMarkerItemInfo*>(item)) {
+      const TVLListLevel* level = marker->GetLevelInfo(data.GetStyle());
+      if (!numbers || !level || !level->HasNumbering() || !markers) continue;
+      const String font = level->FontOrNil() ? level->FontOrNil()->GetName() : String();
+      word = WideToUtf8(SymbolFontTextShown(font.c_str(), VLMarkerDisplayText(markers->DisplayStringOf(marker), font, 1252)));
+      end();
+      continue;
+    }
+    if (item->StyleNo < 0) continue;
+    const AnsiString raw = data.GetItemTextA(i);
+    const std::string utf8 = item->IsUnicode()
+                                 ? WideToUtf8(RawUnicodeToWideString(raw))
+                                 : WideToUtf8(RawUnicodeToWideString(
+                                       AnsiToRawUnicode(raw, data.GetStyleCodePage(data.GetItemActualStyle(item)))));
+    for (char c : utf8)
+      if (c == ' ' || c == '\t') end();
+      else word += c;
+  }
+  end();
+}
+
+std::vector<std::string> Shown(TCustomVLData& data, bool structure) {
+  std::vector<std::string> out;
+  Shown(data, out, structure);
+  return out;
+}
+
+// The list numbers "a)" and "(a)" of tokens as "a.".
+std::vector<std::string> WithoutParentheses(std::vector<std::string> tokens) {
+  const std::regex form("^\\(?([0-9A-Za-z]{1,4})\\)$");
+  for (std::string& t : tokens) t = std::regex_replace(t, form, "$1.");
+  return tokens;
+}
+
+// Where two token lists first part: "at N: a | b", or "" when they agree.
+std::string FirstDifference(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+  size_t n = 0;
+  while (n < a.size() && n < b.size() && a[n] == b[n]) ++n;
+  if (n == a.size() && n == b.size()) return std::string();
+  const auto around = [n](const std::vector<std::string>& v) {
+    std::string s;
+    for (size_t i = n; i < v.size() && i < n + 6; ++i) s += (i > n ? " " : "") + v[i];
+    return n >= v.size() ? std::string("(end)") : s;
+  };
+  return "at " + std::to_string(n) + ": " + around(a) + " | " + around(b);
+}
+
+// Every import route the program offers, over the program's own copies
+// through every export route, with both converters installed and with the
+// document converter alone: an entry of lists whose items stand apart,
+// subscripts and a line break, with tables nested two and three deep with
+// merged cells. Its words and list numbers come back as the entry shows
+// them, in their order and their cells, its tables in their shape (but
+// from text files), or the user is told what changed; nothing is told
+// where nothing changed. The table of routes goes to the test's output.
+TEST(ConvertedCopyContent, EveryImportRouteBringsBackWhatTheEntryShowsOrTellsWhatChanged) {
+  qytest::TempDir dir;
+  qytest::WriteFileBytes(dir / "lists.rtf", kListsEntry);
+  std::string table = "converters | depth | copy | inserted through | words and numbers | told\n";
   int pairs = 0;
-  for (const int depth : {2, 3}) {
-    for (const TRoute& route : routes) {
-      SCOPED_TRACE(route.Name + ", tables " + std::to_string(depth) + " deep");
-      TEditorBench b;
-      AsTheEntryEditor(b.Edit);
-      const Integer bold = b.AddText([](TFontInfo& f) { f.Style.Include(fsBold), f.Standard = false; });
-      ASSERT_TRUE(b.Edit->LoadRTF((dir / "runs.rtf").string()));
-      if (depth == 3) AddNestedTables(b.Edit, bold);
-      else AddTwoDeepTables(b.Edit);
-      if (HasFatalFailure()) return;
-      ASSERT_EQ(TableDepth(*b.Edit->VLData()), depth);
-      const std::vector<std::string> words = Words(*b.Edit->VLData());
-      const std::string shape = TableShape(*b.Edit->VLData(), 0, false);
-      const fs::path copy =
-          dir / ("copy" + std::to_string(depth) + "-" + std::to_string(&route - routes.data()) + route.Ext);
-      ASSERT_TRUE(SaveCopy(b, copy, route.Format, route.Index));
-      // The program's own formats, then every converter that reads the kind.
-      std::vector<std::pair<std::string, std::pair<TvlFileImportFilter, int>>> readers;
-      if (route.Ext == ".vlf") readers.push_back({"VLF", {ffiVLF, -1}});
-      if (route.Ext == ".rtf") readers.push_back({"RTF", {ffiRTF, -1}});
-      if (route.Ext == ".txt") readers.push_back({"text", {ffiTextAuto, -1}});
-      for (Integer i = 0; i < imports.Count(); ++i)
-        if ((";" + imports.GetItem(i)->Filter + ";").find(";*" + route.Ext + ";") != String::npos)
-          readers.push_back({imports.GetItem(i)->Name, {ffiOfficeConverters, static_cast<int>(i)}});
-      ASSERT_FALSE(readers.empty());
-      for (const auto& [name, reader] : readers) {
-        SCOPED_TRACE("inserted through " + name);
-        TEditorBench back;
-        AsTheEntryEditor(back.Edit);
-        std::vector<std::string> told;
-        InsertThroughImportConverter(back, copy, reader.second, &told, reader.first);
-        const size_t missing = MissingWords(words, Words(*back.Edit->VLData())).size();
-        const bool toldCount = std::any_of(told.begin(), told.end(), [&](const std::string& t) {
-          const std::string count = std::to_string(missing) + " of the " + std::to_string(words.size()) + " words";
-          return t.find(count) != std::string::npos;
-        });
-        EXPECT_TRUE(missing == 0 || toldCount) << missing << " words lost without a word";
-        EXPECT_TRUE(missing > 0 || told.empty()) << told.front();
-        // Tables come in nested as they were, but from text, and from a web
-        // page, whose tables the document converter's reader flattens.
-        const bool flat =
-            route.Ext == ".txt" || (reader.first == ffiOfficeConverters && imports.GetItem(reader.second)->HTML);
-        if (!flat) {
-          EXPECT_EQ(TableDepth(*back.Edit->VLData()), depth);
+  for (const bool office : {true, false}) {
+    std::optional<TPandocAloneOnPath> alone;
+    if (!office) alone.emplace(dir / "bin");
+    TVLOfficeConverter probe(nullptr);
+    probe.ExcludeHTMLExportConverter = true;
+    TVLOfficeCnvList& exports = probe.GetExportConverters();
+    TVLOfficeCnvList& imports = probe.GetImportConverters();
+    struct TRoute {
+      std::string Name, Ext;
+      TvlFileExportFilter Format;
+      int Index;
+    };
+    std::vector<TRoute> routes = {{"VLF", ".vlf", ffeVLF, -1},         {"RTF", ".rtf", ffeRTF, -1},
+                                  {"text", ".txt", ffeTextANSI, -1},   {"Unicode text", ".txt", ffeTextUnicode, -1},
+                                  {"web page with styles", ".htm", ffeHTMLCSS, -1}, {"web page", ".html", ffeHTML, -1}};
+    for (Integer i = 0; i < exports.Count(); ++i) {
+      const String mask = exports.GetItem(i)->Filter.substr(0, exports.GetItem(i)->Filter.find(';'));
+      routes.push_back({exports.GetItem(i)->Name, mask.substr(1), ffeOfficeConverters, i});
+    }
+    ASSERT_EQ(ConverterOf(imports, "*.odt", false, true) >= 0, office) << "the set-up installs both converters";
+    ASSERT_GE(routes.size(), office ? 13u : 10u);
+    for (const int depth : {2, 3}) {
+      for (const TRoute& route : routes) {
+        const std::string where = std::string(office ? "both" : "pandoc") + " | " + std::to_string(depth) + " | " + route.Name;
+        SCOPED_TRACE(where);
+        TEditorBench b;
+        AsTheEntryEditor(b.Edit);
+        const Integer bold = b.AddText([](TFontInfo& f) { f.Style.Include(fsBold), f.Standard = false; });
+        ASSERT_TRUE(b.Edit->LoadRTF((dir / "lists.rtf").string()));
+        if (depth == 3) AddNestedTables(b.Edit, bold);
+        else AddTwoDeepTables(b.Edit);
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(TableDepth(*b.Edit->VLData()), depth);
+        std::vector<std::string> words;
+        Shown(*b.Edit->VLData(), words, false, false);
+        const bool flat = route.Ext == ".txt";
+        const std::vector<std::string> shown = Shown(*b.Edit->VLData(), !flat);
+        const fs::path copy = dir / ("copy" + std::to_string(office) + std::to_string(depth) + "-" +
+                                     std::to_string(&route - routes.data()) + route.Ext);
+        ASSERT_TRUE(SaveCopy(b, copy, route.Format, route.Index));
+        // The program's own formats, then every converter that reads the kind.
+        std::vector<std::pair<std::string, std::pair<TvlFileImportFilter, int>>> readers;
+        if (route.Ext == ".vlf") readers.push_back({"VLF", {ffiVLF, -1}});
+        if (route.Ext == ".rtf") readers.push_back({"RTF", {ffiRTF, -1}});
+        if (route.Ext == ".txt") readers.push_back({"text", {ffiTextAuto, -1}});
+        for (Integer i = 0; i < imports.Count(); ++i)
+          if ((";" + imports.GetItem(i)->Filter + ";").find(";*" + route.Ext + ";") != String::npos)
+            readers.push_back({imports.GetItem(i)->Name, {ffiOfficeConverters, static_cast<int>(i)}});
+        ASSERT_FALSE(readers.empty());
+        for (const auto& [name, reader] : readers) {
+          SCOPED_TRACE("inserted through " + name);
+          TEditorBench back;
+          AsTheEntryEditor(back.Edit);
+          std::vector<std::string> told;
+          InsertThroughImportConverter(back, copy, reader.second, &told, reader.first);
+          std::vector<std::string> wordsBack;
+          Shown(*back.Edit->VLData(), wordsBack, false, false);
+          const size_t missing = MissingWords(words, wordsBack).size();
+          const bool toldCount = std::any_of(told.begin(), told.end(), [&](const std::string& t) {
+            const std::string count = std::to_string(missing) + " of the " + std::to_string(words.size()) + " words";
+            return t.find(count) != std::string::npos;
+          });
+          EXPECT_TRUE(missing == 0 || toldCount) << missing << " words lost without a word";
+          // HTML has no form for the parentheses of "a)": pandoc's readers
+          // of web pages and books, and of Markdown with HTML tables (read
+          // again as a web page), read such numbers as "a.".
+          const String filter = reader.first == ffiOfficeConverters ? imports.GetItem(reader.second)->Filter : String();
+          const bool html = reader.first == ffiOfficeConverters &&
+                            (imports.GetItem(reader.second)->HTML || filter == "*.epub" || filter.rfind("*.md", 0) == 0);
+          const std::string changed = FirstDifference(html ? WithoutParentheses(shown) : shown,
+                                                      Shown(*back.Edit->VLData(), !flat));
+          if (changed.empty()) EXPECT_TRUE(told.empty()) << told.front();
+          else EXPECT_FALSE(told.empty()) << "changed without a word, " << changed;
+          ++pairs;
+          table += where + " | " + name + " | " + (changed.empty() ? "as shown" : changed) + " | " +
+                   (told.empty() ? "-" : told.front()) + "\n";
         }
-        ++pairs;
-        table += std::to_string(depth) + " | " + route.Name + " | " + name + " | " +
-                 std::to_string(words.size() - missing) + "/" + std::to_string(words.size()) + " | " +
-                 std::to_string(TableDepth(*back.Edit->VLData())) + " | " +
-                 (TableShape(*back.Edit->VLData(), 0, false) == shape ? "yes" : "no") + " | " +
-                 (told.empty() ? "-" : told.front()) + "\n";
       }
     }
   }
-  EXPECT_GE(pairs, 2 * 17);
+  EXPECT_GE(pairs, 2 * 17 + 2 * 10);
   std::cout << table;
 }
 

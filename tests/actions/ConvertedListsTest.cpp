@@ -361,4 +361,55 @@ TEST(ConvertedLists, TheBookKeepsTheParenthesesOfItsNumbers) {
   EXPECT_EQ(drawn, (std::vector<std::string>{"a) alpha", "b) beta bold", "(a) one", "(b) two"})) << page;
 }
 
+// A list in upper-case Roman numerals whose items stand apart, paragraphs
+// between them, and a decimal list with a lower-case Roman second level
+// whose next item stands after a paragraph: our web pages and every copy through the
+// document converter, as pandoc reads them (a reader that does not take an
+// item's own number), number each item as the entry does.
+TEST(ConvertedLists, ItemsThatStandApartKeepTheirNumbersInEveryPandocCopyAndWebPage) {
+  qytest::TempDir dir;
+  const std::string source = (dir / "apart.rtf").string();
+  qytest::WriteFileBytes(
+      source,
+      "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\*\\listtable"
+      "{\\list{\\listlevel\\levelnfc1\\levelstartat1{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\li720\\fi-360}"
+      "\\listid1}"
+      "{\\list{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\li720\\fi-360}"
+      "{\\listlevel\\levelnfc2\\levelstartat1{\\leveltext\\'02\\'01.;}{\\levelnumbers\\'01;}\\li1440\\fi-360}\\listid2}}"
+      "{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}{\\listoverride\\listid2\\ls2}}"
+      "\\pard\\ls1\\ilvl0 Align left\\par\\pard Between.\\par\\pard\\ls1\\ilvl0 Align right\\par"
+      "\\pard Between again.\\par\\pard\\ls1\\ilvl0 Third\\par\\pard\\ls1\\ilvl0 Fourth\\par"
+      "\\pard\\ls2\\ilvl0 one\\par\\pard\\ls2\\ilvl1 sub i\\par\\pard\\ls2\\ilvl1 sub ii\\par"
+      "\\pard After the sub-items.\\par\\pard\\ls2\\ilvl0 two\\par\\pard After.\\par}");
+  TEditorBench b;
+  ASSERT_TRUE(b.Edit->LoadRTF(source));
+  b.Edit->Format();
+  ASSERT_EQ(MarkerTexts(b.Edit), (std::vector<std::string>{"I.", "II.", "III.", "IV.", "1.", "i.", "ii.", "2."}));
+  const std::regex item("^ *([0-9A-Za-z]{1,4}\\.) +(\\S.*)$");
+  std::vector<std::pair<std::string, std::string>> copies;
+  auto* exporter = new TvlActionExport(b.Form);
+  exporter->SetControl(b.Edit);
+  for (TvlFileExportFilter format : {ffeHTML, ffeHTMLCSS}) {
+    const std::string page = (dir / ("page" + std::to_string(format) + ".html")).string();
+    ASSERT_TRUE(exporter->Export(ActionEditorOf(b.Edit), page, format));
+    copies.emplace_back(page, "html");
+  }
+  for (const char* mask : {"*.docx", "*.odt", "*.epub", "*.md;*.markdown"}) {
+    const std::string copy = PandocCopy(b, dir, mask);
+    copies.emplace_back(copy, copy.substr(copy.rfind('.') + 1) == "md" ? "markdown" : copy.substr(copy.rfind('.') + 1));
+  }
+  for (const auto& [copy, reader] : copies) {
+    SCOPED_TRACE(copy);
+    const std::string text = Output("pandoc --from=" + reader + " --to=plain --wrap=none '" + copy + "'");
+    std::vector<std::string> found;
+    std::istringstream lines(text);
+    std::smatch m;
+    for (std::string line; std::getline(lines, line);)
+      if (std::regex_match(line, m, item)) found.push_back(m[1].str() + " " + m[2].str());
+    EXPECT_EQ(found, (std::vector<std::string>{"I. Align left", "II. Align right", "III. Third", "IV. Fourth",
+                                               "1. one", "i. sub i", "ii. sub ii", "2. two"}))
+        << text;
+  }
+}
+
 }  // namespace
