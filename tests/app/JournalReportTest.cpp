@@ -757,9 +757,9 @@ TEST(PrintedPages, ShowWhatTheScreenShows) {
       if (!Menu("vlActionFontColor")) return false;
       for (int i = 0; i < Screen->FormCount(); ++i)
         if (auto* popup = dynamic_cast<TfrmColor*>(Screen->Forms(i)); popup && popup->GetVisible())
-          for (size_t k = 0; k < popup->Buttons.size() && k < PALETTE_COLOR_COUNT; ++k)
-            if (PaletteColors[k].Color == colour) {
-              QTest::mouseClick(WidgetOf(popup->Buttons[k]), Qt::LeftButton);
+          for (TSpeedButton* b : popup->Buttons)
+            if (b && static_cast<TColor>(b->Tag) == colour) {
+              QTest::mouseClick(WidgetOf(b), Qt::LeftButton);
               return Settle();
             }
       return false;

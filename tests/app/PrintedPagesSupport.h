@@ -53,7 +53,8 @@ struct TShownWord {
   // Where (in bytes of Text) a run of another style begins within it:
   // pdftotext reads a word apart where its font changes.
   std::vector<size_t> RunStarts = {};
-  // Drawn in nearly the colour of its ground: it shows little ink.
+  // It shows little ink of its own: drawn in nearly the colour of its
+  // ground, or under its paragraph's border.
   bool Faint = false;
 };
 // A table as the screen shows it: its columns' shares of its width, its
@@ -126,6 +127,21 @@ inline void ReadScreen(TCustomVLData& data, const std::string& cell, TScreen& ou
   };
   std::vector<TLetter> letters;
   double indent = 0;
+  // What an item is drawn on: its paragraph's colour, else the document's.
+  const auto groundsOf = [&](const TCustomVLItemInfo& item) {
+    const TColor para = data.GetStyle()->ParaStyles->Items(item.ParaNo)->Background.Color;
+    return para != clNone ? std::vector<TColor>{para} : grounds;
+  };
+  const auto faintOn = [](TColor colour, const std::vector<TColor>& on) {
+    return std::any_of(on.begin(), on.end(), [&](TColor g) { return FaintOn(colour, g); });
+  };
+  // A paragraph's border nearer its text than the border is wide may be
+  // drawn over the letters next to it.
+  const auto underBorder = [&](const TCustomVLItemInfo& item) {
+    const TVLBorder& b = data.GetStyle()->ParaStyles->Items(item.ParaNo)->Border;
+    const TVLRect& o = b.BorderOffsets;
+    return b.Style != vlbNone && std::min({o.Left, o.Top, o.Right, o.Bottom}) < b.GetTotalWidth();
+  };
   auto flush = [&] {
     size_t from = 0;
     for (size_t k = 0; k <= line.size(); ++k) {
@@ -175,7 +191,9 @@ inline void ReadScreen(TCustomVLData& data, const std::string& cell, TScreen& ou
       // A marker is drawn in its level's own font, on the screen as on paper.
       TVLListLevel* level = VLGetListLevel(data.GetStyle(), marker->ListNo, marker->Level);
       const Integer points = level && level->UsesFont() ? level->GetFont()->GetSize() : 0;
-      if (!text.empty()) out.Words.push_back({WideToUtf8(text), cell, points});
+      const bool faint = faintOn(clBlack, groundsOf(*item)) || underBorder(*item) ||
+                         (level && level->UsesFont() && faintOn(level->GetFont()->GetColor(), groundsOf(*item)));
+      if (!text.empty()) out.Words.push_back({WideToUtf8(text), cell, points, 0, 0, 0, {}, faint});
     } else if (auto* t = dynamic_cast<TVLTableItemInfo*>(item)) {
       flush();
       const size_t k = tables++;
@@ -190,8 +208,7 @@ inline void ReadScreen(TCustomVLData& data, const std::string& cell, TScreen& ou
       }
       // Under its cells: the table's colour, and its paragraph's or what the
       // document is drawn on.
-      const TColor paraGround = data.GetStyle()->ParaStyles->Items(t->ParaNo)->Background.Color;
-      std::vector<TColor> under = paraGround != clNone ? std::vector<TColor>{paraGround} : grounds;
+      std::vector<TColor> under = groundsOf(*t);
       if (t->Color != clNone) under.push_back(t->Color);
       for (Integer r = 0; r < t->RowCount(); ++r)
         for (Integer c = 0; c < t->ColCount(); ++c)
@@ -212,11 +229,9 @@ inline void ReadScreen(TCustomVLData& data, const std::string& cell, TScreen& ou
         indent = shown->GetHorzIndents(d.ItemNo, paraStart) * 72.0 / ScreenPixelsPerInch;
       }
       line += text.substr(static_cast<size_t>(std::max<Integer>(0, d.TextOffset - 1)), static_cast<size_t>(d.Length));
-      const TColor paraGround = data.GetStyle()->ParaStyles->Items(item->ParaNo)->Background.Color;
-      const std::vector<TColor> drawnOn = style->BackColor != clNone ? std::vector<TColor>{style->BackColor}
-                                          : paraGround != clNone    ? std::vector<TColor>{paraGround}
-                                                                    : grounds;
-      const bool faint = std::any_of(drawnOn.begin(), drawnOn.end(), [&](TColor g) { return FaintOn(style->Color, g); });
+      const bool faint = faintOn(style->Color, style->BackColor != clNone ? std::vector<TColor>{style->BackColor}
+                                                                          : groundsOf(*item)) ||
+                         underBorder(*item);
       letters.resize(line.size(), {std::max(0.0, style->CharSpacing * 72.0 / ScreenPixelsPerInch), style->Size,
                                    d.ItemNo, faint});
     } else {
