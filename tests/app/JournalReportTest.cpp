@@ -5,6 +5,7 @@
 #include "PrintedPagesSupport.h"
 #include "TableWindowSupport.h"
 
+#include "actions/ColorVLFrm.h"
 #include "actions/SymbolVLFrm.h"
 #include "actions/VLActionsTable.h"
 
@@ -750,6 +751,19 @@ TEST(PrintedPages, ShowWhatTheScreenShows) {
       });
       return Menu("vlActionInsertSymbol") && script.Pending() == 0;
     }
+    // Format > Font Colour, a colour of its palette: the colour of the text
+    // typed next.
+    bool FontColour(TColor colour) {
+      if (!Menu("vlActionFontColor")) return false;
+      for (int i = 0; i < Screen->FormCount(); ++i)
+        if (auto* popup = dynamic_cast<TfrmColor*>(Screen->Forms(i)); popup && popup->GetVisible())
+          for (TSpeedButton* b : popup->Buttons)
+            if (b && static_cast<TColor>(b->Tag) == colour) {
+              QTest::mouseClick(WidgetOf(b), Qt::LeftButton);
+              return Settle();
+            }
+      return false;
+    }
     // The border right of the first column dragged by dx pixels.
     bool DragFirstBorder(Integer dx) {
       TVLTableItemInfo* t = FirstTableIn(Edit());
@@ -878,6 +892,24 @@ TEST(PrintedPages, ShowWhatTheScreenShows) {
                 w.Key(Qt::Key_Tab) && w.Type("d3b") && w.Type(" Antidisestablishmentarianism") &&
                 w.Key(Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier) && w.Key(Qt::Key_Delete);
        }},
+      {"the same date stamped in the body and in the cells of a table (letter-spaced capitals repeated)",
+       [](TWorld& w) {
+         return w.Menu("ActionDateTimeStamp") && w.Type("first") && w.Key(Qt::Key_Return) && w.Menu("ActionDateStamp") &&
+                w.Key(Qt::Key_Return) && w.Tables(1, 1, 2) && w.Menu("ActionDateStamp") && w.Type("cell") &&
+                w.Key(Qt::Key_Tab) && w.Menu("ActionDateTimeStamp") && w.ClickBody() && w.Key(Qt::Key_End) &&
+                w.Menu("ActionDateStamp");
+       }},
+      {"words of two runs (half bold, half larger) after smaller words on their line",
+       [](TWorld& w) {
+         return w.Type("small words then Half") && w.Menu("vlActionFontBold") && w.Type("bold and") &&
+                w.Menu("vlActionFontBold") && w.Menu("vlActionFontGrow") && w.Menu("vlActionFontGrow") &&
+                w.Type(" LARGER") && w.Menu("vlActionFontShrink") && w.Menu("vlActionFontShrink") && w.Type("tail end");
+       }},
+      {"white words on the page and a word in a colour of its own",
+       [](TWorld& w) {
+         return w.Type("seen then ") && w.FontColour(clWhite) && w.Type("unseen white words") &&
+                w.FontColour(static_cast<TColor>(0x800080)) && w.Type(" coloured");
+       }},
       {"an unedited entry after a change of the default style",
        [](TWorld& w) {
          return w.ChangeTextStyleSize("18") && w.Type("Sized words stay") && (SaveEntry(w.J, smAuto), true) &&
@@ -916,6 +948,13 @@ TEST(PrintedPages, ShowWhatTheScreenShows) {
                 std::vector<std::string>())
           << qytest::PdfText(w.Pdf.OutputFileName, true);
       EXPECT_EQ(printed::OffThePrintableArea(pdf, *w.Preview->VLPrint1), std::vector<std::string>());
+      // No letter clipped away, every page's header and footer. (White
+      // words on the page show no ink: left aside.)
+      const qytest::TPdfLayout inked = printed::WithoutFaint(layout == rlPagePerDay ? screen : both, pdf, pieces);
+      EXPECT_EQ(qytest::WordsClippedAway(inked, pdfPage, dpi), std::vector<std::string>());
+      EXPECT_EQ(printed::PageFramesOnPaper(pdf, *w.Preview->VLPrint1, printed::FooterWords(JournalOwnerText()),
+                                           layout == rlPagePerDay, pdfPage, dpi),
+                std::vector<std::string>());
       // The heading's date, right of the journal's name.
       const String date = FormatDateTime(FormatSettings.LongDateFormat, w.J->EntryDate);
       EXPECT_NE(qytest::PdfText(w.Pdf.OutputFileName).find(date), std::string::npos) << date;
@@ -923,7 +962,7 @@ TEST(PrintedPages, ShowWhatTheScreenShows) {
         const String next = FormatDateTime(FormatSettings.LongDateFormat, w.NextDay);
         EXPECT_NE(qytest::PdfText(w.Pdf.OutputFileName).find(next), std::string::npos) << next;
       }
-      EXPECT_EQ(qytest::WordInkFaults(pdf, pdfPage, dpi), std::vector<std::string>());
+      EXPECT_EQ(qytest::WordInkFaults(inked, pdfPage, dpi), std::vector<std::string>());
       // The preview draws the same pages: every printed word and marker
       // there, in letters, not under a border.
       std::vector<QImage> shown;
@@ -945,7 +984,7 @@ TEST(PrintedPages, ShowWhatTheScreenShows) {
       ASSERT_TRUE(w.Menu(layout == rlPagePerDay ? "ActionPreview" : "ActionPreviewPageFilled"));
       ASSERT_EQ(shown.size(), pdf.PageSizes.size());
       const auto previewPage = [&](int page) { return shown[static_cast<size_t>(page - 1)]; };
-      EXPECT_EQ(qytest::WordInkFaults(pdf, previewPage, dpi), std::vector<std::string>()) << "in the preview";
+      EXPECT_EQ(qytest::WordInkFaults(inked, previewPage, dpi), std::vector<std::string>()) << "in the preview";
       // The preview's text lands where the paper's does.
       for (int n = 1; n <= static_cast<int>(shown.size()); ++n) {
         const auto [right, down] = qytest::InkShift(pdfPage(n), previewPage(n), dpi);
@@ -1397,10 +1436,8 @@ TEST(PrintedPages, KeepEveryWordOfEntriesNobodyChose) {
     ASSERT_FALSE(pdf.Words.empty());
     std::vector<std::string> faults =
         printed::WordsKeptOnPaper(expected, pdf, *w.Preview->VLPrint1, pdfPrinter.OutputFileName);
-    for (const std::string& f : printed::PicturesOffThePrintableArea(pdfPrinter.OutputFileName, *w.Preview->VLPrint1))
-      faults.push_back("off the paper: " + f);
-    if (const size_t printed = qytest::PdfImages(pdfPrinter.OutputFileName).size(); printed != pictures)
-      faults.push_back(std::to_string(printed) + " pictures on paper of " + std::to_string(pictures));
+    for (const std::string& f : printed::PicturesOnPaper(pdfPrinter.OutputFileName, *w.Preview->VLPrint1, pictures))
+      faults.push_back(f);
     const std::string text = qytest::PdfText(pdfPrinter.OutputFileName);
     for (const String& date : dates)
       if (text.find(date) == std::string::npos) faults.push_back("the heading's date " + date + " is not on paper");

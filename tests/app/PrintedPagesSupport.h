@@ -4,7 +4,11 @@
 // (pdftotext -raw -bbox), in order within their cells and inside the
 // printable area. Used by the printed-page tests and the sequence test's
 // print step.
+#include "platform/base/CodePages.h"
+#include "platform/base/DateTime.h"
+#include "platform/base/SysUtils.h"
 #include "platform/base/Types.h"
+#include "richtext/model/VLFuncs.h"
 #include "richtext/model/VLItem.h"
 #include "richtext/model/VLMarkers.h"
 #include "richtext/model/VLStyle.h"
@@ -22,6 +26,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <unordered_map>
@@ -34,14 +39,23 @@ using qytest::TPdfLayout;
 using qytest::TPdfWord;
 
 // A word as the screen shows it: where (the body, or a cell by its tables
-// and grid positions), its text size in points, and the widest letter
-// spacing of its styles in points (pdftotext breaks a spaced word apart).
+// and grid positions), its text size in points (the least of its runs'),
+// and the widest letter spacing of its styles in points (pdftotext breaks
+// a spaced word apart).
 struct TShownWord {
   std::string Text, Cell;
   Integer Points = 0;
   double Spacing = 0;
   // Its paragraph's indents (a list's too), in points.
   double Indent = 0;
+  // The largest text size of its runs (0: Points).
+  Integer MostPoints = 0;
+  // Where (in bytes of Text) a run of another style begins within it:
+  // pdftotext reads a word apart where its font changes.
+  std::vector<size_t> RunStarts = {};
+  // It shows little ink of its own: drawn in nearly the colour of its
+  // ground, or under its paragraph's border.
+  bool Faint = false;
 };
 // A table as the screen shows it: its columns' shares of its width, its
 // cells by grid position (column and columns spanned), and what it takes
@@ -77,50 +91,109 @@ inline std::vector<TShownCell> ShownCells(const TVLTableItemInfo& t, const std::
 struct TScreen {
   std::vector<TShownWord> Words;
   std::vector<TShownTable> Tables;
+  // The pictures shown (those in cells too).
+  size_t Pictures = 0;
 };
 
 inline std::string CellName(const std::string& outer, size_t table, Integer r, Integer c) {
   return outer + "/t" + std::to_string(table) + "r" + std::to_string(r) + "c" + std::to_string(c);
 }
 
+// Too little contrast between a text's colour and its ground's for its
+// letters to show as ink on paper (both printed as the printer's colours).
+inline bool FaintOn(TColor text, TColor ground) {
+  const auto grey = [](TColor c) {
+    c = FixSystemColor(c);
+    return 0.3 * GetRValue(c) + 0.59 * GetGValue(c) + 0.11 * GetBValue(c);
+  };
+  return std::abs(grey(text) - grey(ground)) < 64;
+}
+
 // The words of a document as its lines show them (cells as shown: in their
-// editors while open), list markers as words of their own.
-inline void ReadScreen(TCustomVLData& data, const std::string& cell, TScreen& out) {
+// editors while open; a word the line wraps within, as one), list markers
+// as words of their own; grounds are the colours the document may be drawn
+// on (a table's own colour may be left unpainted: what lies under it too).
+inline void ReadScreen(TCustomVLData& data, const std::string& cell, TScreen& out,
+                       const std::vector<TColor>& grounds = {clWhite}) {
   auto* shown = dynamic_cast<TCustomVLFormattedData*>(&data);
   if (!shown) return;
   std::u16string line;
-  std::vector<double> spacing;  // each character's, in points
-  Integer points = 0;
+  // Each character's letter spacing in points, size, run (its item) and
+  // whether it is faint.
+  struct TLetter {
+    double Spacing = 0;
+    Integer Points = 0, Item = 0;
+    bool Faint = false;
+  };
+  std::vector<TLetter> letters;
   double indent = 0;
+  // What an item is drawn on: its paragraph's colour, else the document's.
+  const auto groundsOf = [&](const TCustomVLItemInfo& item) {
+    const TColor para = data.GetStyle()->ParaStyles->Items(item.ParaNo)->Background.Color;
+    return para != clNone ? std::vector<TColor>{para} : grounds;
+  };
+  const auto faintOn = [](TColor colour, const std::vector<TColor>& on) {
+    return std::any_of(on.begin(), on.end(), [&](TColor g) { return FaintOn(colour, g); });
+  };
+  // A paragraph's border nearer its text than the border is wide may be
+  // drawn over the letters next to it.
+  const auto underBorder = [&](const TCustomVLItemInfo& item) {
+    const TVLBorder& b = data.GetStyle()->ParaStyles->Items(item.ParaNo)->Border;
+    const TVLRect& o = b.BorderOffsets;
+    return b.Style != vlbNone && std::min({o.Left, o.Top, o.Right, o.Bottom}) < b.GetTotalWidth();
+  };
   auto flush = [&] {
-    std::u16string word;
-    double spaced = 0;
+    size_t from = 0;
     for (size_t k = 0; k <= line.size(); ++k) {
-      if (k < line.size() && line[k] != u' ') {
-        word += line[k];
-        spaced = std::max(spaced, spacing[k]);
-        continue;
+      if (k < line.size() && line[k] != u' ') continue;
+      if (k > from) {
+        TShownWord w{WideToUtf8(line.substr(from, k - from)), cell, letters[from].Points, 0, indent};
+        for (size_t j = from; j < k; ++j) {
+          const TLetter& l = letters[j];
+          w.Spacing = std::max(w.Spacing, l.Spacing);
+          w.Points = std::min(w.Points, l.Points);
+          w.MostPoints = std::max(w.MostPoints, l.Points);
+          w.Faint = w.Faint || l.Faint;
+          if (j > from && l.Item != letters[j - 1].Item)
+            w.RunStarts.push_back(WideToUtf8(line.substr(from, j - from)).size());
+        }
+        out.Words.push_back(std::move(w));
       }
-      if (!word.empty()) out.Words.push_back({WideToUtf8(word), cell, points, spaced, indent});
-      word.clear();
-      spaced = 0;
+      from = k + 1;
     }
     line.clear();
-    spacing.clear();
+    letters.clear();
   };
   size_t tables = 0;
   for (Integer i = 0; i < shown->DrawItems.Count(); ++i) {
     const TVLDrawLineInfo& d = *shown->DrawItems[i];
     TCustomVLItemInfo* item = data.GetItem(d.ItemNo);
-    // Text apart on its line (a tab, a stretched line) is apart in words.
-    if (d.StartsNewLine || (i > 0 && d.Left > shown->DrawItems[i - 1]->Left + shown->DrawItems[i - 1]->Width + 2)) flush();
+    // Text apart on its line (a tab, a stretched line) is apart in words;
+    // a line goes on with the word the line before ends in where it takes
+    // up the text right after it between two letters or digits (a word
+    // wider than its line, broken where the line ends; after a stop or a
+    // comma the word may break).
+    const TVLDrawLineInfo* before = i > 0 ? shown->DrawItems[i - 1] : nullptr;
+    const auto wrapsWithin = [&] {
+      if (!before || line.empty() || !QChar(line.back()).isLetterOrNumber() || item->StyleNo < 0) return false;
+      const std::u16string next = shown->GetDisplayText(d.ItemNo);
+      const size_t at = static_cast<size_t>(std::max<Integer>(0, d.TextOffset - 1));
+      if (at >= next.size() || !QChar(next[at]).isLetterOrNumber()) return false;
+      if (before->ItemNo == d.ItemNo) return before->TextOffset + before->Length == d.TextOffset;
+      return before->ItemNo + 1 == d.ItemNo && !item->IsFromNewLine() && d.TextOffset <= 1 &&
+             data.GetItem(before->ItemNo)->StyleNo >= 0 &&
+             before->TextOffset - 1 + before->Length == static_cast<Integer>(shown->GetDisplayText(before->ItemNo).size());
+    };
+    if ((d.StartsNewLine && !wrapsWithin()) || (before && d.Left > before->Left + before->Width + 2)) flush();
     if (auto* marker = dynamic_cast<TVLMarkerItemInfo*>(item)) {
       flush();
       const WideString text = VLMarkerShownText(*marker, data);
       // A marker is drawn in its level's own font, on the screen as on paper.
       TVLListLevel* level = VLGetListLevel(data.GetStyle(), marker->ListNo, marker->Level);
       const Integer points = level && level->UsesFont() ? level->GetFont()->GetSize() : 0;
-      if (!text.empty()) out.Words.push_back({WideToUtf8(text), cell, points});
+      const bool faint = faintOn(clBlack, groundsOf(*item)) || underBorder(*item) ||
+                         (level && level->UsesFont() && faintOn(level->GetFont()->GetColor(), groundsOf(*item)));
+      if (!text.empty()) out.Words.push_back({WideToUtf8(text), cell, points, 0, 0, 0, {}, faint});
     } else if (auto* t = dynamic_cast<TVLTableItemInfo*>(item)) {
       flush();
       const size_t k = tables++;
@@ -133,13 +206,17 @@ inline void ReadScreen(TCustomVLData& data, const std::string& cell, TScreen& ou
         const double width = row.back()->Left + row.back()->Width - row.front()->Left;
         for (size_t c = 0; c + 1 < row.size(); ++c) table.Shares.push_back((row[c + 1]->Left - row[c]->Left) / width);
       }
+      // Under its cells: the table's colour, and its paragraph's or what the
+      // document is drawn on.
+      std::vector<TColor> under = groundsOf(*t);
+      if (t->Color != clNone) under.push_back(t->Color);
       for (Integer r = 0; r < t->RowCount(); ++r)
         for (Integer c = 0; c < t->ColCount(); ++c)
           if (TVLTableCellData* one = t->GetCell(r, c)) {
             TCustomVLData& inner = *one->GetVLData();
             for (Integer n = 0; n < inner.GetItemCount(); ++n)
               table.HoldsTables = table.HoldsTables || dynamic_cast<TVLTableItemInfo*>(inner.GetItem(n));
-            ReadScreen(inner, CellName(cell, k, r, c), out);
+            ReadScreen(inner, CellName(cell, k, r, c), out, one->Color != clNone ? std::vector<TColor>{one->Color} : under);
           }
       out.Tables.push_back(table);
     } else if (item->StyleNo >= 0) {
@@ -148,15 +225,19 @@ inline void ReadScreen(TCustomVLData& data, const std::string& cell, TScreen& ou
       const std::u16string text = shown->GetDisplayText(d.ItemNo);
       const TFontInfo* style = data.GetStyle()->TextStyles->Items(data.GetItemActualStyle(item));
       if (line.empty()) {
-        points = style->Size;
         Integer paraStart = -1;
         indent = shown->GetHorzIndents(d.ItemNo, paraStart) * 72.0 / ScreenPixelsPerInch;
       }
       line += text.substr(static_cast<size_t>(std::max<Integer>(0, d.TextOffset - 1)), static_cast<size_t>(d.Length));
-      spacing.resize(line.size(), std::max(0.0, style->CharSpacing * 72.0 / ScreenPixelsPerInch));
+      const bool faint = faintOn(style->Color, style->BackColor != clNone ? std::vector<TColor>{style->BackColor}
+                                                                          : groundsOf(*item)) ||
+                         underBorder(*item);
+      letters.resize(line.size(), {std::max(0.0, style->CharSpacing * 72.0 / ScreenPixelsPerInch), style->Size,
+                                   d.ItemNo, faint});
     } else {
       // A picture (or a line, a control) parts the words beside it.
       flush();
+      if (dynamic_cast<TVLGraphicItemInfo*>(item)) ++out.Pictures;
     }
   }
   flush();
@@ -180,6 +261,47 @@ inline bool ListNumberText(const std::string& text) {
 }
 inline bool SameWord(const TPdfWord& a, const TPdfWord& b) {
   return a.Page == b.Page && a.XMin == b.XMin && a.YMin == b.YMin && a.Text == b.Text;
+}
+
+// pdftotext reads a letter-spaced word as letters apart, and a word whose
+// font changes within it as two: the pieces that follow each other on a
+// line read as one word where they join into part of a word the screen
+// shows letter-spaced (apart by no more than its spacing) or in several
+// runs (touching, where one of its runs begins).
+inline TPdfLayout JoinedPieces(const TScreen& screen, const TPdfLayout& given) {
+  std::unordered_map<std::string, double> spaced;  // parts, by the widest spacing
+  std::set<std::pair<std::string, size_t>> atRuns;  // parts, by where a run begins in them
+  for (const TShownWord& w : screen.Words) {
+    for (size_t from = 0; w.Spacing > 0 && from < w.Text.size(); ++from)
+      for (size_t n = 2; from + n <= w.Text.size(); ++n) {
+        double& widest = spaced[w.Text.substr(from, n)];
+        widest = std::max(widest, w.Spacing);
+      }
+    for (size_t run : w.RunStarts)
+      for (size_t from = 0; from < run; ++from)
+        for (size_t to = run + 1; to <= w.Text.size(); ++to) atRuns.insert({w.Text.substr(from, to - from), run - from});
+  }
+  TPdfLayout out;
+  out.PageSizes = given.PageSizes;
+  for (const TPdfWord& w : given.Words) {
+    if (!out.Words.empty()) {
+      TPdfWord& last = out.Words.back();
+      const std::string text = last.Text + w.Text;
+      const double gap = w.XMin - last.XMax;
+      const auto spacing = spaced.find(text);
+      if (SameLine(last, w) && gap > -1 &&
+          ((spacing != spaced.end() && gap < spacing->second + std::min(last.Height() / 4, 1.6)) ||
+           (gap < 0.3 && atRuns.count({text, last.Text.size()})))) {
+        last.Text = text;
+        last.XMax = std::max(last.XMax, w.XMax);
+        last.YMin = std::min(last.YMin, w.YMin);
+        last.YMax = std::max(last.YMax, w.YMax);
+        continue;
+      }
+    }
+    out.Words.push_back(w);
+  }
+  return out;
 }
 
 // pdftotext joins the end of a cell's line and the start of the next
@@ -351,7 +473,7 @@ inline std::vector<std::string> Differences(const TScreen& screen, const TPdfLay
                                      const std::vector<std::string>& lost = {},
                                      const std::vector<TPdfWord>* only = nullptr, double lineWidth = 0) {
   std::vector<std::string> out;
-  const TPdfLayout pdf = ApartAtCells(screen, printed, lost, only);
+  const TPdfLayout pdf = ApartAtCells(screen, JoinedPieces(screen, printed), lost, only);
   // Where each word starts and ends on paper: a word wider than its column
   // is broken over lines there, in pieces that follow each other.
   std::vector<const TPdfWord*> match(screen.Words.size(), nullptr), matchEnd(screen.Words.size(), nullptr);
@@ -599,10 +721,20 @@ inline std::vector<std::string> Differences(const TScreen& screen, const TPdfLay
       continue;
     }
     if (s.Points > 0) {
-      const double ratio = match[i]->Height() / s.Points;
-      if (ratio < 0.9 || ratio > 1.35)
-        out.push_back("\"" + s.Text + "\" prints " + std::to_string(match[i]->Height()).substr(0, 4) +
-                      " points high, the screen shows it at " + std::to_string(s.Points) + " points");
+      // (A word of runs in several sizes: between its least and largest; a
+      // word the screen shows more than once, those of all: which is where
+      // on paper cannot be told apart.)
+      Integer least = s.Points, most = std::max(s.Points, s.MostPoints);
+      for (const TShownWord& o : screen.Words)
+        if (o.Text == s.Text && o.Points > 0) {
+          least = std::min(least, o.Points);
+          most = std::max(most, std::max(o.Points, o.MostPoints));
+        }
+      const double high = match[i]->Height();
+      if (high / least < 0.9 || high / most > 1.35)
+        out.push_back("\"" + s.Text + "\" prints " + std::to_string(high).substr(0, 4) +
+                      " points high, the screen shows it at " + std::to_string(least) +
+                      (most > least ? " to " + std::to_string(most) : std::string()) + " points");
     }
   }
   // In each cell the words follow each other as on the screen (those the
@@ -657,10 +789,12 @@ inline std::vector<std::string> Differences(const TScreen& screen, const TPdfLay
     if (t.HoldsTables || t.Shares.empty()) continue;
     // The shares: the first words of the first row's cells, between the
     // table's outer borders.
+    // (Words the screen shows more than once cannot tell where.)
     std::vector<const TPdfWord*> first(static_cast<size_t>(t.Cols), nullptr);
     for (size_t i = screen.Words.size(); i-- > 0;)
       for (Integer c = 0; c < t.Cols; ++c)
-        if (match[i] && screen.Words[i].Cell == t.Cell + "r0c" + std::to_string(c)) first[static_cast<size_t>(c)] = match[i];
+        if (screen.Words[i].Cell == t.Cell + "r0c" + std::to_string(c))
+          first[static_cast<size_t>(c)] = shown[screen.Words[i].Text] > 1 ? nullptr : match[i];
     if (std::find(first.begin(), first.end(), nullptr) != first.end()) continue;
     // The shares give way where a column's words ask for more on paper.
     const std::vector<double> need = wordFloors().Columns(t.Cell);
@@ -809,6 +943,80 @@ inline std::vector<std::string> PicturesOffThePrintableArea(const std::string& f
   return out;
 }
 
+// The pictures of a print that are off the printable area or missing: as
+// many drawn as the document shows (expected).
+inline std::vector<std::string> PicturesOnPaper(const std::string& file, TVLPrint& print, size_t expected) {
+  std::vector<std::string> out;
+  for (const std::string& f : PicturesOffThePrintableArea(file, print)) out.push_back("off the paper: " + f);
+  if (const size_t printed = qytest::PdfImages(file).size(); printed != expected)
+    out.push_back(std::to_string(printed) + " pictures on paper of " + std::to_string(expected));
+  return out;
+}
+
+// The heading a printed entry begins with, its journal's name in capitals
+// beside its date (or what stands for one), put before the words expected:
+// on paper it comes first, and its words (a date a stamp repeats) are taken
+// there.
+inline void AddHeading(TScreen& screen, const std::string& name, const std::string& when) {
+  std::vector<TShownWord> heading;
+  std::istringstream upper(WideToUtf8(WideUpperCase(Utf8ToWide(name)))), date(when);
+  for (std::string w; upper >> w;) heading.push_back({w, "heading/c0", 0});
+  for (std::string w; date >> w;) heading.push_back({w, "heading/c1", 0});
+  screen.Words.insert(screen.Words.begin(), heading.begin(), heading.end());
+}
+
+// The words a page's footer begins with when printed now (the day, not
+// the minute, which may turn) and ends with: the owner's.
+inline std::vector<std::string> FooterWords(const std::string& owner) {
+  std::vector<std::string> out;
+  std::istringstream text("printed: " + FormatDateTime(FormatSettings.LongDateFormat, Now()) + " " + owner);
+  for (std::string word; text >> word;) out.push_back(word);
+  return out;
+}
+
+// The pages whose header or footer is not printed: each page's footer
+// holds the words footer gives, in order on one line below the body, and
+// the footer its rule (a dark line across half the printable width or
+// more, between the page's edge and its body), the header too with ruled.
+inline std::vector<std::string> PageFramesOnPaper(const TPdfLayout& pdf, TVLPrint& print,
+                                                  const std::vector<std::string>& footer, bool ruled,
+                                                  const std::function<QImage(int)>& pageImage, double dpi) {
+  std::vector<std::string> out;
+  const double mm = 72 / 25.4, top = print.Data().TopMarginMM * mm, bottom = print.Data().BottomMarginMM * mm;
+  const double left = print.Data().LeftMarginMM * mm, right = print.Data().RightMarginMM * mm;
+  for (size_t p = 0; p < pdf.PageSizes.size(); ++p) {
+    const int page = static_cast<int>(p + 1);
+    const auto [width, height] = pdf.PageSizes[p];
+    const std::string at = " (page " + std::to_string(page) + ")";
+    // The footer's words, left to right on one line.
+    std::vector<const TPdfWord*> band;
+    for (const TPdfWord& w : pdf.Words)
+      if (w.Page == page && w.YMin > height - bottom - 1) band.push_back(&w);
+    size_t found = 0;
+    const TPdfWord* last = nullptr;
+    for (const TPdfWord* w : band)
+      if (found < footer.size() && w->Text == footer[found] && (!last || (SameLine(*last, *w) && w->XMin > last->XMin))) {
+        last = w;
+        ++found;
+      }
+    if (found < footer.size()) out.push_back("no footer \"" + (footer.empty() ? "" : footer[found]) + "\"" + at);
+    const QImage image = pageImage(page);
+    if (image.isNull()) continue;
+    const auto rule = [&](double from, double to) {
+      const int x0 = static_cast<int>(left * dpi / 72), x1 = std::min(image.width(), static_cast<int>((width - right) * dpi / 72));
+      for (int y = std::max(0, static_cast<int>(from * dpi / 72)); y < std::min(image.height(), static_cast<int>(to * dpi / 72)); ++y) {
+        int dark = 0;
+        for (int x = x0; x < x1; ++x) dark += qGray(image.pixel(x, y)) < 160;
+        if (dark * 2 >= x1 - x0) return true;
+      }
+      return false;
+    };
+    if (ruled && !rule(0, top)) out.push_back("no header rule" + at);
+    if (!rule(height - bottom, height)) out.push_back("no footer rule" + at);
+  }
+  return out;
+}
+
 // The words of a PDF's document, away from the page's header and footer (a
 // date, a time), which stand half way or more into the margins.
 inline TPdfLayout BodyOnPaper(const TPdfLayout& pdf, TVLPrint& print) {
@@ -822,11 +1030,26 @@ inline TPdfLayout BodyOnPaper(const TPdfLayout& pdf, TVLPrint& print) {
   return body;
 }
 
+// The printed words but those of the words expected faint (pieces: each
+// one's pieces on paper), which show little or no ink.
+inline TPdfLayout WithoutFaint(const TScreen& expected, const TPdfLayout& pdf,
+                               const std::vector<std::vector<TPdfWord>>& pieces) {
+  TPdfLayout inked = pdf;
+  std::erase_if(inked.Words, [&](const TPdfWord& w) {
+    for (size_t i = 0; i < expected.Words.size() && i < pieces.size(); ++i)
+      if (expected.Words[i].Faint)
+        for (const TPdfWord& p : pieces[i])
+          if (p.Page == w.Page && SameLine(p, w) && p.XMin < w.XMax && w.XMin < p.XMax) return true;
+    return false;
+  });
+  return inked;
+}
+
 // The printed-page check of a document print made: every word expected is
 // on a page whole (or broken only over the lines of a column narrower than
 // it), in order within its cell, and no printed word reaches past the
 // printable area; with the file, none of its letters is clipped away (drawn
-// past its cell). Empty when all holds.
+// past its cell), faint words left aside. Empty when all holds.
 inline std::vector<std::string> WordsKeptOnPaper(const TScreen& expected, const TPdfLayout& pdf, TVLPrint& print,
                                                  const std::string& file = std::string()) {
   if (pdf.Words.empty()) return {"no word on paper"};
@@ -837,7 +1060,8 @@ inline std::vector<std::string> WordsKeptOnPaper(const TScreen& expected, const 
   for (const std::string& f : UnreadableWords(expected, pieces, LineWidthOnPaper(pdf, print))) faults.push_back(f);
   for (const std::string& f : OffThePrintableArea(pdf, print)) faults.push_back("off the paper: " + f);
   if (!file.empty())
-    for (const std::string& f : qytest::WordsClippedAway(pdf, qytest::PdfPageImages(file, 100), 100))
+    for (const std::string& f :
+         qytest::WordsClippedAway(WithoutFaint(expected, pdf, pieces), qytest::PdfPageImages(file, 100), 100))
       faults.push_back("clipped away: " + f);
   return faults;
 }
