@@ -18,6 +18,10 @@ pid_t StartChild(const std::vector<std::string>& args) {
   argv.push_back(nullptr);
   const pid_t child = fork();
   if (child == 0) {
+    // A test program run in parts hands its part to what it starts; a test
+    // that runs its own program for one test wants that test, whatever part.
+    unsetenv("GTEST_TOTAL_SHARDS");
+    unsetenv("GTEST_SHARD_INDEX");
     execv(argv[0], argv.data());
     _exit(127);
   }
