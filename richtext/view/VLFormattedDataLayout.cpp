@@ -789,9 +789,9 @@ Integer TCustomVLFormattedData::ParaMinWidth(Integer itemNo, Integer& paraStartI
   const bool noWrap = !paper && style->ParaStyles->Items(GetItem(first)->ParaNo)->Options.Contains(vlpaoNoWrap);
   const bool rtl = ParaBiDi(first) == vlbdRightToLeft;
   Integer total = 0, best = 0, markerWidth = 0;
-  // On paper a word made of runs of several styles (no space between them)
-  // breaks only where its line cannot hold it whole: the width of the word
-  // going on from the items before.
+  // A word made of runs of several styles (no space between them) breaks
+  // only where its line cannot hold it whole, on screen as on paper: the
+  // width of the word going on from the items before.
   Integer running = 0;
   for (Integer i = first; i <= last; ++i) {
     TCustomVLItemInfo* item = GetItem(i);
@@ -800,7 +800,7 @@ Integer TCustomVLFormattedData::ParaMinWidth(Integer itemNo, Integer& paraStartI
     if (st >= 0) {
       const TWordWidths words = TextWordWidths(canvas, i);
       w = noWrap ? words.Whole : words.Widest;
-      if (paper && !noWrap) {
+      if (!noWrap) {
         const Integer joined = (i > first && !item->GetBR() ? running : 0) + words.Lead;
         w = std::max(w, joined);
         running = words.Spaced ? words.Trail : joined;

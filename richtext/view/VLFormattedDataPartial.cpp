@@ -365,8 +365,24 @@ void TCustomVLFormattedData::FormatParasExact(Integer startDrawItem, Integer end
 
 Integer TCustomVLFormattedData::LinesRight(Integer first, Integer last) {
   Integer right = 0;
-  for (Integer i = std::max<Integer>(first, 0); i <= last && i < DrawItems.Count(); ++i)
-    right = std::max(right, VLCheckedAdd(DrawItems[i]->Left, DrawItems[i]->Width));
+  const Integer count = DrawItems.Count();
+  for (Integer i = std::max<Integer>(first, 0); i <= last && i < count; ++i) {
+    const TVLDrawLineInfo* d = DrawItems[i];
+    Integer r = VLCheckedAdd(d->Left, d->Width);
+    // Spaces that end a line hang past its end: they ask no room of the
+    // document (its least width leaves them out too).
+    if (r > right && d->Length > 0 && (i + 1 >= count || DrawItems[i + 1]->StartsNewLine) &&
+        GetItemStyle(d->ItemNo) >= 0) {
+      const TVLMeasuredText& m = MeasureItemText(GetCanvas(), d->ItemNo);
+      const Integer from = d->TextOffset - 1, end = from + d->Length;
+      if (from >= 0 && end <= static_cast<Integer>(m.Text.size()) && m.Text[static_cast<size_t>(end - 1)] == u' ') {
+        Integer k = end;
+        while (k > from && m.Text[static_cast<size_t>(k - 1)] == u' ') --k;
+        r -= m.Extents[static_cast<size_t>(end - 1)] - (k > 0 ? m.Extents[static_cast<size_t>(k - 1)] : 0);
+      }
+    }
+    right = std::max(right, r);
+  }
   return right;
 }
 

@@ -455,6 +455,86 @@ TEST(TablePrintLayout, AWordOfSeveralRunsAsksForItsWholeWidth) {
   EXPECT_LT(floor({"a café ", "Łódź ", "don’tword b"}), whole * 3 / 4);
 }
 
+// The lines of a cell's layout (screen or paper), each its draw items'
+// text joined.
+std::vector<WideString> LineTexts(TCustomVLFormattedData& cell) {
+  std::vector<WideString> lines;
+  for (Integer i = 0; i < cell.DrawItems.Count(); ++i) {
+    const TVLDrawLineInfo* d = cell.DrawItems[i];
+    if (i == 0 || d->StartsNewLine) lines.emplace_back();
+    if (cell.GetItem(d->ItemNo)->StyleNo < 0) continue;
+    const WideString text = RawUnicodeToWideString(cell.GetItemTextA(d->ItemNo));
+    lines.back() += text.substr(static_cast<size_t>(std::max<Integer>(d->TextOffset - 1, 0)),
+                                static_cast<size_t>(d->Length));
+  }
+  return lines;
+}
+
+// A word typed in runs (of one style or several, no space between them)
+// stays whole in a column at its floor beside a long one, on screen and on
+// paper alike, as the same word in one run does: both ask for the word's
+// whole width.
+TEST(TablePrintLayout, AWordOfSeveralRunsStaysWholeOnScreenAndPaper) {
+  VLRegisterTableItem();
+  struct TLook {
+    const char* Name;
+    std::function<void(TFontInfo&)> Set;
+  } looks[] = {{"the same style", [](TFontInfo&) {}},
+               {"bold", [](TFontInfo& f) { f.Style.Include(fsBold); }},
+               {"italic", [](TFontInfo& f) { f.Style.Include(fsItalic); }},
+               {"a larger size", [](TFontInfo& f) { f.Size = 16; }},
+               {"another font", [](TFontInfo& f) { f.FontName = "DejaVu Serif"; }},
+               {"superscript", [](TFontInfo& f) {
+                  f.Size = 7;
+                  f.VShift = 40;
+                }}};
+  const std::vector<std::vector<const char*>> splits = {{"a Antidisestablishmentarianism b"},
+                                                        {"a Antidisestablishment", "arianism b"},
+                                                        {"a Antidis", "establishment", "arianism b"}};
+  const WideString word = u"Antidisestablishmentarianism";
+  for (const TLook& look : looks)
+    for (const auto& runs : splits) {
+      SCOPED_TRACE(std::string(look.Name) + ", " + std::to_string(runs.size()) + " run(s)");
+      qytest::TPrintDoc doc;
+      doc.Style.TextStyles->Add()->Assign(doc.Style.TextStyles->Items(0));
+      const Integer other = doc.Style.TextStyles->Count() - 1;
+      look.Set(*doc.Style.TextStyles->Items(other));
+      auto t = TVLTableItemInfo::CreateEx(1, 2, doc.View->VLData());
+      t->BestWidth = -100;
+      TVLTableCellData* a = t->GetCell(0, 0);
+      a->Clear();
+      for (size_t k = 0; k < runs.size(); ++k)
+        a->AddUnicodeTextItemTag(WideStringToRawUnicode(Utf8ToWide(runs[k])), k % 2 ? other : 0,
+                                 k == 0 ? 0 : -1, TVLTag());
+      TPaperDoc::SetWords(t->GetCell(0, 1),
+                          "lorem ipsum dolor sit amet consectetur adipiscing elit sed do eiusmod tempor "
+                          "incididunt ut labore et dolore magna aliqua ut enim ad minim veniam quis nostrud "
+                          "exercitation ullamco laboris nisi ut aliquip ex ea commodo consequat",
+                          0);
+      TVLTableItemInfo* table = t.get();
+      doc.View->AddItem("", t.release());
+      ASSERT_EQ(doc.Paginate(), 1);
+      TVLTablePrintInfo* info = nullptr;
+      for (Integer i = 0; i < doc.PD().DrawItems.Count() && !info; ++i)
+        info = dynamic_cast<TVLTablePrintInfo*>(doc.PD().DrawItems[i]);
+      ASSERT_NE(info, nullptr);
+      ASSERT_NE(info->CellAt(0, 0).Data, nullptr);
+      const std::pair<const char*, TCustomVLFormattedData*> layouts[] = {{"screen", table->GetCell(0, 0)},
+                                                                          {"paper", info->CellAt(0, 0).Data.get()}};
+      for (const auto& [where, cell] : layouts) {
+        const std::vector<WideString> lines = LineTexts(*cell);
+        bool whole = false;
+        for (size_t k = 0; k < lines.size(); ++k) {
+          whole = whole || lines[k].find(word) != WideString::npos;
+          for (size_t j = 1; j < word.size(); ++j)
+            if (lines[k].starts_with(word.substr(j)))
+              ADD_FAILURE() << where << ": a line starts at \"" << WideToUtf8(lines[k]) << "\"";
+        }
+        EXPECT_TRUE(whole) << where << ": no line holds the word whole";
+      }
+    }
+}
+
 // A report laid out on a canvas of the screen's resolution cuts a long
 // table between rows too, each row once.
 TEST(TablePrintLayout, AReportAtTheScreensResolutionSplitsATable) {

@@ -394,6 +394,20 @@ TEST(LayoutLines, MinimumWidthsSetTheDocumentWidth) {
   d.Data.MinTextWidth = 200;
   d.Format();
   EXPECT_EQ(d.Data.DocumentWidth, 200);
+  // A word of two runs asks for its whole width, as in one run; the space
+  // its second run ends with hangs past the line the word fills and widens
+  // nothing, in a full layout or a partial one.
+  TLayoutDoc two;
+  two.Text("ab abc");
+  two.Text("def ", 0, -1);
+  two.Text("gh", 0, -1);
+  EXPECT_EQ(two.Data.CalculateMinDocWidth(nullptr, nullptr), 42);
+  two.Data.Width = 52;
+  two.Format();
+  EXPECT_EQ(two.Data.DocumentWidth, 42);
+  two.Data.SetItemTextA(2, "ghi");
+  two.Data.FormatParas(0, two.Data.DrawItems.Count() - 1, 0);
+  EXPECT_EQ(two.Data.DocumentWidth, 42);
 }
 
 namespace {

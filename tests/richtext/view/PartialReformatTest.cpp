@@ -1,6 +1,7 @@
 // The partial reformat after an edit gives what a full layout gives.
 #include "LayoutFixture.h"
 
+#include <cstdlib>
 #include <random>
 #include <tuple>
 
@@ -19,8 +20,22 @@ TSnapshot Snapshot(TCustomVLFormattedData& d) {
                    a->JustifyExtra, a->ExtraSpaceBelow);
   }
   for (Integer i = 0; i < d.GetItemCount(); ++i) s.emplace_back(d.GetItem(i)->DrawItemNo, 0, 0, 0, 0, 0, 0, false, 0, 0);
-  s.emplace_back(d.DocumentHeight, 0, 0, 0, 0, 0, 0, false, 0, 0);
+  s.emplace_back(d.DocumentHeight, d.DocumentWidth, 0, 0, 0, 0, 0, false, 0, 0);
   return s;
+}
+
+// A full layout of a copy of the document made afresh: no measures, widths
+// or lines kept from earlier layouts or other widths of the control.
+TSnapshot FreshLayout(TLayoutDoc& doc) {
+  TFixedMeasurer fixed;
+  TTestLayoutData copy(&doc.Style);
+  copy.Measurer = doc.Data.Measurer == &doc.M ? &fixed : doc.Data.Measurer;
+  copy.Width = doc.Data.Width;
+  copy.SetLayoutFlags(doc.Data.GetLayoutFlags());
+  for (Integer i = 0; i < doc.Data.GetItemCount(); ++i)
+    copy.Items->InsertObject(i, doc.Data.GetItemTextA(i), DuplicateItem(*doc.Data.GetItem(i), &copy, false).release());
+  copy.Format(false, true, false, 0, nullptr, false, false);
+  return Snapshot(copy);
 }
 
 Integer LastDrawItemOf(TCustomVLFormattedData& d, Integer itemNo) {
@@ -147,13 +162,21 @@ void BuildMixedDocument(TLayoutDoc& doc, std::vector<Integer>& paras, std::mt199
   }
 }
 
-void CheckRandomEdits(TLayoutDoc& doc, int count, unsigned seed) {
+// count random edits, each laid out by the partial reformat and held to a
+// fresh full layout; the control resized now and then between them, as a
+// window is. Reports the first difference.
+void CheckRandomEdits(TLayoutDoc& doc, int count, unsigned seed, Integer minWidth, Integer maxWidth) {
+  SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937 rng(seed);
   std::vector<Integer> paras;
   BuildMixedDocument(doc, paras, rng);
   doc.Format();
   int edits = 0;
-  for (int attempt = 0; edits < count && attempt < 20000; ++attempt) {
+  for (int attempt = 0; edits < count && attempt < 20 * count; ++attempt) {
+    if (rng() % 8 == 0) {
+      doc.Data.Width = minWidth + static_cast<Integer>(rng() % static_cast<unsigned>(maxWidth - minWidth));
+      doc.Data.Format(true, false, false, 0, nullptr, false, false);
+    }
     TRange r;
     if (!RandomEdit(doc, rng, paras, r)) continue;
     // As the editor does: an edit that changes the document's width is laid
@@ -166,8 +189,7 @@ void CheckRandomEdits(TLayoutDoc& doc, int count, unsigned seed) {
     doc.Data.FormatParas(r.First, r.Last, r.Delta);
     ++edits;
     const TSnapshot partial = Snapshot(doc.Data);
-    doc.Format();
-    const TSnapshot full = Snapshot(doc.Data);
+    const TSnapshot full = FreshLayout(doc);
     if (partial != full) {
       size_t k = 0;
       while (k < partial.size() && k < full.size() && partial[k] == full[k]) ++k;
@@ -180,12 +202,19 @@ void CheckRandomEdits(TLayoutDoc& doc, int count, unsigned seed) {
                std::to_string(std::get<6>(t)) + " extra " + std::to_string(std::get<8>(t)) + "/" +
                std::to_string(std::get<9>(t));
       };
-      FAIL() << "edit " << edits << " (" << r.First << ".." << r.Last << " by " << r.Delta
-             << "): first difference at " << k << " of " << partial.size() << "/" << full.size()
-             << ": partial " << show(partial, k) << ", full " << show(full, k);
+      ADD_FAILURE() << "edit " << edits << " (" << r.First << ".." << r.Last << " by " << r.Delta
+                    << ") at width " << doc.Data.Width << ": first difference at " << k << " of " << partial.size()
+                    << "/" << full.size() << ": partial " << show(partial, k) << ", full " << show(full, k);
+      return;
     }
   }
   EXPECT_EQ(edits, count);
+}
+
+// Seeds each case runs: a few here, more where QY_PARTIAL_SEEDS asks.
+unsigned SeedCount(unsigned fallback) {
+  const char* n = std::getenv("QY_PARTIAL_SEEDS");
+  return n && std::atoi(n) > 0 ? static_cast<unsigned>(std::atoi(n)) : fallback;
 }
 
 }  // namespace
@@ -193,20 +222,24 @@ void CheckRandomEdits(TLayoutDoc& doc, int count, unsigned seed) {
 TEST(PartialReformat, MatchesFullLayoutForRandomEdits) {
   for (Word flags : {Word(vllfCollectJumps | vllfSwallowSpaces), Word(0),
                      Word(vllfSwallowSpaces | vllfExternalLeading)}) {
-    TLayoutDoc doc;
-    doc.Data.Width = 130;
-    doc.Data.SetLayoutFlags(flags);
-    // With external leading, raised text too.
-    if (flags & vllfExternalLeading) doc.Style.TextStyles->Items(1)->VShift = 30;
-    CheckRandomEdits(doc, 2000, 20261207u + flags);
+    for (unsigned seed = 0; seed < SeedCount(4); ++seed) {
+      TLayoutDoc doc;
+      doc.Data.Width = 130;
+      doc.Data.SetLayoutFlags(flags);
+      // With external leading, raised text too.
+      if (flags & vllfExternalLeading) doc.Style.TextStyles->Items(1)->VShift = 30;
+      CheckRandomEdits(doc, 500, 20261207u + flags + 7919u * seed, 110, 320);
+    }
   }
 }
 
 TEST(PartialReformat, MatchesFullLayoutWithRealFonts) {
-  TLayoutDoc doc;
-  doc.Data.Measurer = TVLTextMeasurer::Default();
-  doc.Data.Width = 300;
-  CheckRandomEdits(doc, 300, 7u);
+  for (unsigned seed = 0; seed < SeedCount(1); ++seed) {
+    TLayoutDoc doc;
+    doc.Data.Measurer = TVLTextMeasurer::Default();
+    doc.Data.Width = 300;
+    CheckRandomEdits(doc, 300, 7u + seed, 180, 520);
+  }
 }
 
 TEST(PartialReformat, TypingWithoutHeightChangeMovesNothingElse) {
