@@ -502,6 +502,8 @@ TEST(TablePrintLayout, AWordOfSeveralRunsStaysWholeOnScreenAndPaper) {
       auto t = TVLTableItemInfo::CreateEx(1, 2, doc.View->VLData());
       t->BestWidth = -100;
       TVLTableCellData* a = t->GetCell(0, 0);
+      // A column asked narrower than its words: it gets their floor.
+      a->BestWidth = 10;
       a->Clear();
       for (size_t k = 0; k < runs.size(); ++k)
         a->AddUnicodeTextItemTag(WideStringToRawUnicode(Utf8ToWide(runs[k])), k % 2 ? other : 0,
