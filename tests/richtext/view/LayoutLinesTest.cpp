@@ -145,6 +145,9 @@ TEST(LayoutLines, WordsGoingOnInTheNextItemMoveWhole) {
   };
   for (const TCase& c : cases) {
     TLayoutDoc d;
+    // The line stays 70 pixels: a word wider than that (in one item or
+    // several) would widen the document to itself.
+    d.Data.Options.Include(vloClientTextWidth);
     for (size_t i = 0; i < c.Items.size(); ++i) {
       const Integer para = i == 0 ? 0 : -1;
       if (c.Wide) d.Wide(c.Items[i], 0, para);
