@@ -139,9 +139,9 @@ TEST(InsertText, UnicodeIntoAn8BitStyleKeepsEveryCharacter) {
 }
 
 TEST(Typing, KeysTypedAtAParagraphsEndInAnotherStyleStayInTheirOrder) {
-  // A paragraph's last line loses the space it ends with; a space typed
-  // there in a run of its own must keep its piece for the caret to stand
-  // after it.
+  // A paragraph's last line loses the space it ends with from its last
+  // piece; the caret must still stand after a space typed there, in a run
+  // of its own or after the line's first run.
   struct TCase {
     const char* What;
     Integer TextStyle, TypedStyle;
@@ -153,6 +153,9 @@ TEST(Typing, KeysTypedAtAParagraphsEndInAnotherStyleStayInTheirOrder) {
       {"bold, then plain, before a paragraph", 1, 0, true, false, " Ax", "d3b+ Ax|next"},
       {"laid out anew after the space", 0, 1, true, true, " Ax", "d3b+ Ax|next"},
       {"plain, then bold, at the end", 0, 1, false, false, " Ax", "d3b+ Ax"},
+      {"a letter first, then the space", 0, 1, true, false, "x Ax", "d3b+x Ax|next"},
+      {"a letter and the space, laid out anew", 0, 1, true, true, "x Ax", "d3b+x Ax|next"},
+      {"a letter and two spaces", 1, 0, true, false, "x  Ax", "d3b+x  Ax|next"},
       {"in its own style", 0, 0, true, false, " Ax", "d3b Ax|next"},
   };
   for (const TCase& c : cases) {
