@@ -283,8 +283,12 @@ void TCustomVLFormattedData::TrimLastSpace(TVLFormatState& st) {
       WideString text = GetDisplayText(d->ItemNo);
       const TWipeTextOnExit<char16_t> wipe(text, IsSensitive());
       const size_t endPos = static_cast<size_t>(d->TextOffset + d->Length - 2);
-      if (endPos < text.size() && text[endPos] == u' ') {
-        if (d->Length == 1 && DrawItems[last - 1]->ItemNo == d->ItemNo) {
+      // A space alone in a run of its own (typed at the paragraph's end in
+      // another style) keeps its piece: with none the caret could not stand
+      // after it, and the next key would go before it.
+      const bool ownRun = d->Length == 1 && DrawItems[last - 1]->ItemNo != d->ItemNo;
+      if (endPos < text.size() && text[endPos] == u' ' && !ownRun) {
+        if (d->Length == 1) {
           DrawItems.Delete(last);
           --st.InsertAt;
         } else {

@@ -4466,9 +4466,10 @@ TEST(TableCommandSequence, RandomSequencesKeepTheEntryWhole) {
     seeds.push_back(EnvNumber("QY_TABLE_SEQUENCE_SEED", 1));
   else
     // 3 and 14 type a long word into a cell and take it back before a print:
-    // 3 loses the typed space at the cell's end (the fault is open), 14
-    // printed a word broken by the width the deleted word left.
-    seeds = {1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 15};
+    // 3 lost the space typed at the end of a cell's paragraph (the caret
+    // stood before it), 14 printed a word broken by the width the deleted
+    // word left.
+    seeds = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
   RunSeeds(seeds, static_cast<int>(EnvNumber("QY_TABLE_SEQUENCE_STEPS", 100)), true);
 }
 

@@ -137,3 +137,42 @@ TEST(InsertText, UnicodeIntoAn8BitStyleKeepsEveryCharacter) {
   Insert(d, vlutInsert, [&] { d.Data.InsertRawUnicodeText(Raw(u"\u4e2d\u2029\u00e9"), false); });
   EXPECT_EQ(d.Dump(), "ab+u:\u4e2d|u:\u00e9");
 }
+
+TEST(Typing, KeysTypedAtAParagraphsEndInAnotherStyleStayInTheirOrder) {
+  // A paragraph's last line loses the space it ends with from its last
+  // piece; the caret must still stand after a space typed there, in a run
+  // of its own or after the line's first run.
+  struct TCase {
+    const char* What;
+    Integer TextStyle, TypedStyle;
+    bool NextParagraph, Reformat;
+    const char* Keys;
+    const char* Expected;
+  } cases[] = {
+      {"plain, then bold, before a paragraph", 0, 1, true, false, " Ax", "d3b+ Ax|next"},
+      {"bold, then plain, before a paragraph", 1, 0, true, false, " Ax", "d3b+ Ax|next"},
+      {"laid out anew after the space", 0, 1, true, true, " Ax", "d3b+ Ax|next"},
+      {"plain, then bold, at the end", 0, 1, false, false, " Ax", "d3b+ Ax"},
+      {"a letter first, then the space", 0, 1, true, false, "x Ax", "d3b+x Ax|next"},
+      {"a letter and the space, laid out anew", 0, 1, true, true, "x Ax", "d3b+x Ax|next"},
+      {"a letter and two spaces", 1, 0, true, false, "x  Ax", "d3b+x  Ax|next"},
+      {"in its own style", 0, 0, true, false, " Ax", "d3b Ax|next"},
+  };
+  for (const TCase& c : cases) {
+    TEditDoc d;
+    d.Text("d3b", c.TextStyle);
+    if (c.NextParagraph) d.Text("next");
+    d.Format();
+    d.Caret(0, 4);
+    d.Data.SetCurTextStyleNo(c.TypedStyle);
+    for (const char* k = c.Keys; *k; ++k) {
+      d.Data.InsertTypedString(AnsiString(1, *k));
+      if (c.Reformat) {
+        const Integer item = d.Data.GetCaretItemNo(), offs = d.Data.GetCaretOffset();
+        d.Format();
+        d.Caret(item, offs);
+      }
+    }
+    EXPECT_EQ(d.Dump(), c.Expected) << c.What;
+  }
+}

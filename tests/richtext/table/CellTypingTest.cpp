@@ -1,6 +1,7 @@
 // Typing in a cell lays out and repaints only what changes: the result must
 // be what a layout of the whole table and a repaint of the whole window give.
 #include "CellEditorSupport.h"
+#include "support/KeySeam.h"
 
 #include <QImage>
 #include <QPainter>
@@ -234,4 +235,33 @@ TEST(CellTyping, TheEditorShowsAllItsLinesWhenTheScrollBarComesOrGoes) {
   }
   // (The bar rewrapped the cell's words to more lines.)
   EXPECT_GT(rewrapped, 0);
+}
+
+// A space typed at the end of a cell's paragraph in another style than the
+// text before it stays before the keys typed after it, in a cell and in a
+// table nested in one, before another paragraph and at the cell's end.
+TEST(CellTyping, ASpaceTypedAtAParagraphsEndInAnotherStyleStaysBeforeTheNextKeys) {
+  for (const int depth : {1, 2})
+    for (const bool below : {true, false}) {
+      SCOPED_TRACE("depth " + std::to_string(depth) + (below ? ", a paragraph below" : ", at the cell's end"));
+      TTableEditor e(2, 2);
+      TVLTableItemInfo* table = depth == 2 ? celltest::NestOne(e) : e.T;
+      table->EditCellEx(0, 0, true);
+      QApplication::processEvents();
+      TVLTableInplaceEdit* cell = table->GetInplaceEditor();
+      ASSERT_NE(cell, nullptr);
+      QWidget* keys = WidgetOf(cell);
+      QTest::keyClick(keys, Qt::Key_End);
+      if (below) {
+        QTest::keyClick(keys, Qt::Key_Return);
+        qytest::TypeKeys(keys, "next");
+        QTest::keyClick(keys, Qt::Key_Up);
+        QTest::keyClick(keys, Qt::Key_End);
+      }
+      cell->SetCurTextStyleNo(1);
+      qytest::TypeKeys(keys, " Ax");
+      QApplication::processEvents();
+      const std::string text = std::string(depth == 2 ? "in" : "00") + " Ax" + (below ? "|next" : "");
+      EXPECT_EQ(celltest::DocText(table->GetCell(0, 0)->GetVLData()), text);
+    }
 }
