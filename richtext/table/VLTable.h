@@ -670,6 +670,10 @@ public:
   // border stands, prevStart: the start of the column (row) before it.
   Integer ColBorderAt(Integer x, Integer& pos, Integer& prevStart) const;
   Integer RowBorderAt(Integer y, Integer& pos, Integer& prevStart) const;
+  // The edited cell's row and column when a point of the table lies on a
+  // line of its text: its editor covers the cell's border too, and a line
+  // reaching down to that border is the editor's, not the border's.
+  bool EditedLineAt(Integer x, Integer y, Integer& row, Integer& col) const;
   // The column (row) whose content spans x (y); -1 none.
   Integer ColumnAt(Integer x) const;
   Integer RowAt(Integer y) const;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -155,6 +156,18 @@ Integer TVLTableItemInfo::RowBorderAt(Integer y, Integer& pos, Integer& prevStar
   return -1;
 }
 
+bool TVLTableItemInfo::EditedLineAt(Integer x, Integer y, Integer& row, Integer& col) const {
+  if (!FInplaceEditor || !FInplaceEditor->Cell) return false;
+  const TVLTableCellData* cell = FInplaceEditor->Cell;
+  const Integer cx = x - cell->Left, cy = y - cell->Top - cell->GetVAlignOffset();
+  if (cx < 0 || cy < 0 || cx >= cell->Width || cy >= cell->Height - cell->GetVAlignOffset()) return false;
+  TVLEditVLData* d = FInplaceEditor->EditData();
+  if (d->FindDrawItemAtPoint(cx + d->GetHOffset(), cy + d->GetVOffset()) < 0) return false;
+  row = FInplaceEditor->Row;
+  col = FInplaceEditor->Col;
+  return true;
+}
+
 Integer TVLTableItemInfo::ColumnAt(Integer x) const {
   const auto& F = FormattingInfo;
   for (size_t j = 0; j < F.ColStarts.size() && j < F.ColWidths.size(); ++j) {
@@ -248,7 +261,7 @@ bool TVLTableItemInfo::MouseMove(TShiftState shift, Integer x, Integer y, Intege
 bool TVLTableItemInfo::PressStartsSizing(Integer x, Integer y, TCustomVLData* vlData) const {
   if (Rows.IsEmpty() || IsUpdating() || !EditorOf(vlData)) return false;
   Integer row, col, pos, prev;
-  if (GetCellAt(x, y, row, col)) return false;
+  if (GetCellAt(x, y, row, col) || EditedLineAt(x, y, row, col)) return false;
   return (ColBorderAt(x, pos, prev) > 0 && Options.Contains(vltoColSizing)) ||
          (RowBorderAt(y, pos, prev) > 0 && Options.Contains(vltoRowSizing));
 }
@@ -260,7 +273,7 @@ bool TVLTableItemInfo::MouseDown(TMouseButton button, TShiftState shift, Integer
   TCustomVellumEdit* hostEditor = EditorOf(vlData);
   TVLControlData* view = ControlDataOf(vlData);
   Integer row, col;
-  if (GetCellAt(x, y, row, col)) {
+  if (GetCellAt(x, y, row, col) || EditedLineAt(x, y, row, col)) {
     // Shift+click: the block from the cell pressed or edited before.
     Integer anchorRow = FInplaceEditor ? FInplaceEditor->Row : FPressedRow;
     Integer anchorCol = FInplaceEditor ? FInplaceEditor->Col : FPressedCol;
@@ -397,7 +410,14 @@ bool TVLTableItemInfo::MouseUp(TMouseButton button, TShiftState shift, Integer x
         ResizeRow(FDragBoundary, y + FDragOffset - FDragLimit);
     }
     if (auto* view = ControlDataOf(vlData)) view->Invalidate();
-    if (const std::function<void()> resume = std::exchange(FResumeAfterDrag, {})) resume();
+    if (const std::function<void()> resume = std::exchange(FResumeAfterDrag, {})) {
+      // Nothing sized: the editors come back as they were, their carets
+      // where the user left them, and the view stays where it is.
+      std::optional<TVLEditVLData::THoldView> still;
+      if (!moved && hostEditor)
+        if (TCustomVellumEdit* root = hostEditor->GetRootEditor()) still.emplace(*root->EditData());
+      resume();
+    }
     return false;
   }
   const bool wasSelecting = FSelecting;

@@ -682,19 +682,30 @@ TEST(EntryView, AnotherJournalAndBackLeaveTheEntryAsItWas) {
   }
 }
 
-// A cell two or three tables deep edited, its caret at the end of its
-// line; the view scrolled by the scroll bar's arrow a step at a time until
-// that line is cut by the view's top edge: a press at its start, on what
-// is shown of it, puts the caret there (the press goes to the cell's own
-// editor) and leaves the view where it was; the letter typed next goes
-// there.
+// A line of the entry, of a cell, or of a cell two or three tables deep,
+// the caret at its end; the view scrolled by the scroll bar's arrow a step
+// at a time until that line is cut by the view's top edge. A press on any
+// row shown of it, at its start or at its end, puts the caret there (the
+// press goes to the cell's own editor, also where the cell's border shares
+// the line's last rows) and leaves the view where it was; the letter typed
+// next goes there. A press on the border between two cells three tables
+// deep, beside such a line, drags nothing: the editors come back as they
+// were and the view stays.
 TEST(EntryView, APressOnAPartlyShownLineOfANestedCellKeepsTheView) {
   struct Case {
     const char* name;
     const char* paragraph;
     size_t depth;
+    bool border;
   };
-  for (const Case& c : {Case{"two tables deep", "nestA", 2}, Case{"three tables deep", "deepB", 3}}) {
+  const Case cases[] = {
+      {"the entry's text", "first line", 0, false},
+      {"a cell", "cellX", 1, false},
+      {"two tables deep", "nestA", 2, false},
+      {"three tables deep", "deepB", 3, false},
+      {"the border beside a cell three tables deep", "deepA", 3, true},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TCaretWindow w;
     ASSERT_TRUE(w.PasteRTF("rtf-nested-cell-above-a-long-entry.rtf"));
@@ -716,16 +727,52 @@ TEST(EntryView, APressOnAPartlyShownLineOfANestedCellKeepsTheView) {
     ASSERT_TRUE(line.top() < origin.Y && line.bottom() >= origin.Y + 4) << "the line never stood cut by the top edge";
     ASSERT_EQ(w.Cells().size(), c.depth) << "the scroll closed the cell editors";
     const Integer top = d.GetVOffset();
-    ASSERT_TRUE(w.WindowClick(
-        ClientWidgetOf(w.Edit())->mapToGlobal(QPoint(line.left() + 4, (origin.Y + line.bottom()) / 2 + 1))));
-    EXPECT_EQ(d.GetVOffset(), top) << "the press moved the view";
-    ASSERT_EQ(w.Cells().size(), c.depth) << w.Shown();
-    ASSERT_TRUE(w.Type("Z"));
-    std::string cell = qytest::DocumentText(*w.Innermost()->VLData());
-    const size_t z = cell.find('Z');
-    ASSERT_NE(z, std::string::npos) << "the letter went elsewhere: " << w.Shown();
-    EXPECT_LT(z, cell.size() - 1) << "the caret stayed at the line's end: " << cell;
-    EXPECT_EQ(cell.erase(z, 1), c.paragraph) << w.Shown();
+    // The border between the line's cell and the next, in the entry's view.
+    int border = -1;
+    if (c.border) {
+      TVLTableInplaceEdit* cell = w.Cells().back();
+      TVLTableItemInfo* t = cell->Table;
+      const TVLTableCellData* next = t->GetCell(cell->Row, cell->Col + 1);
+      ASSERT_NE(next, nullptr);
+      const TVLTableCellData* own = cell->Cell;
+      const Integer x = (own->Left + own->Width + next->Left) / 2;
+      TCustomVellumEdit* holder = c.depth > 1 ? static_cast<TCustomVellumEdit*>(w.Cells()[c.depth - 2]) : w.Edit();
+      TVLEditVLData& h = *holder->EditData();
+      const TPoint at = ClientOriginOf(holder);
+      border = ClientWidgetOf(w.Edit())
+                   ->mapFromGlobal(ClientWidgetOf(holder)->mapToGlobal(
+                       QPoint(h.DrawItems[t->DrawItemNo]->Left - h.GetHOffset() + x + at.X, 0)))
+                   .x();
+    }
+    int failed = 0;
+    for (int y = origin.Y; y <= line.bottom() && failed < 3; ++y) {
+      for (const bool atEnd : {false, true}) {
+        if (c.border && atEnd) continue;
+        const int x = c.border ? border : atEnd ? line.right() : line.left() + 1;
+        const std::string where = (c.border ? std::string("the border") : atEnd ? "the end" : "the start") +
+                                  " of the line's row " + std::to_string(y - line.top()) + " of " +
+                                  std::to_string(line.height()) + " (the first shown " +
+                                  std::to_string(origin.Y - line.top()) + ")";
+        ASSERT_TRUE(w.WindowClick(ClientWidgetOf(w.Edit())->mapToGlobal(QPoint(x, y))));
+        const Integer after = d.GetVOffset();
+        const size_t cells = w.Cells().size();
+        ASSERT_TRUE(w.Type("Z"));
+        TVLEditVLData& e = *w.Innermost()->EditData();
+        const std::string typed = TCaretWindow::ItemText(e, e.GetCaretItemNo());
+        // The border keeps the caret where it was, at the line's end.
+        const std::string expected = atEnd || c.border ? std::string(c.paragraph) + "Z" : "Z" + std::string(c.paragraph);
+        EXPECT_TRUE(after == top && cells == c.depth && typed == expected)
+            << "a press on " << where << ": the view moved from " << top << " to " << after << ", " << cells
+            << " cell editors open, the letter made \"" << typed << "\"";
+        if (after != top || cells != c.depth || typed != expected) ++failed;
+        ASSERT_TRUE(w.Key(Qt::Key_Backspace));
+        // Typing on a line partly shown brings it into view.
+        w.Edit()->ScrollTo(top);
+        ASSERT_TRUE(w.Settle());
+        ASSERT_EQ(d.GetVOffset(), top);
+        line = w.InView(c.paragraph);
+      }
+    }
   }
 }
 
