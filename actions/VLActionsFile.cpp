@@ -8,12 +8,14 @@
 #include "platform/gui/Forms.h"
 #include "platform/gui/ProgressWindow.h"
 
+#include "richtext/editor/VellumEdit.h"
 #include "richtext/model/VLUni.h"
 #include "richtext/rtf/VLOfficeCnv.h"
 #include "richtext/view/Vellum.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <sys/stat.h>
 
@@ -330,9 +332,40 @@ bool PicturesMayBeLeftOut(TVLActionEditor* E, TVLOfficeConverter& Converter, Tvl
 
 }  // namespace
 
+namespace {
+// A copy written changes nothing the user sees: the entry's view stays
+// where the user took it, whatever the save does to the cell editors open
+// at any depth.
+class TViewKept {
+public:
+  explicit TViewKept(TVLActionEditor* E) {
+    auto* e = E ? dynamic_cast<TCustomVellumEdit*>(E->EditorControl()) : nullptr;
+    FRoot = e ? e->GetRootEditor() : nullptr;
+    if (!FRoot) return;
+    TVLEditVLData& d = *FRoot->EditData();
+    FAt = TPoint(d.GetHOffset(), d.GetVOffset());
+    FStill = std::make_unique<TVLEditVLData::THoldView>(d);
+  }
+  ~TViewKept() {
+    if (!FRoot) return;
+    TVLEditVLData& d = *FRoot->EditData();
+    if (d.GetHOffset() != FAt.X) FRoot->HScrollTo(FAt.X);
+    if (d.GetVOffset() != FAt.Y) FRoot->ScrollTo(FAt.Y);
+  }
+  TViewKept(const TViewKept&) = delete;
+  TViewKept& operator=(const TViewKept&) = delete;
+
+private:
+  TCustomVellumEdit* FRoot = nullptr;
+  TPoint FAt;
+  std::unique_ptr<TVLEditVLData::THoldView> FStill;
+};
+}  // namespace
+
 void TvlActionExport::ExecuteTarget(TObject* Target) {
   TVLActionEditor* E = GetControl(Target);
   if (!E) return;
+  const TViewKept view(E);
   std::vector<TvlFileExportFilter> formats;
   // The installed document converters' formats follow our own (web pages
   // are ours alone).

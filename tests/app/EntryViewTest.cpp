@@ -6,6 +6,7 @@
 #include "WindowSeamSupport.h"
 
 #include "actions/VLActionsColor.h"
+#include "actions/VLActionsFind.h"
 #include "actions/VLActionsPara.h"
 #include "actions/VLActionsParaDlg.h"
 #include "app/QYAutoSave.h"
@@ -13,16 +14,19 @@
 #include "app/QYProfile.h"
 #include "platform/db/DBPassword.h"
 #include "platform/gui/Clipbrd.h"
+#include "platform/gui/CommonDialogs.h"
 #include "richtext/view/VLCopy.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QImage>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -427,17 +431,19 @@ TEST(EntryView, APressAfterScrollingAwayFromTheEditedCellLandsUnderThePointer) {
 // next letter there.
 TEST(EntryView, StepsThatMoveNoCaretLeaveTheViewWhereItWas) {
   enum class TStep { Save, Countdown, OtherWindow, Dialog, SaveKey, CopyKey, TreeKeys, SaveMenu, SaveButton,
-                     PreferencesOk, HideOpen };
+                     PreferencesOk, HideOpen, SaveCopy, LockOpen, FindNothing };
   struct Case {
     const char* name;
     const char* paragraph;
     size_t depth;
     TStep step;
-    // The wheel's notches down, the line clicked after, the month calendar
-    // shown beside the entry.
+    // The wheel's notches down (up when negative), the line clicked after,
+    // the month calendar shown beside the entry, the notches down that
+    // bring the paragraph into view first.
     int notches = 40;
     const char* target = "tl 39";
     bool calendar = false;
+    int reach = 0;
   };
   const Case cases[] = {
       {"the entry's text, saved", "first line", 0, TStep::Save},
@@ -467,10 +473,27 @@ TEST(EntryView, StepsThatMoveNoCaretLeaveTheViewWhereItWas) {
       {"a cell, the view at the entry's end, Ctrl+H then Alt+O", "cellX", 1, TStep::HideOpen, 200, "bl 28"},
       {"two tables deep, the month calendar shown, Ctrl+H then Alt+O", "nestB end", 2, TStep::HideOpen, 40, "tl 39",
        true},
+      {"a cell below the view, Ctrl+Shift+E twice", "otherB", 1, TStep::TreeKeys, -40, "tl 5", false, 30},
+      {"a cell, Save a Copy", "cellX", 1, TStep::SaveCopy},
+      {"three tables deep, Save a Copy", "deepA", 3, TStep::SaveCopy},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TCaretWindow w;
+    const bool locks = c.step == TStep::LockOpen;
+    TCaretWindow w([locks] {
+      if (!locks) return;
+      RestructureTablePassword("", kPassword, "QUILLORY");
+      QuillorySession().AddPassword(kPassword);
+      JournalPassword = kPassword;
+    });
+    struct TPasswordGone {
+      bool Set;
+      ~TPasswordGone() {
+        if (!Set) return;
+        QuillorySession().RemoveAllPasswords();
+        WipeString(JournalPassword);
+      }
+    } gone{locks};
     const bool calendar = ProfileSettings.ShowMonthCalendar;
     struct TCalendarBack {
       bool Shown;
@@ -485,6 +508,7 @@ TEST(EntryView, StepsThatMoveNoCaretLeaveTheViewWhereItWas) {
     ASSERT_EQ(ProfileSettings.ShowMonthCalendar, c.calendar);
     ASSERT_TRUE(w.PasteRTF("rtf-nested-cell-above-a-long-entry.rtf"));
     ASSERT_TRUE(w.Key(Qt::Key_Home, Qt::ControlModifier));
+    ASSERT_TRUE(w.Wheel(c.reach));
     ASSERT_TRUE(w.WindowClick(w.OnScreen(c.paragraph)));
     ASSERT_EQ(w.Cells().size(), c.depth) << w.Shown();
     ASSERT_TRUE(w.Type("Q"));
@@ -578,9 +602,53 @@ TEST(EntryView, StepsThatMoveNoCaretLeaveTheViewWhereItWas) {
         ASSERT_TRUE(w.WindowKey(Qt::Key_O, Qt::AltModifier));
         ASSERT_TRUE(w.WaitFor([] { return ScreenMode == smOpen; }, 60000) && w.Settle()) << "the cover did not open";
         break;
+      case TStep::SaveCopy: {
+        qytest::TempDir dir;
+        TInteractionScript script;
+        script.AnswerValue((dir / "copy.rtf").string().c_str()).Answer(IDOK);
+        ASSERT_TRUE(w.Menu("vlActionExport"));
+        ASSERT_TRUE(std::filesystem::exists(dir / "copy.rtf")) << "no copy saved";
+        ASSERT_TRUE(w.Activate(w.Window()));
+        break;
+      }
+      case TStep::LockOpen: {
+        const auto password = std::make_unique<TPasswordDlg>(nullptr);
+        {
+          TInteractionScript script;
+          for (int i = 0; i < 3; ++i) script.Answer(IDOK);
+          ASSERT_TRUE(w.WindowKey(Qt::Key_L, Qt::ControlModifier));
+        }
+        ASSERT_EQ(ScreenMode, smCover);
+        TInteractionScript script;
+        script.Do([](TInteraction& r) { return qytest::AnswerPasswordDialog(r, kPassword); });
+        for (int i = 0; i < 3; ++i) script.Answer(IDOK);
+        QTest::mouseClick(WidgetOf(w.Main->pbOpenQuillory), Qt::LeftButton);
+        ASSERT_TRUE(w.Settle());
+        ASSERT_EQ(ScreenMode, smOpen);
+        w.J = CurrentJournal;
+        ASSERT_TRUE(w.J && w.J->EditorWindow);
+        ASSERT_TRUE(w.Activate(w.Window()));
+        break;
+      }
+      case TStep::FindNothing: {
+        ASSERT_TRUE(w.Menu("vlActionFind"));
+        auto* find = dynamic_cast<TvlActionFind*>(w.Main->FindComponent("vlActionFind"));
+        TFindDialog* d = find ? find->FindDialog() : nullptr;
+        ASSERT_TRUE(d && d->FWindow->Dialog) << "no find window";
+        d->FWindow->Find->setText("nowhere");
+        d->FindText = "nowhere";
+        TInteractionScript script;
+        script.Answer(IDOK);
+        d->PressFindNext();
+        ASSERT_TRUE(w.Settle());
+        EXPECT_EQ(script.Shown.size(), 1u) << "the search said nothing";
+        d->CloseDialog();
+        ASSERT_TRUE(w.Activate(w.Window()));
+        break;
+      }
     }
     ASSERT_TRUE(w.Settle());
-    EXPECT_EQ(std::make_pair(d.GetHOffset(), d.GetVOffset()), std::make_pair(left, top)) << "the view moved";
+    EXPECT_EQ(std::make_pair(w.Edit()->EditData()->GetHOffset(), w.Edit()->EditData()->GetVOffset()), std::make_pair(left, top)) << "the view moved";
     EXPECT_EQ(w.CaretPlace(), caret) << "the caret moved";
     // The keys still go where the caret is.
     QWidget* keys = qytest::TWindowSeam::KeyTarget();
