@@ -15,6 +15,7 @@
 #include "richtext/model/VLTextItems.h"
 #include "richtext/model/VLUni.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -430,9 +431,11 @@ void TVLHTMLWriterCore::CloseListsTo(size_t depth) {
       if (BeforeListItemEnds) BeforeListItemEnds();
       Str("</LI>");
     }
-    Lists.back().Level->SaveHTMLCloseTag(S);
+    if (!Lists.back().Unwritten) {
+      Lists.back().Level->SaveHTMLCloseTag(S);
+      any = true;
+    }
     Lists.pop_back();
-    any = true;
   }
   if (any) Str("\r\n");
 }
@@ -479,7 +482,8 @@ void TVLHTMLWriterCore::PrepareListItem(const TVLMarkerItemInfo& marker, const T
   // Another list at this level starts anew; one deeper down goes inside the
   // open item, as the levels of one list do (a second level made a list of
   // its own by another word processor).
-  if (Lists.size() == want && Lists.back().ListNo != marker.ListNo) CloseListsTo(want - 1);
+  if (Lists.size() == want && (Lists.back().ListNo != marker.ListNo || Lists.back().Unwritten))
+    CloseListsTo(want - 1);
   if (Lists.size() == want && Lists.back().ItemOpen) {
     if (BeforeListItemEnds) BeforeListItemEnds();
     Line("</LI>");
@@ -488,16 +492,14 @@ void TVLHTMLWriterCore::PrepareListItem(const TVLMarkerItemInfo& marker, const T
   TVLListInfo* list = Style->ListStyles->Items(marker.ListNo);
   while (Lists.size() < want) {
     const Integer k = static_cast<Integer>(Lists.size());
-    if (k > 0) {
-      if (Lists.back().ItemOpen) {
-        if (BeforeListItemEnds) BeforeListItemEnds();
-      } else {
-        Str("<LI style=\"list-style-type: none;\">");
-        Lists.back().ItemOpen = true;
-      }
-    }
     const TVLListLevel* lvl = k == marker.Level ? &level
                                                  : list->Levels->Items(std::min(k, list->Levels->Count() - 1));
+    if (k < marker.Level) {
+      Lists.push_back({lvl, marker.ListNo, false, true});
+      continue;
+    }
+    const auto holder = std::find_if(Lists.rbegin(), Lists.rend(), [](const TOpenLevel& l) { return !l.Unwritten; });
+    if (holder != Lists.rend() && holder->ItemOpen && BeforeListItemEnds) BeforeListItemEnds();
     // The list opened for this item starts at its number: a list that goes
     // on after other paragraphs is read with its numbers by readers that
     // ignore an item's value.

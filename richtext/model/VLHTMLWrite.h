@@ -26,13 +26,16 @@ public:
   bool BlankEdge(Integer itemNo, bool before);
   AnsiString ParaExtra(Integer itemNo, bool isStart);
 
-  // List nesting. A deeper level opens inside the open list item (a level
-  // skipped gets an unmarked item of its own), as HTML wants lists nested,
-  // also where it is a level of another list.
+  // List nesting. A deeper level opens inside the open list item, as HTML
+  // wants lists nested, also where it is a level of another list. A level
+  // without an item of its own there (skipped, or its item before a
+  // paragraph that closed it) is written as no list at all: an unmarked
+  // item would be a numbered one to readers that ignore its style.
   struct TOpenLevel {
     const TVLListLevel* Level = nullptr;
     Integer ListNo = -1;
     bool ItemOpen = false;
+    bool Unwritten = false;
   };
   void CloseListsTo(size_t depth);
   void CloseAllLists() { CloseListsTo(0); }

@@ -172,6 +172,20 @@ AnsiString SymbolRunToRTF(const AnsiString& part, bool unicode, const String& fo
   return r;
 }
 
+// Text whose runs of blanks are written apart, an empty group between two
+// blanks: an office suite's reader turns blanks that follow each other into
+// narrow spaces (U+2006), and reads each one alone as a plain blank.
+AnsiString BlanksApart(const AnsiString& rtf) {
+  if (rtf.find("  ") == AnsiString::npos) return rtf;
+  AnsiString r;
+  r.reserve(rtf.size() + 8);
+  for (size_t i = 0; i < rtf.size(); ++i) {
+    if (rtf[i] == ' ' && i > 0 && rtf[i - 1] == ' ') r += "{}";
+    r += rtf[i];
+  }
+  return r;
+}
+
 }  // namespace
 
 void VLSetRTFRandomSeed(uint32_t seed) { Rng().seed(seed); }
@@ -499,12 +513,16 @@ public:
           W(S, hooked);
         } else {
           const bool rtfCode = fi->Options.Contains(vlteoRTFCode);
-          if (!rtfCode && SymbolCodeFontOf(fi->FontName.c_str()) != TSymbolCodeFont::None)
-            W(S, SymbolRunToRTF(part, item->IsUnicode(), fi->FontName, D.GetStyleCodePage(actual), T.DocCodePage));
+          if (rtfCode)
+            W(S, item->IsUnicode() ? VLRawUnicodeToRTF(part, T.DocCodePage, true)
+                                   : VLAnsiToRTF(part, D.GetStyleCodePage(actual), T.DocCodePage, true));
+          else if (SymbolCodeFontOf(fi->FontName.c_str()) != TSymbolCodeFont::None)
+            W(S, BlanksApart(SymbolRunToRTF(part, item->IsUnicode(), fi->FontName, D.GetStyleCodePage(actual),
+                                            T.DocCodePage)));
           else if (item->IsUnicode())
-            W(S, VLRawUnicodeToRTF(part, T.DocCodePage, rtfCode));
+            W(S, BlanksApart(VLRawUnicodeToRTF(part, T.DocCodePage, false)));
           else
-            W(S, VLAnsiToRTF(part, D.GetStyleCodePage(actual), T.DocCodePage, rtfCode));
+            W(S, BlanksApart(VLAnsiToRTF(part, D.GetStyleCodePage(actual), T.DocCodePage, false)));
         }
         // An office suite's reader drops the rest of the paragraph after a
         // raised run that the next \plain ends; ended by its own word, the

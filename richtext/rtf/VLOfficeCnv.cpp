@@ -221,7 +221,8 @@ bool WritePageFilter(const String& fileName, const String& copyName, const Strin
   String quoted;
   for (unsigned char c : title) quoted += "\\" + std::to_string(c);
   // Markdown reads "&amp;" typed as text as "&": an ampersand that would
-  // start a character reference there is escaped.
+  // start a character reference there is escaped; so is a "|" that starts a
+  // paragraph, which would start a block of lines without it.
   const String text = "function Str(s)\n"
                       "  if not FORMAT:match('markdown') or not s.text:find('&[#%w]+;') then return nil end\n"
                       "  local out, from = {}, 1\n"
@@ -245,7 +246,13 @@ bool WritePageFilter(const String& fileName, const String& copyName, const Strin
                       "  return s.content\n"
                       "end\n"
                       "local function empty(b)\n"
-                      "  if #b.content > 0 then return nil end\n"
+                      "  if #b.content > 0 then\n"
+                      "    local first = b.content[1]\n"
+                      "    if not FORMAT:match('markdown') or first.t ~= 'Str' or first.text:sub(1, 1) ~= '|' then return nil end\n"
+                      "    b.content[1] = pandoc.Str(first.text:sub(2))\n"
+                      "    b.content:insert(1, pandoc.RawInline('markdown', '\\\\|'))\n"
+                      "    return b\n"
+                      "  end\n"
                       "  if FORMAT:match('markdown') then return pandoc.RawBlock('html', '<p></p>') end\n"
                       "  return pandoc.Para({})\n"
                       "end\n"
@@ -366,17 +373,110 @@ bool WritePageFilter(const String& fileName, const String& copyName, const Strin
 // such a file holds as HTML (ours among them) are read as tables (the file
 // is read again as a web page then), and every table goes to RTF as an RTF
 // table of its own, nested and merged as it was (the converter's RTF writer
-// would flatten nested tables and drop merges). The reader drops empty
+// would flatten nested tables and drop merges), every list as a list of the
+// RTF list table (the writer writes list numbers as text). The reader drops empty
 // paragraphs: two tables that had one between them get one again, or their
 // rows would run together into one table, in the text as in a cell.
 bool WriteReadFilter(const String& fileName) {
-  static const char text[] = R"lua(local table_rtf
+  static const char text[] = R"lua(-- Lists go to RTF as lists (the converter's RTF writer writes their
+-- numbers as text): one list of the list table for each list, its levels
+-- as the list and the lists in its items number them.
+local list_defs = {}
+local nfc_of = {UpperRoman = 1, LowerRoman = 2, UpperAlpha = 3, LowerAlpha = 4}
+local function note_levels(l, depth, levels)
+  if depth > 9 then return end
+  if not levels[depth] then
+    if l.t == 'OrderedList' then
+      local a = l.listAttributes
+      local before, after = '', '.'
+      if a.delimiter == 'OneParen' then after = ')' elseif a.delimiter == 'TwoParens' then before, after = '(', ')' end
+      levels[depth] = {nfc = nfc_of[a.style] or 0, start = a.start, before = before, after = after}
+    else
+      levels[depth] = {nfc = 23}
+    end
+  end
+  for _, item in ipairs(l.content) do
+    for _, b in ipairs(item) do
+      if b.t == 'OrderedList' or b.t == 'BulletList' then note_levels(b, depth + 1, levels) end
+    end
+  end
+end
+local function list_table()
+  if #list_defs == 0 then return nil end
+  local out = {'{\\*\\listtable'}
+  for n, levels in ipairs(list_defs) do
+    out[#out + 1] = '{\\list\\listtemplateid' .. n
+    for d = 1, 9 do
+      local l = levels[d] or {nfc = 23}
+      local lv = '{\\listlevel\\levelnfc' .. l.nfc .. '\\leveljc0\\li' .. (720 * d) .. '\\fi-360'
+      if l.nfc == 23 then
+        lv = lv .. '{\\leveltext\\\'01\\u8226 ?;}{\\levelnumbers;}}'
+      else
+        lv = lv .. '\\levelstartat' .. l.start .. '{\\leveltext\\\'0' .. (#l.before + 1 + #l.after) .. l.before ..
+             '\\\'0' .. (d - 1) .. l.after .. ';}{\\levelnumbers\\\'0' .. (#l.before + 1) .. ';}}'
+      end
+      out[#out + 1] = lv
+    end
+    out[#out + 1] = '\\listid' .. n .. '}'
+  end
+  out[#out + 1] = '}{\\*\\listoverridetable'
+  for n = 1, #list_defs do out[#out + 1] = '{\\listoverride\\listid' .. n .. '\\listoverridecount0\\ls' .. n .. '}' end
+  out[#out + 1] = '}'
+  return table.concat(out, '\n')
+end
+-- A paragraph's RTF with the paragraph properties props (in a cell, a
+-- list item) after its \pard.
+local function para_rtf(b, props)
+  local text = pandoc.write(pandoc.Pandoc({b}), 'rtf'):gsub('\\li%-?%d+ \\fi%-?%d+ ?', '', 1)
+  return (text:gsub('\\pard', function() return '\\pard' .. props end, 1))
+end
+local list_rtf
+-- Blocks of an item of list ls at depth; cell: the cell's \intbl\itap.
+local function item_rtf(blocks, ls, depth, cell)
+  local out, marked = {}, false
+  -- The Word reader holds an indented item's text in a quotation.
+  local flat = {}
+  local function flatten(bs)
+    for _, b in ipairs(bs) do
+      if b.t == 'BlockQuote' or b.t == 'Div' then flatten(b.content) else flat[#flat + 1] = b end
+    end
+  end
+  flatten(blocks)
+  for _, b in ipairs(flat) do
+    if b.t == 'OrderedList' or b.t == 'BulletList' then
+      out[#out + 1] = list_rtf(b, ls, depth + 1, cell)
+    elseif (b.t == 'Para' or b.t == 'Plain') and not marked then
+      out[#out + 1] = para_rtf(pandoc.Para(b.content), cell .. '\\ls' .. ls .. '\\ilvl' .. (depth - 1) .. '\\li' .. (720 * depth) .. '\\fi-360')
+    else
+      out[#out + 1] = para_rtf(b, cell .. '\\li' .. (720 * depth) .. '\\fi0')
+    end
+    marked = true
+  end
+  if not marked then out[#out + 1] = '{\\pard' .. cell .. '\\ls' .. ls .. '\\ilvl' .. (depth - 1) .. '\\par}\n' end
+  return table.concat(out)
+end
+function list_rtf(l, ls, depth, cell)
+  if not ls then
+    local levels = {}
+    note_levels(l, 1, levels)
+    list_defs[#list_defs + 1] = levels
+    ls = #list_defs
+  end
+  local out = {}
+  for _, item in ipairs(l.content) do out[#out + 1] = item_rtf(item, ls, math.min(depth, 9), cell) end
+  return table.concat(out)
+end
+local table_rtf
 local function rtf_of(blocks, level)
   local out = {}
   for i, b in ipairs(blocks) do
     if b.t == 'Table' then
       if i > 1 and blocks[i - 1].t == 'Table' then out[#out + 1] = '{\\pard\\intbl\\itap' .. level .. '\\par}' end
       out[#out + 1] = table_rtf(b, level + 1)
+    elseif b.t == 'OrderedList' or b.t == 'BulletList' then
+      local text = list_rtf(b, nil, 1, '\\intbl\\itap' .. level)
+      if i == #blocks then text = text:gsub('\\par}%s*$', '}') end
+      out[#out + 1] = text
     else
       local text = pandoc.write(pandoc.Pandoc({b}), 'rtf'):gsub('\\pard', '\\pard\\intbl\\itap' .. level)
       if i == #blocks then text = text:gsub('\\par}%s*$', '}') end
@@ -444,6 +544,8 @@ local function tables(blocks)
     if b.t == 'Table' then
       if after_table then out[#out + 1] = pandoc.RawBlock('rtf', '{\\pard\\par}\n') end
       out[#out + 1] = pandoc.RawBlock('rtf', table_rtf(b, 1))
+    elseif b.t == 'OrderedList' or b.t == 'BulletList' then
+      out[#out + 1] = pandoc.RawBlock('rtf', list_rtf(b, nil, 1, ''))
     else
       if b.t == 'Div' or b.t == 'BlockQuote' then b.content = tables(b.content) end
       out[#out + 1] = b
@@ -489,7 +591,10 @@ function Pandoc(doc)
     blocks = kept
   end
   if from == 'html' then blocks = pandoc.Pandoc(blocks):walk({Str = page_blanks}).blocks end
-  return pandoc.Pandoc(tables(blocks), meta)
+  blocks = tables(blocks)
+  local lists = list_table()
+  if lists then meta['header-includes'] = pandoc.MetaBlocks({pandoc.RawBlock('rtf', lists)}) end
+  return pandoc.Pandoc(blocks, meta)
 end
 )lua";
   return WritePrivateFile(fileName, text, sizeof text - 1);

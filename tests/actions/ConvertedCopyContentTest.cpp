@@ -9,6 +9,7 @@
 #include "platform/base/CodePages.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/SymbolEncoding.h"
+#include "richtext/model/VLMarkerText.h"
 #include "richtext/model/VLMarkers.h"
 #include "richtext/rtf/VLOfficeCnv.h"
 #include "richtext/table/VLTable.h"
@@ -289,11 +290,12 @@ TEST(ConvertedCopyContent, TheMarkdownCopyInsertedComesBackWithItsTables) {
   EXPECT_EQ(script.Unexpected, 0);
   EXPECT_EQ(script.Shown.size(), 1u);
   EXPECT_EQ(TableDepth(*b.Edit->VLData()), 3);
-  // A list item comes back with its marker as text (the converter's RTF has
-  // no lists).
+  // A list item comes back a list item, its number no text of the paragraph.
   std::vector<std::string> back;
   nestedentry::Paragraphs(*b.Edit->VLData(), back);
-  ExpectEveryParagraph(entry, back, true);
+  ExpectEveryParagraph(entry, back);
+  TVLMarkerList* markers = b.Edit->VLData()->GetMarkers(false);
+  EXPECT_TRUE(markers && markers->Count() > 0);
   // No cell's text stands outside its table.
   for (Integer i = 0; i < b.Edit->ItemCount(); ++i) EXPECT_NE(b.Edit->GetItemTextUtf8(i).rfind("Outer", 0), 0u) << i;
 }
@@ -681,10 +683,12 @@ void AsTheEntryEditor(TVellumEdit* edit) {
 }
 
 // An entry of lists whose items stand apart (upper-case Roman, "a)"
-// letters, numbers with a lower-case Roman second level), subscripts and a
-// superscript, a line break, and a table whose cell holds a bulleted and a numbered list.
+// letters, numbers with a lower-case Roman second level, one of its items
+// after a paragraph), subscripts and a superscript, a line break, Symbol
+// font text, a typed "&amp;", a "|" that starts a paragraph, runs of
+// blanks, and a table whose cell holds a bulleted and a numbered list.
 const char kListsEntry[] =
-    "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\*\\listtable"
+    "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset2 Symbol;}}{\\*\\listtable"
     "{\\list{\\listlevel\\levelnfc1\\levelstartat1{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\li720\\fi-360}"
     "\\listid1}"
     "{\\list{\\listlevel\\levelnfc4\\levelstartat1{\\leveltext\\'02\\'00);}{\\levelnumbers\\'01;}\\li720\\fi-360}"
@@ -698,11 +702,14 @@ const char kListsEntry[] =
     "{\\listoverride\\listid3\\ls3}{\\listoverride\\listid4\\ls4}{\\listoverride\\listid5\\ls5}}"
     "\\pard Water is H{\\sub 2}O and x{\\sub i} counts; the 45{\\super th} vertebrae are long.\\par"
     "\\pard alpha\\line beta gamma\\par"
+    "\\pard Greek {\\f1 wSmy} letters, fish &amp; chips, and  two   blanks.\\par"
+    "\\pard | a bar first\\par"
     "\\pard\\ls1\\ilvl0 Align left\\par\\pard A paragraph between.\\par"
     "\\pard\\ls1\\ilvl0 Align right\\par\\pard Another paragraph between.\\par"
     "\\pard\\ls1\\ilvl0 Third item\\par\\pard\\ls1\\ilvl0 Fourth item\\par"
     "\\pard\\ls2\\ilvl0 letter one\\par\\pard Between the letters.\\par\\pard\\ls2\\ilvl0 letter two\\par"
     "\\pard\\ls3\\ilvl0 Decimal one\\par\\pard\\ls3\\ilvl1 roman one\\par\\pard\\ls3\\ilvl1 roman two\\par"
+    "\\pard Between the romans.\\par\\pard\\ls3\\ilvl1 roman three\\par"
     "\\pard Between the numbers.\\par\\pard\\ls3\\ilvl0 Decimal two\\par"
     "\\pard Before the cells.\\par"
     "\\trowd\\cellx4000\\cellx8000\\pard\\intbl Cell words\\par"
@@ -757,16 +764,30 @@ void Shown(TCustomVLData& data, std::vector<std::string>& out, bool structure, b
       continue;
     }
     if (item->StyleNo < 0) continue;
-    const AnsiString raw = data.GetItemTextA(i);
-    const std::string utf8 = item->IsUnicode()
-                                 ? WideToUtf8(RawUnicodeToWideString(raw))
-                                 : WideToUtf8(RawUnicodeToWideString(
-                                       AnsiToRawUnicode(raw, data.GetStyleCodePage(data.GetItemActualStyle(item)))));
+    // Text in a symbol font as the font shows it.
+    const Integer actual = data.GetItemActualStyle(item);
+    const std::string utf8 = WideToUtf8(VLSymbolFontText(data.GetItemTextA(i), item->IsUnicode(),
+                                                         data.GetStyle()->TextStyles->Items(actual)->FontName,
+                                                         data.GetStyleCodePage(actual)));
     for (char c : utf8)
       if (c == ' ' || c == '\t') end();
       else word += c;
   }
   end();
+}
+
+// The list items of data, in cells at any depth too.
+int ListItems(TCustomVLData& data) {
+  int n = 0;
+  for (Integer i = 0; i < data.GetItemCount(); ++i)
+    if (auto* table = dynamic_cast<TVLTableItemInfo*>(data.GetItem(i))) {
+      for (Integer r = 0; r < table->RowCount(); ++r)
+        for (Integer c = 0; c < table->ColCount(); ++c)
+          if (TVLTableCellData* cell = table->GetCell(r, c)) n += ListItems(*cell);
+    } else if (dynamic_cast<TVLMarkerItemInfo*>(data.GetItem(i))) {
+      ++n;
+    }
+  return n;
 }
 
 std::vector<std::string> Shown(TCustomVLData& data, bool structure) {
@@ -779,6 +800,13 @@ std::vector<std::string> Shown(TCustomVLData& data, bool structure) {
 std::vector<std::string> WithoutParentheses(std::vector<std::string> tokens) {
   const std::regex form("^\\(?([0-9A-Za-z]{1,4})\\)$");
   for (std::string& t : tokens) t = std::regex_replace(t, form, "$1.");
+  return tokens;
+}
+
+// Tokens as an 8-bit text file of the code page holds them: a character it
+// has no code for is a question mark (the user chose a format without it).
+std::vector<std::string> ThroughCodePage(std::vector<std::string> tokens, Cardinal codePage) {
+  for (std::string& t : tokens) t = WideToUtf8(AnsiToWide(WideToAnsi(Utf8ToWide(t), codePage), codePage));
   return tokens;
 }
 
@@ -800,8 +828,8 @@ std::string FirstDifference(const std::vector<std::string>& a, const std::vector
 // document converter alone: an entry of lists whose items stand apart,
 // subscripts and a line break, with tables nested two and three deep with
 // merged cells. Its words and list numbers come back as the entry shows
-// them, in their order and their cells, its tables in their shape (but
-// from text files), or the user is told what changed; nothing is told
+// them, in their order and their cells, its tables in their shape and its
+// lists as lists (but from text files), or the user is told what changed; nothing is told
 // where nothing changed. The table of routes goes to the test's output.
 TEST(ConvertedCopyContent, EveryImportRouteBringsBackWhatTheEntryShowsOrTellsWhatChanged) {
   qytest::TempDir dir;
@@ -844,7 +872,11 @@ TEST(ConvertedCopyContent, EveryImportRouteBringsBackWhatTheEntryShowsOrTellsWha
         std::vector<std::string> words;
         Shown(*b.Edit->VLData(), words, false, false);
         const bool flat = route.Ext == ".txt";
-        const std::vector<std::string> shown = Shown(*b.Edit->VLData(), !flat);
+        std::vector<std::string> shown = Shown(*b.Edit->VLData(), !flat);
+        if (route.Format == ffeTextANSI) {
+          words = ThroughCodePage(words, 1252);
+          shown = ThroughCodePage(shown, 1252);
+        }
         const fs::path copy = dir / ("copy" + std::to_string(office) + std::to_string(depth) + "-" +
                                      std::to_string(&route - routes.data()) + route.Ext);
         ASSERT_TRUE(SaveCopy(b, copy, route.Format, route.Index));
@@ -877,8 +909,12 @@ TEST(ConvertedCopyContent, EveryImportRouteBringsBackWhatTheEntryShowsOrTellsWha
           const String filter = reader.first == ffiOfficeConverters ? imports.GetItem(reader.second)->Filter : String();
           const bool html = reader.first == ffiOfficeConverters &&
                             (imports.GetItem(reader.second)->HTML || filter == "*.epub" || filter.rfind("*.md", 0) == 0);
-          const std::string changed = FirstDifference(html ? WithoutParentheses(shown) : shown,
-                                                      Shown(*back.Edit->VLData(), !flat));
+          std::string changed = FirstDifference(html ? WithoutParentheses(shown) : shown,
+                                                Shown(*back.Edit->VLData(), !flat));
+          // Numbers as text in the paragraphs are no list (but in text files).
+          if (changed.empty() && !flat && ListItems(*back.Edit->VLData()) != ListItems(*b.Edit->VLData()))
+            changed = std::to_string(ListItems(*back.Edit->VLData())) + " list items of " +
+                      std::to_string(ListItems(*b.Edit->VLData()));
           if (changed.empty()) EXPECT_TRUE(told.empty()) << told.front();
           else EXPECT_FALSE(told.empty()) << "changed without a word, " << changed;
           ++pairs;

@@ -363,9 +363,10 @@ TEST(ConvertedLists, TheBookKeepsTheParenthesesOfItsNumbers) {
 
 // A list in upper-case Roman numerals whose items stand apart, paragraphs
 // between them, and a decimal list with a lower-case Roman second level
-// whose next item stands after a paragraph: our web pages and every copy through the
-// document converter, as pandoc reads them (a reader that does not take an
-// item's own number), number each item as the entry does.
+// whose next items (of both levels) stand after a paragraph: our web pages
+// and every copy through the document converter, as pandoc reads them (a
+// reader that does not take an item's own number), number each item as the
+// entry does, and add no number of their own.
 TEST(ConvertedLists, ItemsThatStandApartKeepTheirNumbersInEveryPandocCopyAndWebPage) {
   qytest::TempDir dir;
   const std::string source = (dir / "apart.rtf").string();
@@ -380,11 +381,13 @@ TEST(ConvertedLists, ItemsThatStandApartKeepTheirNumbersInEveryPandocCopyAndWebP
       "\\pard\\ls1\\ilvl0 Align left\\par\\pard Between.\\par\\pard\\ls1\\ilvl0 Align right\\par"
       "\\pard Between again.\\par\\pard\\ls1\\ilvl0 Third\\par\\pard\\ls1\\ilvl0 Fourth\\par"
       "\\pard\\ls2\\ilvl0 one\\par\\pard\\ls2\\ilvl1 sub i\\par\\pard\\ls2\\ilvl1 sub ii\\par"
-      "\\pard After the sub-items.\\par\\pard\\ls2\\ilvl0 two\\par\\pard After.\\par}");
+      "\\pard After the sub-items.\\par\\pard\\ls2\\ilvl1 sub iii\\par\\pard\\ls2\\ilvl0 two\\par"
+      "\\pard After.\\par}");
   TEditorBench b;
   ASSERT_TRUE(b.Edit->LoadRTF(source));
   b.Edit->Format();
-  ASSERT_EQ(MarkerTexts(b.Edit), (std::vector<std::string>{"I.", "II.", "III.", "IV.", "1.", "i.", "ii.", "2."}));
+  ASSERT_EQ(MarkerTexts(b.Edit),
+            (std::vector<std::string>{"I.", "II.", "III.", "IV.", "1.", "i.", "ii.", "iii.", "2."}));
   const std::regex item("^ *([0-9A-Za-z]{1,4}\\.) +(\\S.*)$");
   std::vector<std::pair<std::string, std::string>> copies;
   auto* exporter = new TvlActionExport(b.Form);
@@ -407,7 +410,7 @@ TEST(ConvertedLists, ItemsThatStandApartKeepTheirNumbersInEveryPandocCopyAndWebP
     for (std::string line; std::getline(lines, line);)
       if (std::regex_match(line, m, item)) found.push_back(m[1].str() + " " + m[2].str());
     EXPECT_EQ(found, (std::vector<std::string>{"I. Align left", "II. Align right", "III. Third", "IV. Fourth",
-                                               "1. one", "i. sub i", "ii. sub ii", "2. two"}))
+                                               "1. one", "i. sub i", "ii. sub ii", "iii. sub iii", "2. two"}))
         << text;
   }
 }
