@@ -140,6 +140,8 @@ public:
   // ---- partial reformat (VLFormattedDataPartial.cpp) --------------------------------
   void ExpandReformatRange(Integer first, Integer last, Integer& expFirst, Integer& expLast);
   void FormatParas(Integer startDrawItem, Integer endDrawItem, Integer itemsDelta);
+  // Text item itemNo ends with a space.
+  bool EndsInSpace(Integer itemNo);
   void FormatParasExact(Integer startDrawItem, Integer endDrawItem, Integer itemsDelta,
                         bool itemFlag);
   // The band of the host to repaint after a partial reformat: top and

@@ -93,9 +93,19 @@ void TCustomVLFormattedData::FormatParas(Integer startDrawItem, Integer endDrawI
     return;
   }
   Integer s = startDrawItem;
-  while (s > 0 && (GetItem(DrawItems[s]->ItemNo)->GetSameAsPrev() ||
-                   DrawItems[s - 1]->ItemNo == DrawItems[s]->ItemNo))
+  const auto backToLineGroup = [&] {
+    while (s > 0 && (GetItem(DrawItems[s]->ItemNo)->GetSameAsPrev() ||
+                     DrawItems[s - 1]->ItemNo == DrawItems[s]->ItemNo))
+      --s;
+  };
+  backToLineGroup();
+  // The line before keeps the space it ends with or loses it by what the
+  // range starts with (text of its own trims it, an empty item does not):
+  // typing into an empty paragraph or emptying one lays that line out too.
+  if (s > 0 && EndsInSpace(DrawItems[s - 1]->ItemNo)) {
     --s;
+    backToLineGroup();
+  }
   const Integer itemCount = GetItemCount();
   Integer e = endDrawItem;
   if (DrawItems[e]->ItemNo + itemsDelta >= itemCount - 1) {
@@ -114,6 +124,14 @@ void TCustomVLFormattedData::FormatParas(Integer startDrawItem, Integer endDrawI
     }
   }
   FormatParasExact(s, e, itemsDelta, false);
+}
+
+bool TCustomVLFormattedData::EndsInSpace(Integer itemNo) {
+  if (GetItemStyle(itemNo) < 0) return false;
+  const AnsiString& raw = Items->Ref(itemNo);
+  // Unicode text is UTF-16LE: its last unit's low byte comes first.
+  if (GetItem(itemNo)->IsUnicode()) return raw.size() >= 2 && raw[raw.size() - 2] == ' ' && raw.back() == 0;
+  return !raw.empty() && raw.back() == ' ';
 }
 
 Integer TCustomVLFormattedData::PieceBottom(const TVLDrawLineInfo* d) {

@@ -222,7 +222,7 @@ unsigned SeedCount(unsigned fallback) {
 TEST(PartialReformat, MatchesFullLayoutForRandomEdits) {
   for (Word flags : {Word(vllfCollectJumps | vllfSwallowSpaces), Word(0),
                      Word(vllfSwallowSpaces | vllfExternalLeading)}) {
-    for (unsigned seed = 0; seed < SeedCount(4); ++seed) {
+    for (unsigned seed = 0; seed < SeedCount(14); ++seed) {
       TLayoutDoc doc;
       doc.Data.Width = 130;
       doc.Data.SetLayoutFlags(flags);
@@ -234,7 +234,7 @@ TEST(PartialReformat, MatchesFullLayoutForRandomEdits) {
 }
 
 TEST(PartialReformat, MatchesFullLayoutWithRealFonts) {
-  for (unsigned seed = 0; seed < SeedCount(1); ++seed) {
+  for (unsigned seed = 0; seed < SeedCount(18); ++seed) {
     TLayoutDoc doc;
     doc.Data.Measurer = TVLTextMeasurer::Default();
     doc.Data.Width = 300;
