@@ -12,6 +12,7 @@
 #include "richtext/model/VLItem.h"
 #include "richtext/model/VLMarkers.h"
 #include "richtext/model/VLStyle.h"
+#include "richtext/model/VLUni.h"
 #include "richtext/table/VLTable.h"
 #include "richtext/view/VLFormattedData.h"
 #include "richtext/view/VLPrint.h"
@@ -170,15 +171,19 @@ inline void ReadScreen(TCustomVLData& data, const std::string& cell, TScreen& ou
     TCustomVLItemInfo* item = data.GetItem(d.ItemNo);
     // Text apart on its line (a tab, a stretched line) is apart in words;
     // a line goes on with the word the line before ends in where it takes
-    // up the text right after it between two letters or digits (a word
-    // wider than its line, broken where the line ends; after a stop or a
-    // comma the word may break).
+    // up the text right after it between two letters or digits, or between
+    // two characters no line may break between ("don’|t"): a word wider
+    // than its line, broken where the line ends (after a stop or a comma
+    // before a letter the word may break).
     const TVLDrawLineInfo* before = i > 0 ? shown->DrawItems[i - 1] : nullptr;
+    const auto joined = [](char16_t a, char16_t b) {
+      return (QChar(a).isLetterOrNumber() && QChar(b).isLetterOrNumber()) || !IsLineBreakBetween(a, b);
+    };
     const auto wrapsWithin = [&] {
-      if (!before || line.empty() || !QChar(line.back()).isLetterOrNumber() || item->StyleNo < 0) return false;
+      if (!before || line.empty() || item->StyleNo < 0) return false;
       const std::u16string next = shown->GetDisplayText(d.ItemNo);
       const size_t at = static_cast<size_t>(std::max<Integer>(0, d.TextOffset - 1));
-      if (at >= next.size() || !QChar(next[at]).isLetterOrNumber()) return false;
+      if (at >= next.size() || !joined(line.back(), next[at])) return false;
       if (before->ItemNo == d.ItemNo) return before->TextOffset + before->Length == d.TextOffset;
       return before->ItemNo + 1 == d.ItemNo && !item->IsFromNewLine() && d.TextOffset <= 1 &&
              data.GetItem(before->ItemNo)->StyleNo >= 0 &&

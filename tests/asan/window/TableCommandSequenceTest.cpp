@@ -4521,6 +4521,10 @@ TEST(TableCommandSequence, SequencesThatFoundFaults) {
   // scroll bar: the press went into the cell, its caret under the bar was
   // shown, and the drag that followed pressed the bar.
   RunSeeds({100374}, 90, true);
+  // The first 80 steps of 50043 printed a nested cell whose line on the
+  // screen breaks "don’t" after the apostrophe (no room for it whole):
+  // the printed-page check read it as two words and missed both on paper.
+  RunSeeds({50043}, 80, true);
 }
 
 // The faults the sequences found, each kept as the steps that found it
