@@ -383,13 +383,14 @@ void TCustomVLFormattedData::FormatParasExact(Integer startDrawItem, Integer end
 
 Integer TCustomVLFormattedData::LinesRight(Integer first, Integer last) {
   Integer right = 0;
-  const Integer count = DrawItems.Count();
+  const Integer count = DrawItems.Count(), edge = GetLeftMargin() + DocumentWidth;
   for (Integer i = std::max<Integer>(first, 0); i <= last && i < count; ++i) {
     const TVLDrawLineInfo* d = DrawItems[i];
     Integer r = VLCheckedAdd(d->Left, d->Width);
     // Spaces that end a line hang past its end: they ask no room of the
-    // document (its least width leaves them out too).
-    if (r > right && d->Length > 0 && (i + 1 >= count || DrawItems[i + 1]->StartsNewLine) &&
+    // document (its least width leaves them out too). Only a line past the
+    // document's edge is measured for them.
+    if (r > std::max(right, edge) && d->Length > 0 && (i + 1 >= count || DrawItems[i + 1]->StartsNewLine) &&
         GetItemStyle(d->ItemNo) >= 0) {
       const TVLMeasuredText& m = MeasureItemText(GetCanvas(), d->ItemNo);
       const Integer from = d->TextOffset - 1, end = from + d->Length;
