@@ -57,6 +57,9 @@ struct TShownWord {
   // It shows little ink of its own: drawn in nearly the colour of its
   // ground, or under its paragraph's border.
   bool Faint = false;
+  // The letter spacing after each byte's letter of Text, in points (a
+  // word of a spaced run and one that is not is spaced in part).
+  std::vector<double> Spacings = {};
 };
 // A table as the screen shows it: its columns' shares of its width, its
 // cells by grid position (column and columns spanned), and what it takes
@@ -151,6 +154,8 @@ inline void ReadScreen(TCustomVLData& data, const std::string& cell, TScreen& ou
         TShownWord w{WideToUtf8(line.substr(from, k - from)), cell, letters[from].Points, 0, indent};
         for (size_t j = from; j < k; ++j) {
           const TLetter& l = letters[j];
+          const size_t bytes = WideToUtf8(line.substr(from, j + 1 - from)).size();
+          if (bytes > w.Spacings.size()) w.Spacings.resize(bytes, l.Spacing);
           w.Spacing = std::max(w.Spacing, l.Spacing);
           w.Points = std::min(w.Points, l.Points);
           w.MostPoints = std::max(w.MostPoints, l.Points);
@@ -271,17 +276,20 @@ inline bool SameWord(const TPdfWord& a, const TPdfWord& b) {
 // pdftotext reads a letter-spaced word as letters apart, and a word whose
 // font changes within it as two: the pieces that follow each other on a
 // line read as one word where they join into part of a word the screen
-// shows letter-spaced (apart by no more than its spacing) or in several
-// runs (touching, where one of its runs begins).
+// shows letter-spaced where they meet (apart by no more than the spacing
+// of the letter before) or in several runs (touching, where one of its
+// runs begins).
 inline TPdfLayout JoinedPieces(const TScreen& screen, const TPdfLayout& given) {
-  std::unordered_map<std::string, double> spaced;  // parts, by the widest spacing
+  std::map<std::pair<std::string, size_t>, double> spaced;  // parts and where they meet, by the widest spacing
   std::set<std::pair<std::string, size_t>> atRuns;  // parts, by where a run begins in them
   for (const TShownWord& w : screen.Words) {
     for (size_t from = 0; w.Spacing > 0 && from < w.Text.size(); ++from)
-      for (size_t n = 2; from + n <= w.Text.size(); ++n) {
-        double& widest = spaced[w.Text.substr(from, n)];
-        widest = std::max(widest, w.Spacing);
-      }
+      for (size_t n = 2; from + n <= w.Text.size(); ++n)
+        for (size_t at = 1; at < n; ++at)
+          if (const double sp = from + at - 1 < w.Spacings.size() ? w.Spacings[from + at - 1] : w.Spacing; sp > 0) {
+            double& widest = spaced[{w.Text.substr(from, n), at}];
+            widest = std::max(widest, sp);
+          }
     for (size_t run : w.RunStarts)
       for (size_t from = 0; from < run; ++from)
         for (size_t to = run + 1; to <= w.Text.size(); ++to) atRuns.insert({w.Text.substr(from, to - from), run - from});
@@ -293,7 +301,7 @@ inline TPdfLayout JoinedPieces(const TScreen& screen, const TPdfLayout& given) {
       TPdfWord& last = out.Words.back();
       const std::string text = last.Text + w.Text;
       const double gap = w.XMin - last.XMax;
-      const auto spacing = spaced.find(text);
+      const auto spacing = spaced.find({text, last.Text.size()});
       if (SameLine(last, w) && gap > -1 &&
           ((spacing != spaced.end() && gap < spacing->second + std::min(last.Height() / 4, 1.6)) ||
            (gap < 0.3 && atRuns.count({text, last.Text.size()})))) {

@@ -4525,6 +4525,10 @@ TEST(TableCommandSequence, SequencesThatFoundFaults) {
   // screen breaks "don’t" after the apostrophe (no room for it whole):
   // the printed-page check read it as two words and missed both on paper.
   RunSeeds({50043}, 80, true);
+  // The first 200 steps of 50171 printed "café" and "don’t" side by side
+  // in two cells: the check joined them into a word whose first run was
+  // letter-spaced, as if the spacing of its capitals held for all of it.
+  RunSeeds({50171}, 200, true);
 }
 
 // The faults the sequences found, each kept as the steps that found it
