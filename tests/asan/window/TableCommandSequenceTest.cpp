@@ -4510,6 +4510,10 @@ TEST(TableCommandSequence, SequencesThatFoundFaults) {
   // partly shown at the view's bottom: the lines above it, rewrapped
   // narrower, pushed it down until only its top pixel showed.
   RunSeeds({90628}, 200, false);
+  // The first 30 steps of 30039 turned the wheel up until the caret of a
+  // cell left the view at its bottom, then showed the entry tree: the
+  // narrower entry scrolled down towards that caret, which it had not shown.
+  RunSeeds({30039}, 30, true);
   // The first 62 steps of 99926 put a date stamp into a cell from its
   // pop-up menu, which made the entry taller than the window: the vertical
   // scroll bar narrowed the table, and the cell's lines, rewrapped taller,
