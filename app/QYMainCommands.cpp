@@ -29,10 +29,12 @@
 #include "platform/gui/Printers.h"
 #include "platform/os/ShellOpen.h"
 #include "platform/os/SysPaths.h"
+#include "richtext/editor/VellumEdit.h"
 #include "richtext/model/VLStyle.h"
 
 #include <cmath>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -699,12 +701,60 @@ void TformQuilloryMain::FillStyleBoxes() {
 // ---------------------------------------------------------------------------
 // Left column, focus, spelling, printer, help.
 
+namespace {
+// The entries narrowed or widened by the left column: a view whose caret
+// lies out of sight, in the entry's text or in a cell at any depth, stays
+// where the user took it (a view showing its caret keeps it shown, as in
+// any narrower window).
+class TColumnViews {
+public:
+  TColumnViews() {
+    for (TOpenJournal* j = JournalsLoaded ? FirstJournal : nullptr; j; j = j->Next)
+      if (TformQuilloryEditor* w = j->EditorWindow; w && !CaretShown(w->QuilloryText)) {
+        TVLEditVLData& d = *w->QuilloryText->EditData();
+        FViews.push_back({w->QuilloryText, TPoint(d.GetHOffset(), d.GetVOffset()),
+                          std::make_unique<TVLEditVLData::THoldView>(d)});
+      }
+  }
+  ~TColumnViews() {
+    if (FViews.empty()) return;
+    // The entries take their new width once the layout has run.
+    Application->ProcessMessages();
+    for (TView& v : FViews) {
+      TVLEditVLData& d = *v.Editor->EditData();
+      if (d.GetHOffset() != v.At.X) v.Editor->HScrollTo(v.At.X);
+      if (d.GetVOffset() != v.At.Y) v.Editor->ScrollTo(v.At.Y);
+    }
+  }
+
+private:
+  static bool CaretShown(TCustomVellumEdit* root) {
+    TCustomVellumEdit* inner = root->GetInnermostEditor();
+    TPoint p;
+    if (!inner || !root->Showing() || inner->EditData()->CaretHeight <= 0 || !inner->Showing() ||
+        !inner->EditData()->GetCaretClientPoint(p))
+      return false;
+    const TPoint at = root->ScreenToClient(inner->ClientToScreen(p));
+    return at.X >= 0 && at.X < root->ClientWidth() && at.Y + inner->EditData()->CaretHeight > 0 &&
+           at.Y < root->ClientHeight();
+  }
+  struct TView {
+    TCustomVellumEdit* Editor;
+    TPoint At;
+    std::unique_ptr<TVLEditVLData::THoldView> Still;
+  };
+  std::vector<TView> FViews;
+};
+}  // namespace
+
 void TformQuilloryMain::ActionHideShowEntryTreeExecute(TObject*) {
+  const TColumnViews views;
   ToggleSetting(ProfileSettings.ShowEntryTree, "ShowEntryTree");
   ArrangeLeftColumn();
 }
 
 void TformQuilloryMain::ActionShowHideMonthCalendarExecute(TObject*) {
+  const TColumnViews views;
   ToggleSetting(ProfileSettings.ShowMonthCalendar, "ShowMonthCalendar");
   ArrangeLeftColumn();
 }

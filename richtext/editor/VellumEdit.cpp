@@ -710,38 +710,50 @@ TCustomVLItemInfo* TCustomVellumEdit::FindCurrentItemOfClass(
 }
 
 bool TCustomVellumEdit::SearchText(const String& text, bool down, bool matchCase, bool wholeWord) {
-  if (TCustomVellumEdit* inner = InplaceEdit()) {
-    if (inner->SearchText(text, down, matchCase, wholeWord)) return true;
-    // Past the end of the edited document: on through the item that holds
-    // it, from the document after it.
-    TVLEditVLData* d = EditData();
-    const Integer itemNo = d->ItemNoOfObject(ActiveItem);
-    const bool focused = HoldsWindowFocus(inner->GetInnermostEditor());
-    // Closed while the search goes on past it; a search that finds nothing
-    // opens it again with its caret and selection, as it was. A busy
-    // editor stays: the search ends in it.
-    std::function<void()> reopen;
-    try {
-      reopen = SuspendInplaceEditor();
-    } catch (const EVLTableInplaceError&) {
+  const auto search = [&]() -> bool {
+    if (TCustomVellumEdit* inner = InplaceEdit()) {
+      if (inner->SearchText(text, down, matchCase, wholeWord)) return true;
+      // Past the end of the edited document: on through the item that holds
+      // it, from the document after it.
+      TVLEditVLData* d = EditData();
+      const Integer itemNo = d->ItemNoOfObject(ActiveItem);
+      const bool focused = HoldsWindowFocus(inner->GetInnermostEditor());
+      // Closed while the search goes on past it; a search that finds nothing
+      // opens it again with its caret and selection, as it was. A busy
+      // editor stays: the search ends in it.
+      std::function<void()> reopen;
+      try {
+        reopen = SuspendInplaceEditor();
+      } catch (const EVLTableInplaceError&) {
+        return false;
+      }
+      if (!reopen) DestroyInplaceEditor();
+      if (focused && Showing()) SetWindowFocus(this);
+      if (itemNo >= 0) {
+        d->SetSelectionBounds(itemNo, 0, itemNo, 1);
+        if (VLSearchTextFrom(*d, down, matchCase, Utf8ToWide(text), wholeWord, itemNo, down ? 0 : 1)) return true;
+      }
+      if (reopen) reopen();
       return false;
     }
-    if (!reopen) DestroyInplaceEditor();
-    if (focused && Showing()) SetWindowFocus(this);
-    if (itemNo >= 0) {
-      d->SetSelectionBounds(itemNo, 0, itemNo, 1);
-      if (VLSearchTextFrom(*d, down, matchCase, Utf8ToWide(text), wholeWord, itemNo, down ? 0 : 1)) return true;
-    }
-    if (reopen) reopen();
-    return false;
-  }
-  TCustomVellumEdit* e = this;
-  TVLEditVLData* d = e->EditData();
-  if (d->SelectionExists() || d->GetItemCount() == 0 || !d->CaretStop())
-    return e->TCustomVellum::SearchText(text, down, matchCase, wholeWord);
-  // From the caret, not from the top of the view: after a replacement the
-  // search goes on past the inserted text instead of finding it again.
-  return VLSearchTextFrom(*d, down, matchCase, Utf8ToWide(text), wholeWord, d->GetCaretItemNo(), d->GetCaretOffset());
+    TCustomVellumEdit* e = this;
+    TVLEditVLData* d = e->EditData();
+    if (d->SelectionExists() || d->GetItemCount() == 0 || !d->CaretStop())
+      return e->TCustomVellum::SearchText(text, down, matchCase, wholeWord);
+    // From the caret, not from the top of the view: after a replacement the
+    // search goes on past the inserted text instead of finding it again.
+    return VLSearchTextFrom(*d, down, matchCase, Utf8ToWide(text), wholeWord, d->GetCaretItemNo(), d->GetCaretOffset());
+  };
+  // A search that finds nothing leaves the view where the user took it:
+  // the cell editors it closed on its way open again, carets as they were,
+  // scrolling nothing.
+  if (GetRootEditor() != this) return search();
+  TVLEditVLData* root = EditData();
+  const Integer left = root->GetHOffset(), top = root->GetVOffset();
+  if (search()) return true;
+  if (root->GetHOffset() != left) HScrollTo(left);
+  if (root->GetVOffset() != top) ScrollTo(top);
+  return false;
 }
 
 void TCustomVellumEdit::FireCaretMove() {

@@ -476,6 +476,9 @@ TEST(EntryView, StepsThatMoveNoCaretLeaveTheViewWhereItWas) {
       {"a cell below the view, Ctrl+Shift+E twice", "otherB", 1, TStep::TreeKeys, -40, "tl 5", false, 30},
       {"a cell, Save a Copy", "cellX", 1, TStep::SaveCopy},
       {"three tables deep, Save a Copy", "deepA", 3, TStep::SaveCopy},
+      {"the entry's text, Find that finds nothing", "first line", 0, TStep::FindNothing},
+      {"a cell, Find that finds nothing", "cellX", 1, TStep::FindNothing},
+      {"three tables deep, Find that finds nothing", "deepA", 3, TStep::FindNothing},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -12,8 +12,8 @@
 // does not do (the automatic save, the lock's countdown, the focus going to
 // another window and back, a dialog cancelled, the idle work) leaves the
 // view and every open editor's caret exactly as they were, and so does a
-// command that moves no caret (Save, Copy, Print, the entry tree, Hide and
-// Open...) given there or as a step by any of its ways; the keys then
+// command that moves no caret (Save, Copy, Save a Copy, Print, the entry
+// tree, Hide and Open...) given there or as a step by any of its ways; the keys then
 // still reach the editor of the caret. A share of the
 // scrolls takes the view to an open cell two or three tables deep, until
 // the view's edge cuts it. Every window a command opens is answered: with its
@@ -144,7 +144,7 @@ const char* const kLeftOut[] = {
 // they were. Hide comes back by the cover's Open.
 const char* const kMovesNoCaret[] = {"ActionSave",    "vlActionCopy",      "ActionPrint",
                                      "ActionPreview", "ActionHideShowEntryTree", "ActionPreferences",
-                                     "ActionHide"};
+                                     "ActionHide",    "vlActionExport"};
 
 // Commands that take the keyboard elsewhere on purpose (the entry tree, the
 // activity window, the advanced find window): after them the user gives it
@@ -4511,6 +4511,10 @@ TEST(TableCommandSequence, SequencesThatFoundFaults) {
   // partly shown at the view's bottom: the lines above it, rewrapped
   // narrower, pushed it down until only its top pixel showed.
   RunSeeds({90628}, 200, false);
+  // The first 30 steps of 30039 turned the wheel up until the caret of a
+  // cell left the view at its bottom, then showed the entry tree: the
+  // narrower entry scrolled down towards that caret, which it had not shown.
+  RunSeeds({30039}, 30, true);
   // The first 62 steps of 99926 put a date stamp into a cell from its
   // pop-up menu, which made the entry taller than the window: the vertical
   // scroll bar narrowed the table, and the cell's lines, rewrapped taller,
