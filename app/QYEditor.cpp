@@ -4,6 +4,7 @@
 #include "app/QYEntryTree.h"
 #include "app/QYJournals.h"
 #include "app/QYMain.h"
+#include "app/QYPrintPreview.h"
 #include "app/QYProfile.h"
 #include "app/QYSettingsPaths.h"
 
@@ -419,6 +420,16 @@ TformQuilloryEditor::~TformQuilloryEditor() {
     FJournal->EditorWindow = nullptr;
     if (auto* doc = dynamic_cast<TEditorDocument*>(FJournal->Document.get())) doc->Detach();
   }
+}
+
+void TformQuilloryEditor::ForgetJournal() {
+  FJournal = nullptr;
+  // An open cell editor gives its cell its items back, to be wiped with it.
+  if (QuilloryText->GetInplaceEditor()) QuilloryText->DestroyInplaceEditor();
+  WipeDocument(*QuilloryText->VLData());
+  QuilloryText->Clear();
+  QuilloryText->ClearUndo();
+  QuilloryText->Format();
 }
 
 bool TformQuilloryEditor::ReadOnly() const { return QuilloryText->GetReadOnly(); }

@@ -74,8 +74,11 @@ public:
   void FocusCaret();
   bool EditorFocused() const;
 
-  // The record is going (unload or close): the window forgets it.
-  void ForgetJournal() { FJournal = nullptr; }
+  // The record is going (unload or close): the window forgets it, and its
+  // editor lets go of the entry at once (text overwritten, undo and
+  // measures gone) rather than when the window is deleted later, after the
+  // unload has handed the freed memory back.
+  void ForgetJournal();
 
 private:
   // The link look of a text style (found or added to the journal's sheet).

@@ -163,6 +163,9 @@ TEST_F(WorkingDayMemoryTest, TheSameRoundsTwiceTakeNoMoreTheSecondTime) {
   // A round measures the long entry in the editor, the report's editor and
   // the printed pages: about 3 MB each time it were kept.
   EXPECT_LT(after.back(), after[0] + (512u << 10)) << figures;
+  // Nor does the first keep the entry it showed (fonts and the windows'
+  // own caches are well under 3 MB).
+  EXPECT_LT(after[0], before + (3u << 20)) << figures;
 }
 
 TEST_F(WorkingDayMemoryTest, FewCopiesOfAnEntrysTextStayAfterLock) {
