@@ -68,9 +68,26 @@ size_t Aligned(size_t n) { return (n + alignof(Integer) - 1) & ~(alignof(Integer
 
 }  // namespace
 
+namespace {
+// Set when the thread's scratch has been destroyed: a document destroyed
+// after it (a static one at the program's exit) must not touch it.
+thread_local bool ScratchGone = false;
+}  // namespace
+
+TVLExtentsCache::TScratch* TVLExtentsCache::LiveScratch() {
+  struct THolder {
+    TScratch S;
+    ~THolder() { ScratchGone = true; }
+  };
+  thread_local THolder holder;
+  return ScratchGone ? nullptr : &holder.S;
+}
+
 TVLExtentsCache::TScratch& TVLExtentsCache::Scratch() {
-  thread_local TScratch scratch;
-  return scratch;
+  if (TScratch* s = LiveScratch()) return *s;
+  // Measuring that late is rare; a scratch kept to the end serves it.
+  static TScratch* const late = new TScratch;
+  return *late;
 }
 
 TVLExtentsCache::TEntry& TVLExtentsCache::NewEntry() {
@@ -217,10 +234,10 @@ void TVLExtentsCache::Tidy() {
 }
 
 void TVLExtentsCache::Clear() {
-  TScratch& scratch = Scratch();
+  TScratch* scratch = LiveScratch();
   if (Wipe) {
     for (TBlock& b : FBlocks) WipeBytes(b.Data.get(), b.Used);
-    WipeText(scratch.Text);
+    if (scratch) WipeText(scratch->Text);
     Wipe = false;
   }
   // The indexes' room goes too: a long entry's is megabytes.
@@ -232,8 +249,8 @@ void TVLExtentsCache::Clear() {
   FByIndex = decltype(FByIndex)();
   FLive = FStale = FUnits = 0;
   // What one long paragraph made the scratch grow to is not kept.
-  if (scratch.Extents.capacity() > ScratchKept) {
-    scratch.Text = WideString();
-    scratch.Extents = std::vector<Integer>();
+  if (scratch && scratch->Extents.capacity() > ScratchKept) {
+    scratch->Text = WideString();
+    scratch->Extents = std::vector<Integer>();
   }
 }

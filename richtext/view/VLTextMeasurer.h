@@ -144,6 +144,8 @@ private:
     std::vector<Integer> Extents;
   };
   static TScratch& Scratch();
+  // The thread's scratch, or none once the thread's objects are destroyed.
+  static TScratch* LiveScratch();
   void Tidy();
   // A new entry, at an address that stays.
   TEntry& NewEntry();

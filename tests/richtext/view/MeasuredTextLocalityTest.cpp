@@ -10,6 +10,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace qytest;
@@ -157,3 +158,22 @@ TEST(MeasuredTexts, GoWithTheirItems) {
 }
 
 }  // namespace
+
+// A document that outlives its thread's own objects (a static one destroyed
+// at the program's exit) lets go of its measures without touching the
+// thread's scratch, which is gone by then: it was freed twice.
+TEST(MeasuredTexts, ADocumentDestroyedAfterItsThreadsObjectsLetsGoOfThem) {
+  for (const bool wiped : {false, true}) {
+    SCOPED_TRACE(wiped ? "measures wiped" : "measures kept");
+    std::thread([wiped] {
+      // Made before the first measure, so destroyed after the scratch.
+      thread_local std::unique_ptr<TLayoutDoc> kept;
+      kept = std::make_unique<TLayoutDoc>();
+      kept->Data.Width = 400;
+      kept->Data.ExtentsCache.Wipe = wiped;
+      // A paragraph long enough that the scratch grows past what a Clear keeps.
+      kept->Text(std::string(40000, 'w'), 0, 0);
+      kept->Format();
+    }).join();
+  }
+}
