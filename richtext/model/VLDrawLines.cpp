@@ -98,7 +98,9 @@ std::vector<std::unique_ptr<TVLDrawLineInfo>> TVLDrawLines::RemoveRange(Integer 
 }
 
 void TVLDrawLines::Clear() {
-  FItems.clear();
+  // The room goes too: a long entry's lines, cleared, kept megabytes after
+  // the document was gone.
+  std::vector<std::unique_ptr<TVLDrawLineInfo>>().swap(FItems);
   FPendingFirst = -1;
   FPendingCount = 0;
 }

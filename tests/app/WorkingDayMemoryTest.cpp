@@ -163,9 +163,9 @@ TEST_F(WorkingDayMemoryTest, TheSameRoundsTwiceTakeNoMoreTheSecondTime) {
   // A round measures the long entry in the editor, the report's editor and
   // the printed pages: about 3 MB each time it were kept.
   EXPECT_LT(after.back(), after[0] + (512u << 10)) << figures;
-  // Nor does the first keep the entry it showed (fonts and the windows'
-  // own caches are well under 3 MB).
-  EXPECT_LT(after[0], before + (3u << 20)) << figures;
+  // Nor does the first keep the entry it showed, nor the room of its lines
+  // (fonts and the windows' own caches take about 1.2 MB).
+  EXPECT_LT(after[0], before + (3u << 19)) << figures;
 }
 
 TEST_F(WorkingDayMemoryTest, FewCopiesOfAnEntrysTextStayAfterLock) {
