@@ -785,12 +785,7 @@ void RegisterEditorWindows(TformQuilloryMain* main) {
       j->WindowHeight = w->GetHeight();
     }
   };
-  // An entry chosen in the tree (saved already) shows with its window in front.
-  OnEntryTreeOpenEntry = [](Integer journalID, TDateTime date) {
-    OpenEntryFromTree(journalID, date);
-    if (CurrentJournal && CurrentJournal->JournalID == journalID && CurrentJournal->EditorWindow)
-      CurrentJournal->EditorWindow->BringToFront();
-  };
+  OnEntryTreeOpenEntry = OpenEntryFromTree;
   PreviousEntryLoaded = OnEntryLoaded;
   OnEntryLoaded = [main](TOpenJournal* j) {
     if (TformQuilloryEditor* w = j->EditorWindow) {

@@ -506,9 +506,7 @@ void StopEntryTreeThreads() {
 
 void OpenEntryFromTree(Integer journalID, TDateTime date) {
   TOpenJournal* j = FindOrOpenJournal(journalID);
-  if (!j) return;
-  CurrentJournal = j;
-  LoadEntry(j, date);
+  if (j) ShowJournalEntry(j, date);
 }
 
 void tEntryTreeChange(TTreeNode* node) {

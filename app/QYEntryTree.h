@@ -177,9 +177,9 @@ void StopEntryTreeThreads();
 // The tree's selection: saves the shown entry and, for an entry leaf, opens
 // the leaf's journal at its date.
 void tEntryTreeChange(TTreeNode* node);
-// Opens the journal at the date (makes it current, loads the entry, brings
-// its window to the front). Filled by the date navigation; by default the
-// journal is found or opened and the entry loaded.
+// Opens the journal at the date (makes it current, shows the entry, brings
+// its window to the front). Tests put a recorder here.
 extern std::function<void(Integer journalID, TDateTime date)> OnEntryTreeOpenEntry;
-// The default of OnEntryTreeOpenEntry.
+// The default of OnEntryTreeOpenEntry: the journal found or opened and its
+// entry shown as the journal selector shows it (one already shown is kept).
 void OpenEntryFromTree(Integer journalID, TDateTime date);

@@ -300,3 +300,9 @@ String CopyTitle(const TOpenJournal* journal);
 // Leaves the current entry for another one: saves it first; when that fails
 // the user decides whether to leave it unsaved. False: stay.
 bool LeaveCurrentEntry();
+// The journal's window made the current one, showing its entry of `date`.
+// The entry it shows already as it is stored (saved just now) is not read
+// again: that would lose its undo history and put the caret of a cell
+// being edited beside the outer table. An entry left keeps its caret for
+// when it is shown again.
+void ShowJournalEntry(TOpenJournal* j, TDateTime date);

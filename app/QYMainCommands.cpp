@@ -543,12 +543,6 @@ void TformQuilloryMain::ActionNewJournalExecute(TObject*) {
   ResumeTimer();
 }
 
-namespace {
-// The journal's window made the current one, showing its entry of `date`.
-// The entry it shows already as it is stored (saved just now) is not read
-// again: that would lose its undo history and put the caret of a cell
-// being edited beside the outer table. An entry left keeps its caret for
-// when it is shown again.
 void ShowJournalEntry(TOpenJournal* j, TDateTime date) {
   const bool shown = !j->Document->Modified && j->EntryStored && !j->EntryUnread && !j->EntryDamaged &&
                      StoredEntryDate(j, j->EntryDate) == StoredEntryDate(j, date);
@@ -559,7 +553,6 @@ void ShowJournalEntry(TOpenJournal* j, TDateTime date) {
   }
   if (j->EditorWindow) j->EditorWindow->BringToFront();
 }
-}  // namespace
 
 void TformQuilloryMain::GoToJournalDate(Integer journalID, TDateTime date) {
   if (!JournalsLoaded || !LeaveCurrentEntry()) return;

@@ -10,6 +10,7 @@
 #include "actions/VLActionsPara.h"
 #include "actions/VLActionsParaDlg.h"
 #include "app/QYAutoSave.h"
+#include "app/QYEntryTree.h"
 #include "app/QYPassword.h"
 #include "app/QYProfile.h"
 #include "platform/db/DBPassword.h"
@@ -668,12 +669,13 @@ TEST(EntryView, StepsThatMoveNoCaretLeaveTheViewWhereItWas) {
 // The same entry, a letter typed at the end of a paragraph of its text or
 // of a cell two or three tables deep, the view scrolled away; a second
 // journal open beside it. Another journal chosen in the journal selector
-// and this one chosen again (by the selector's keys or by a click in its
-// list), or this journal chosen where it is shown already: the entry is
-// not read again. Its view, caret and undo stay, and the next letter goes
+// and this one chosen again (by the selector's keys, by a click in its
+// list or by a click on the entry's leaf in the entry tree), or this
+// journal or entry chosen where it is shown already: the entry is not read
+// again. Its view, caret and undo stay, and the next letter goes
 // where the caret was.
 TEST(EntryView, AnotherJournalAndBackLeaveTheEntryAsItWas) {
-  enum class TRoute { Keys, List, ShownAlready };
+  enum class TRoute { Keys, List, ShownAlready, ListThenTree, TreeShownAlready };
   struct Case {
     const char* name;
     const char* paragraph;
@@ -686,6 +688,10 @@ TEST(EntryView, AnotherJournalAndBackLeaveTheEntryAsItWas) {
       {"three tables deep, the selector's keys", "deepA", 3, TRoute::Keys},
       {"three tables deep, the selector's list", "deepA", 3, TRoute::List},
       {"three tables deep, the journal shown chosen", "deepA", 3, TRoute::ShownAlready},
+      {"the entry's text, its leaf in the tree clicked", "first line", 0, TRoute::TreeShownAlready},
+      {"two tables deep, its leaf in the tree clicked", "nestB end", 2, TRoute::TreeShownAlready},
+      {"three tables deep, its leaf in the tree clicked", "deepA", 3, TRoute::TreeShownAlready},
+      {"two tables deep, the selector's list, back by the tree", "nestB end", 2, TRoute::ListThenTree},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -695,8 +701,18 @@ TEST(EntryView, AnotherJournalAndBackLeaveTheEntryAsItWas) {
     diary->EditorWindow->BringToFront();
     ASSERT_TRUE(w.Settle());
     ASSERT_EQ(CurrentJournal, diary);
+    const bool tree = c.route == TRoute::ListThenTree || c.route == TRoute::TreeShownAlready;
+    // The tree shown before the view is measured (it narrows the entry).
+    if (tree) {
+      ASSERT_TRUE(w.Menu("ActionHideShowEntryTree"));
+      ASSERT_TRUE(w.Main->pEntryTree->GetVisible()) << "no entry tree";
+    }
     diary->EditorWindow->FocusEditor();
     ASSERT_TRUE(w.PasteRTF("rtf-nested-cell-above-a-long-entry.rtf"));
+    // Stored once, so that the tree has a leaf for it.
+    if (tree) {
+      ASSERT_TRUE(w.Menu("ActionSave"));
+    }
     ASSERT_TRUE(w.Key(Qt::Key_Home, Qt::ControlModifier));
     ASSERT_TRUE(w.WindowClick(w.OnScreen(c.paragraph)));
     ASSERT_EQ(w.Cells().size(), c.depth) << w.Shown();
@@ -729,17 +745,33 @@ TEST(EntryView, AnotherJournalAndBackLeaveTheEntryAsItWas) {
         if (!w.Key(box->currentIndex() < to ? Qt::Key_Down : Qt::Key_Up)) return false;
       return true;
     };
-    if (c.route != TRoute::ShownAlready) {
+    // The entry's leaf in the tree (the tree's own loading finds it), clicked.
+    auto clickLeaf = [&] {
+      TTreeNode* leaf = nullptr;
+      const bool found = w.WaitFor([&] {
+        for (TTreeNode* n = w.Main->tEntryTree->Items().GetFirstNode(); n && !leaf; n = n->GetNext())
+          if (IsEntryLeaf(n) && EntryNodeData(n)->Record->JournalID == diary->JournalID) leaf = n;
+        return leaf != nullptr;
+      });
+      if (!found) return false;
+      leaf->MakeVisible();
+      if (!w.Settle()) return false;
+      const TRect r = leaf->DisplayRect(true);
+      auto* list = qobject_cast<QAbstractItemView*>(WidgetOf(w.Main->tEntryTree));
+      if (!list) return false;
+      return w.WindowClick(list->viewport()->mapToGlobal(QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2))) && w.Settle();
+    };
+    if (c.route != TRoute::ShownAlready && c.route != TRoute::TreeShownAlready) {
       ASSERT_TRUE(choose("Other"));
       ASSERT_NE(CurrentJournal, diary) << "the other journal was not chosen";
     }
-    ASSERT_TRUE(choose("Diary"));
+    ASSERT_TRUE(tree ? clickLeaf() : choose("Diary"));
     ASSERT_EQ(CurrentJournal, diary);
     ASSERT_FALSE(diary->Document->Modified) << "the entry was not saved on the way";
     EXPECT_EQ(std::make_pair(d.GetHOffset(), d.GetVOffset()), std::make_pair(left, top)) << "the view moved";
     EXPECT_EQ(w.CaretPlace(), caret) << "the caret moved";
-    // The keyboard given back to the entry from the selector's keys.
-    if (c.route == TRoute::Keys) {
+    // The keyboard given back to the entry from the selector's keys or the tree.
+    if (c.route == TRoute::Keys || tree) {
       diary->EditorWindow->FocusEditor();
       ASSERT_TRUE(w.Settle());
     }
