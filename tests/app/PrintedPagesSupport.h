@@ -278,8 +278,10 @@ inline bool SameWord(const TPdfWord& a, const TPdfWord& b) {
 // line read as one word where they join into part of a word the screen
 // shows letter-spaced where they meet (apart by no more than the spacing
 // of the letter before) or in several runs (touching, where one of its
-// runs begins).
-inline TPdfLayout JoinedPieces(const TScreen& screen, const TPdfLayout& given) {
+// runs begins). With `exact`, spaced pieces join only where they lie apart
+// by the spacing itself, give or take that much (a plain space between two
+// letters may be as wide as the spacing and its slack).
+inline TPdfLayout JoinedPieces(const TScreen& screen, const TPdfLayout& given, double exact = -1) {
   std::map<std::pair<std::string, size_t>, double> spaced;  // parts and where they meet, by the widest spacing
   std::set<std::pair<std::string, size_t>> atRuns;  // parts, by where a run begins in them
   for (const TShownWord& w : screen.Words) {
@@ -303,7 +305,8 @@ inline TPdfLayout JoinedPieces(const TScreen& screen, const TPdfLayout& given) {
       const double gap = w.XMin - last.XMax;
       const auto spacing = spaced.find({text, last.Text.size()});
       if (SameLine(last, w) && gap > -1 &&
-          ((spacing != spaced.end() && gap < spacing->second + std::min(last.Height() / 4, 1.6)) ||
+          ((spacing != spaced.end() && gap < spacing->second + std::min(last.Height() / 4, 1.6) &&
+            (exact < 0 || std::abs(gap - spacing->second) <= exact)) ||
            (gap < 0.3 && atRuns.count({text, last.Text.size()})))) {
         last.Text = text;
         last.XMax = std::max(last.XMax, w.XMax);
@@ -484,9 +487,10 @@ inline std::vector<std::string> Differences(const TScreen& screen, const TPdfLay
                                      const std::function<QImage(int)>& pageImage, double dpi,
                                      std::vector<std::vector<TPdfWord>>* piecesOut = nullptr,
                                      const std::vector<std::string>& lost = {},
-                                     const std::vector<TPdfWord>* only = nullptr, double lineWidth = 0) {
+                                     const std::vector<TPdfWord>* only = nullptr, double lineWidth = 0,
+                                     bool exactSpacing = false) {
   std::vector<std::string> out;
-  const TPdfLayout pdf = ApartAtCells(screen, JoinedPieces(screen, printed), lost, only);
+  const TPdfLayout pdf = ApartAtCells(screen, JoinedPieces(screen, printed, exactSpacing ? 0.25 : -1), lost, only);
   // Where each word starts and ends on paper: a word wider than its column
   // is broken over lines there, in pieces that follow each other.
   std::vector<const TPdfWord*> match(screen.Words.size(), nullptr), matchEnd(screen.Words.size(), nullptr);
@@ -853,7 +857,7 @@ inline std::vector<std::string> Differences(const TScreen& screen, const TPdfLay
   // others), and keep the reading that finds more.
   if (lost.empty() && !missing.empty()) {
     std::vector<std::vector<TPdfWord>> again;
-    Differences(screen, printed, pageImage, dpi, &again, missing, nullptr, lineWidth);
+    Differences(screen, printed, pageImage, dpi, &again, missing, nullptr, lineWidth, exactSpacing);
     std::vector<TPdfWord> joined;
     for (size_t i = 0; i < screen.Words.size(); ++i)
       for (const TPdfWord& piece : match[i] ? std::vector<TPdfWord>() : again[i])
@@ -861,10 +865,25 @@ inline std::vector<std::string> Differences(const TScreen& screen, const TPdfLay
           if (o.Page == piece.Page && o.YMin == piece.YMin && o.Text != piece.Text && o.XMin <= piece.XMin &&
               piece.XMax <= o.XMax + 0.01)
             joined.push_back(o);
-    std::vector<std::string> cut = Differences(screen, printed, pageImage, dpi, &again, missing, &joined, lineWidth);
+    std::vector<std::string> cut =
+        Differences(screen, printed, pageImage, dpi, &again, missing, &joined, lineWidth, exactSpacing);
     if (!joined.empty() && cut.size() < out.size()) {
       if (piecesOut) *piecesOut = std::move(again);
       return cut;
+    }
+  }
+  // A plain space between two letters ("* *") may be as wide as a letter
+  // spacing the screen shows between the same letters elsewhere ("**" of
+  // a spaced letter and a plain one): read again joining spaced pieces only
+  // where they lie apart by the spacing itself, and keep the reading that
+  // finds more (a table fitted to the line prints its spacing narrower).
+  if (!exactSpacing && lost.empty() && !only && !missing.empty()) {
+    std::vector<std::vector<TPdfWord>> again;
+    std::vector<std::string> exact =
+        Differences(screen, printed, pageImage, dpi, &again, {}, nullptr, lineWidth, true);
+    if (exact.size() < out.size()) {
+      if (piecesOut) *piecesOut = std::move(again);
+      return exact;
     }
   }
   return out;

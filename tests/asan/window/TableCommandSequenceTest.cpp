@@ -4533,6 +4533,12 @@ TEST(TableCommandSequence, SequencesThatFoundFaults) {
   // in two cells: the check joined them into a word whose first run was
   // letter-spaced, as if the spacing of its capitals held for all of it.
   RunSeeds({50171}, 200, true);
+  // The first 240 steps of 50152 and 80 of 61017 printed a stamp whose
+  // last spaced "*" touches the next stamp's plain "*": the check took
+  // the plain space between the next stamp's "*"s for that spacing and
+  // read them as "**".
+  RunSeeds({50152}, 240, true);
+  RunSeeds({61017}, 80, true);
 }
 
 // The faults the sequences found, each kept as the steps that found it
