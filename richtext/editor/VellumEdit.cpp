@@ -1085,8 +1085,12 @@ void TCustomVellumEdit::DoEnter() {
 void TCustomVellumEdit::DoExit() {
   TCustomVellum::DoExit();
   if (FDestroying) return;
-  // The Ctrl release may go to the window that took the focus.
-  if (FEditorOptions.Contains(vloCtrlJumps) && GetStyle()) EditData()->LeaveJumpMode();
+  // The Ctrl release may go to the window that took the focus (a command's
+  // dialog, Ctrl+P): the focus leaving moves no caret, so nothing scrolls.
+  if (FEditorOptions.Contains(vloCtrlJumps) && GetStyle()) {
+    const TVLEditVLData::THoldView still{*GetRootEditor()->EditData()};
+    EditData()->LeaveJumpMode();
+  }
   FPreedit.clear();
   HideCaret();
   FCaretVisible = false;
