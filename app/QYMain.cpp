@@ -8,6 +8,7 @@
 #include "app/QYEntryTree.h"
 #include "app/QYDatabase.h"
 #include "app/QYEditor.h"
+#include "app/QYEntryStore.h"
 #include "app/QYGlobalFind.h"
 #include "app/QYErrorDisplay.h"
 #include "app/QYMainPlacement.h"
@@ -26,6 +27,7 @@
 #include "richtext/model/VLStyleIni.h"
 #include "richtext/rtf/VLOfficeCnv.h"
 
+#include <algorithm>
 #include <exception>
 #include <map>
 #include <memory>
@@ -555,6 +557,54 @@ void RestoreCoveredViews() {
     }
   CoveredViews.clear();
 }
+
+// What a lock keeps of each journal's entry to show it again as it was
+// after Open: places and numbers only, never its text.
+struct TLockedPlace {
+  double Entry = 0;  // the stored date of the entry shown
+  std::vector<TEntryDocument::TCaretStep> Caret;
+  TPoint View;
+};
+std::map<Integer, TLockedPlace> LockedPlaces;
+
+void KeepLockedPlaces() {
+  LockedPlaces.clear();
+  for (TOpenJournal* j = FirstJournal; j; j = j->Next)
+    if (j->Document && !j->EntryUnread && j->EditorWindow) {
+      TVLEditVLData& d = *j->EditorWindow->QuilloryText->EditData();
+      LockedPlaces[j->JournalID] = {StoredEntryDate(j, j->EntryDate), j->Document->CaretPlace(),
+                                    TPoint(d.GetHOffset(), d.GetVOffset())};
+    }
+}
+
+bool SamePlace(const std::vector<TEntryDocument::TCaretStep>& a, const std::vector<TEntryDocument::TCaretStep>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+    return x.ItemNo == y.ItemNo && x.Offset == y.Offset && x.Row == y.Row && x.Col == y.Col;
+  });
+}
+
+// The entries read again after a lock, laid out in their windows: the
+// caret goes back into its cell at any depth (the cell editors open as a
+// click opens them; the tables are new objects, found again by their
+// places) and the view back where the user left it. An entry other than
+// the one locked (the day changed meanwhile) keeps what its load gave it.
+void RestoreLockedPlaces() {
+  for (TOpenJournal* j = JournalsLoaded ? FirstJournal : nullptr; j; j = j->Next) {
+    const auto kept = LockedPlaces.find(j->JournalID);
+    if (kept == LockedPlaces.end() || !j->Document || !j->EditorWindow || j->EntryUnread ||
+        StoredEntryDate(j, j->EntryDate) != kept->second.Entry)
+      continue;
+    TCustomVellumEdit* e = j->EditorWindow->QuilloryText;
+    const TVLEditVLData::THoldView still{*e->EditData()};
+    if (!SamePlace(j->Document->CaretPlace(), kept->second.Caret)) {
+      if (e->GetInplaceEditor()) e->DestroyInplaceEditor();
+      j->Document->PlaceCaretAt(kept->second.Caret);
+    }
+    e->HScrollTo(kept->second.View.X);
+    e->ScrollTo(kept->second.View.Y);
+  }
+  LockedPlaces.clear();
+}
 }  // namespace
 
 void TformQuilloryMain::SetScreenMode(Byte mode) {
@@ -695,6 +745,11 @@ void TformQuilloryMain::pbOpenQuilloryClick(TObject*) {
         table.Close();
         LoadJournalsHook();
         if (!FirstJournal && JournalCount() == 0) OfferFirstJournal();
+        // Laid out at their size first, the entries take their carets and
+        // views back.
+        Application->ProcessMessages();
+        RestoreLockedPlaces();
+        if (TformQuilloryEditor* w = CurrentEditorWindow()) w->FocusCaret();
       } else if (TformQuilloryEditor* w = CurrentEditorWindow()) {
         // Hidden, not locked: the entries laid out at their size again
         // show what they showed, and the cover's button had the keyboard,
@@ -718,6 +773,7 @@ void TformQuilloryMain::ActionLockExecute(TObject*) {
   StopGlobalFind();
   // The password brings each entry back with its caret where it was.
   KeepCaretPlaces();
+  KeepLockedPlaces();
   UnloadJournalsHook();
   // The tree reads no more without the password; it goes on at the next open.
   StopEntryTreeThreads();

@@ -171,13 +171,17 @@ struct TCaretWindow : qytest::TWindowMouseOn<qytest::TDiaryWindow> {
     return ClientWidgetOf(Edit())->mapToGlobal(
         QPoint(dx < 0 ? line.right() : line.left() + dx, line.top() + line.height() / 2));
   }
-  // The open cell editors (table and cell of each) and the caret of the
-  // innermost editor.
+  // The open cell editors (the table's item in the text around it and the
+  // cell of each) and the caret of the innermost editor: no addresses, so
+  // an entry read again compares equal when its carets are back in place.
   std::string CaretPlace() const {
     std::string place;
-    for (TVLTableInplaceEdit* c : Cells())
-      place += std::to_string(reinterpret_cast<uintptr_t>(c->Table)) + " " + std::to_string(c->Row) + "," +
+    TCustomVellumEdit* around = Edit();
+    for (TVLTableInplaceEdit* c : Cells()) {
+      place += std::to_string(around->EditData()->GetItemNo(c->Table)) + " " + std::to_string(c->Row) + "," +
                std::to_string(c->Col) + " > ";
+      around = c;
+    }
     TVLEditVLData& d = *Innermost()->EditData();
     return place + std::to_string(d.GetCaretItemNo()) + ":" + std::to_string(d.GetCaretOffset());
   }
@@ -427,7 +431,8 @@ TEST(EntryView, APressAfterScrollingAwayFromTheEditedCellLandsUnderThePointer) {
 // the window system hands them over (Ctrl+S, Ctrl+C, the entry tree shown
 // and hidden by Ctrl+Shift+E, Ctrl+H then Alt+O on the cover, also with
 // the view at the entry's end or the month calendar beside it), by the
-// menu or by the tool bar, and Preferences closed with OK. The keys then
+// menu or by the tool bar, Preferences closed with OK, and Lock then Open
+// with the password (the entry read again). The keys then
 // still reach the caret's editor, and a click where "tl 39" is puts the
 // next letter there.
 TEST(EntryView, StepsThatMoveNoCaretLeaveTheViewWhereItWas) {
@@ -480,6 +485,9 @@ TEST(EntryView, StepsThatMoveNoCaretLeaveTheViewWhereItWas) {
       {"the entry's text, Find that finds nothing", "first line", 0, TStep::FindNothing},
       {"a cell, Find that finds nothing", "cellX", 1, TStep::FindNothing},
       {"three tables deep, Find that finds nothing", "deepA", 3, TStep::FindNothing},
+      {"the entry's text, Lock then Open", "first line", 0, TStep::LockOpen},
+      {"a cell, Lock then Open", "cellX", 1, TStep::LockOpen},
+      {"three tables deep, Lock then Open", "deepA", 3, TStep::LockOpen},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
