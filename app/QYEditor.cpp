@@ -430,6 +430,7 @@ void TformQuilloryEditor::ForgetJournal() {
   QuilloryText->Clear();
   QuilloryText->ClearUndo();
   QuilloryText->Format();
+  QuilloryText->ReleasePaintCache();
 }
 
 bool TformQuilloryEditor::ReadOnly() const { return QuilloryText->GetReadOnly(); }

@@ -300,6 +300,7 @@ void TFormPrintPreview::ClearReport() {
     e->Clear();
     e->ClearUndo();
     e->Format();
+    e->ReleasePaintCache();
     e->VLData()->SetSensitive(false);
   }
   VLPrint1->FormatPages();

@@ -634,6 +634,13 @@ void TCustomVellumEdit::ClearUndo() {
   EditData()->RedoList->Clear();
 }
 
+void TCustomVellumEdit::ReleasePaintCache() {
+  if (TCustomVellumEdit* inner = InplaceEdit()) inner->ReleasePaintCache();
+  FCache.reset();
+  FCacheSpare.reset();
+  FCacheValid = false;
+}
+
 void TCustomVellumEdit::Undo() { RouteHistory(false); }
 
 void TCustomVellumEdit::Redo() { RouteHistory(true); }

@@ -204,6 +204,9 @@ public:
   // was turned on in, even when a command opened or closed cells meanwhile.
   void SetUndoGroupMode(bool on);
   void ClearUndo();
+  // Lets go of the picture of the window kept for quick repaints (it shows
+  // the text); the next paint draws everything again.
+  void ReleasePaintCache();
   // Undo and redo of the whole chain of open editors (this one, the cell
   // editors open inside it and the editors it is open in): the step comes
   // from the innermost editor that holds one, whichever editor is asked.

@@ -328,7 +328,8 @@ public:
   }
   ~TVLMeasuringRun() {
     FData.FRunActive = FOuter;
-    if (!FOuter) FData.FRunTexts.clear();
+    // The table is as long as the document: a long one's would stay after it.
+    if (!FOuter) FData.FRunTexts = decltype(FData.FRunTexts)();
   }
   TVLMeasuringRun(const TVLMeasuringRun&) = delete;
   TVLMeasuringRun& operator=(const TVLMeasuringRun&) = delete;
