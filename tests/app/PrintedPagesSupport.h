@@ -702,8 +702,11 @@ inline std::vector<std::string> Differences(const TScreen& screen, const TPdfLay
     }
     if (depth == 0) return false;
     for (size_t t = 0; t < screen.Words.size(); ++t) {
+      // (Or a word printed whole that may be the last piece of a broken one:
+      // "*" under "LI" | "NK" of "LINK*", taken by a "*" beside it.)
       if (t == i || !match[t] || match[t]->Text.size() >= screen.Words[i].Text.size() ||
-          screen.Words[i].Text.compare(0, match[t]->Text.size(), match[t]->Text) != 0)
+          (screen.Words[i].Text.compare(0, match[t]->Text.size(), match[t]->Text) != 0 &&
+           (pieces[t].size() != 1 || screen.Words[i].Text.find(match[t]->Text, 1) == std::string::npos)))
         continue;
       const std::vector<size_t> had = pieces[t];
       give(t);
