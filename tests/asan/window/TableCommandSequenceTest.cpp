@@ -4533,6 +4533,13 @@ TEST(TableCommandSequence, SequencesThatFoundFaults) {
   // in two cells: the check joined them into a word whose first run was
   // letter-spaced, as if the spacing of its capitals held for all of it.
   RunSeeds({50171}, 200, true);
+  // The wheel took the caret of a cell out of sight, then a command's
+  // window took the keyboard while Ctrl was still down in the cell (62053
+  // and 64031 printed by Ctrl+P, 64037 opened the menu bar for the entry
+  // tree): the cell editor, leaving the hyperlink mode as it lost the
+  // focus, showed its caret and scrolled the view back towards it.
+  RunSeeds({62053}, 10, true);
+  RunSeeds({64031, 64037}, 300, true);
 }
 
 // The faults the sequences found, each kept as the steps that found it
