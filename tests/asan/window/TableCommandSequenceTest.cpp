@@ -1452,8 +1452,7 @@ struct TSequence : TStillClock, TFindReportWorld {
     EXPECT_EQ(Shown(), Start) << "undoing everything does not give back the start";
   }
 
-  // ===========================================================================
-  // The steps the earlier faults were found with, each drawn as then: the
+  // ====================================================================  // The steps the earlier faults were found with, each drawn as then: the
   // sequences that found them replay step for step.
 
   void Command(const char* action) {
@@ -4539,6 +4538,14 @@ TEST(TableCommandSequence, SequencesThatFoundFaults) {
   // read them as "**".
   RunSeeds({50152}, 240, true);
   RunSeeds({61017}, 80, true);
+=======
+  // The wheel took the caret of a cell out of sight, then a command's
+  // window took the keyboard while Ctrl was still down in the cell (62053
+  // and 64031 printed by Ctrl+P, 64037 opened the menu bar for the entry
+  // tree): the cell editor, leaving the hyperlink mode as it lost the
+  // focus, showed its caret and scrolled the view back towards it.
+  RunSeeds({62053}, 10, true);
+  RunSeeds({64031, 64037}, 300, true);
 }
 
 // The faults the sequences found, each kept as the steps that found it
