@@ -1452,7 +1452,8 @@ struct TSequence : TStillClock, TFindReportWorld {
     EXPECT_EQ(Shown(), Start) << "undoing everything does not give back the start";
   }
 
-  // ====================================================================  // The steps the earlier faults were found with, each drawn as then: the
+  // ===========================================================================
+  // The steps the earlier faults were found with, each drawn as then: the
   // sequences that found them replay step for step.
 
   void Command(const char* action) {
@@ -4538,7 +4539,6 @@ TEST(TableCommandSequence, SequencesThatFoundFaults) {
   // read them as "**".
   RunSeeds({50152}, 240, true);
   RunSeeds({61017}, 80, true);
-=======
   // The wheel took the caret of a cell out of sight, then a command's
   // window took the keyboard while Ctrl was still down in the cell (62053
   // and 64031 printed by Ctrl+P, 64037 opened the menu bar for the entry
