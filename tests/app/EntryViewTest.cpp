@@ -16,6 +16,7 @@
 #include "platform/db/DBPassword.h"
 #include "platform/gui/Clipbrd.h"
 #include "platform/gui/CommonDialogs.h"
+#include "platform/gui/Printers.h"
 #include "richtext/view/VLCopy.h"
 
 #include <QAbstractItemView>
@@ -428,7 +429,8 @@ TEST(EntryView, APressAfterScrollingAwayFromTheEditedCellLandsUnderThePointer) {
 // the user did not ask for (the automatic save's minutes run out, the
 // lock's countdown ticking, the keyboard gone to another window and back,
 // a dialog opened and cancelled), and the commands given by their keys as
-// the window system hands them over (Ctrl+S, Ctrl+C, the entry tree shown
+// the window system hands them over (Ctrl+S, Ctrl+C, Ctrl+P printed or
+// cancelled, the entry tree shown
 // and hidden by Ctrl+Shift+E, Ctrl+H then Alt+O on the cover, also with
 // the view at the entry's end or the month calendar beside it), by the
 // menu or by the tool bar, Preferences closed with OK, and Lock then Open
@@ -437,7 +439,7 @@ TEST(EntryView, APressAfterScrollingAwayFromTheEditedCellLandsUnderThePointer) {
 // next letter there.
 TEST(EntryView, StepsThatMoveNoCaretLeaveTheViewWhereItWas) {
   enum class TStep { Save, Countdown, OtherWindow, Dialog, SaveKey, CopyKey, TreeKeys, SaveMenu, SaveButton,
-                     PreferencesOk, HideOpen, SaveCopy, LockOpen, FindNothing };
+                     PreferencesOk, HideOpen, SaveCopy, LockOpen, FindNothing, PrintKey, PrintCancelled };
   struct Case {
     const char* name;
     const char* paragraph;
@@ -488,6 +490,10 @@ TEST(EntryView, StepsThatMoveNoCaretLeaveTheViewWhereItWas) {
       {"the entry's text, Lock then Open", "first line", 0, TStep::LockOpen},
       {"a cell, Lock then Open", "cellX", 1, TStep::LockOpen},
       {"three tables deep, Lock then Open", "deepA", 3, TStep::LockOpen},
+      {"a cell, Ctrl+P printed", "cellX", 1, TStep::PrintKey},
+      {"three tables deep, Ctrl+P printed", "deepA", 3, TStep::PrintKey},
+      {"a cell below the view, Ctrl+P printed", "otherB", 1, TStep::PrintKey, -40, "tl 5", false, 30},
+      {"two tables deep, Ctrl+P cancelled", "nestB end", 2, TStep::PrintCancelled},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -655,6 +661,25 @@ TEST(EntryView, StepsThatMoveNoCaretLeaveTheViewWhereItWas) {
         ASSERT_TRUE(w.Settle());
         EXPECT_EQ(script.Shown.size(), 1u) << "the search said nothing";
         d->CloseDialog();
+        ASSERT_TRUE(w.Activate(w.Window()));
+        break;
+      }
+      case TStep::PrintKey:
+      case TStep::PrintCancelled: {
+        qytest::TempDir dir;
+        const std::string pdf = (dir / "entry.pdf").string();
+        const bool cancel = c.step == TStep::PrintCancelled;
+        TInteractionScript script;
+        script.Do([pdf, cancel](TInteraction& r) {
+          if (cancel) return static_cast<int>(mrCancel);
+          r.PrinterName = PdfFileChoice;
+          r.FileName = pdf;
+          return static_cast<int>(mrOk);
+        });
+        // (Asked to confirm, the user says yes.)
+        for (int i = 0; i < 3; ++i) script.Answer(IDYES);
+        ASSERT_TRUE(w.WindowKey(Qt::Key_P, Qt::ControlModifier));
+        ASSERT_TRUE(w.Settle());
         ASSERT_TRUE(w.Activate(w.Window()));
         break;
       }
