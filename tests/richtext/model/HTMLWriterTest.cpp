@@ -94,11 +94,14 @@ TEST(HTMLWriter, ListsNestInsideItems) {
   d.AddTextItem("deep", 0, -1);
   d.AddTextItem("after", 0, 0);
   for (const AnsiString& page : {Plain(d), WithCSS(d)}) {
-    EXPECT_EQ(Count(page, "<OL"), 3u) << page;
-    EXPECT_EQ(Count(page, "</OL>"), 3u);
-    // A list inside a list stands inside an item; the skipped level gets an
-    // unmarked item.
-    EXPECT_NE(page.find("<LI style=\"list-style-type: none;\"><OL"), AnsiString::npos) << page;
+    EXPECT_EQ(Count(page, "<OL"), 2u) << page;
+    EXPECT_EQ(Count(page, "</OL>"), 2u);
+    // A list inside a list stands inside the open item; a skipped level is
+    // not written (an unmarked item for it reads as an extra number in
+    // other readers).
+    EXPECT_EQ(page.find("list-style-type: none;"), AnsiString::npos) << page;
+    EXPECT_LT(page.find("one"), page.rfind("<OL"));
+    EXPECT_LT(page.find("deep"), page.find("</LI></OL></LI></OL>")) << page;
     EXPECT_LT(page.rfind("</OL>"), page.find("after"));
     EXPECT_NE(page.find("<LI value=1"), AnsiString::npos);
   }
