@@ -62,8 +62,12 @@ TEST(EditorScreenshot, TypedEntryWithSelectionAndCaret) {
   e.Key(Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
   ASSERT_TRUE(e.D().SelectionExists());
   EXPECT_EQ(e.Edit->GetSelText(), "it again");
-  QCoreApplication::processEvents();
-  EXPECT_TRUE(e.Edit->CaretVisible());
+  // On a busy machine the window system gives the window the keyboard a
+  // moment later; the caret shows from then on.
+  QWidget* window = WindowWidgetOf(e.Form.get());
+  window->activateWindow();
+  EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return e.Edit->CaretVisible(); }, 5000));
   // The heading's blue.
   EXPECT_EQ(KeepScreenshot(WindowWidgetOf(e.Form.get())->grab().toImage(), "editor.png", {500, 340, {0x003080}}), "");
 }
