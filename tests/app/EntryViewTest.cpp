@@ -39,6 +39,15 @@ struct TCaretWindow : qytest::TWindowMouseOn<qytest::TDiaryWindow> {
   using TWindowMouseOn::TWindowMouseOn;
   std::vector<TVLTableInplaceEdit*> Cells() const { return qytest::CellEditorChain(Edit()); }
 
+  // Open on the cover, the password typed, as the user does after a lock.
+  bool OpenFromCover() {
+    TInteractionScript script;
+    script.Do([](TInteraction& r) { return qytest::AnswerPasswordDialog(r, kPassword); });
+    for (int i = 0; i < 3; ++i) script.Answer(IDOK);
+    QTest::mouseClick(WidgetOf(Main->pbOpenQuillory), Qt::LeftButton);
+    return Settle();
+  }
+
   // The entry's scroll bar of one direction, when shown.
   QScrollBar* Bar(Qt::Orientation o) const {
     for (QScrollBar* b : ClientWidgetOf(Edit())->parentWidget()->findChildren<QScrollBar*>())
@@ -637,11 +646,7 @@ TEST(EntryView, StepsThatMoveNoCaretLeaveTheViewWhereItWas) {
           ASSERT_TRUE(w.WindowKey(Qt::Key_L, Qt::ControlModifier));
         }
         ASSERT_EQ(ScreenMode, smCover);
-        TInteractionScript script;
-        script.Do([](TInteraction& r) { return qytest::AnswerPasswordDialog(r, kPassword); });
-        for (int i = 0; i < 3; ++i) script.Answer(IDOK);
-        QTest::mouseClick(WidgetOf(w.Main->pbOpenQuillory), Qt::LeftButton);
-        ASSERT_TRUE(w.Settle());
+        ASSERT_TRUE(w.OpenFromCover());
         ASSERT_EQ(ScreenMode, smOpen);
         w.J = CurrentJournal;
         ASSERT_TRUE(w.J && w.J->EditorWindow);
@@ -1094,13 +1099,7 @@ TEST(EntryView, LockAndOpenPutTheCaretBackWhereItWas) {
         }
       }
       ASSERT_EQ(ScreenMode, smCover);
-      {
-        TInteractionScript script;
-        script.Do([](TInteraction& r) { return qytest::AnswerPasswordDialog(r, kPassword); });
-        for (int i = 0; i < 3; ++i) script.Answer(IDOK);
-        QTest::mouseClick(WidgetOf(w.Main->pbOpenQuillory), Qt::LeftButton);
-        ASSERT_TRUE(w.Settle());
-      }
+      ASSERT_TRUE(w.OpenFromCover());
     }
     ASSERT_EQ(ScreenMode, smOpen);
     w.J = CurrentJournal;
