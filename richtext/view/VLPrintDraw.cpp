@@ -7,6 +7,7 @@
 #include "richtext/view/VLPrint.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -123,7 +124,12 @@ void TCustomPrintableVLData::DrawPage(Integer pageNo, TCanvas* canvas, bool prev
       if (para->Border.Style != vlbNone || para->Background.Color != clNone || s->OnDrawParaBack) {
         // The box spans the paragraph's lines as on screen: a list number
         // in a smaller font than its line starts lower than the line.
-        Integer top = d->Top, bottom = d->Top;
+        // (On the page's own coordinates: an item cut over pages, a
+        // table's rows, holds only its part on this page, where it is
+        // drawn; all of it would run over the footer.)
+        const bool startsInPart = firstPart >= 0 && DrawItems[first]->PartCount() > 0;
+        const Integer topCoord2 = startsInPart ? GetPageTopCoord2(pageNo) : topCoord;
+        Integer top = std::numeric_limits<Integer>::max(), bottom = std::numeric_limits<Integer>::min();
         // A list's marker and text lie by the level's indents: the box
         // holds them, clear of its lines, as on screen.
         const bool list = item->StyleNo == vlsListMarker;
@@ -132,8 +138,15 @@ void TCustomPrintableVLData::DrawPage(Integer pageNo, TCanvas* canvas, bool prev
         Integer j = i;
         do {
           const TVLDrawLineInfo* e = DrawItems[j];
-          top = std::min(top, e->Top);
-          bottom = std::max(bottom, e->Top + e->Height + e->ExtraSpaceBelow);
+          Integer y = e->Top - (j > first ? topCoord2 : topCoord), h = e->Height + e->ExtraSpaceBelow;
+          if (j == first && startsInPart) {
+            y = -topCoord;
+            h = e->PartHeight(firstPart);
+          } else if (j == last && j != first && e->PartCount() > 0) {
+            h = e->PartHeight(0);
+          }
+          top = std::min(top, y);
+          bottom = std::max(bottom, y + h);
           itemsLeft = std::min(itemsLeft, e->Left);
           itemsRight = std::max(itemsRight, e->Left + e->Width);
           ++j;
@@ -146,7 +159,7 @@ void TCustomPrintableVLData::DrawPage(Integer pageNo, TCanvas* canvas, bool prev
           paraLeft = std::min(paraLeft, left + itemsLeft - clear);
           paraRight = std::max(paraRight, left + itemsRight + clear);
         }
-        TRect r(paraLeft, top - topCoord, paraRight, bottom - topCoord);
+        TRect r(paraLeft, top, paraRight, bottom);
         para->Background.PrepareDrawScaled(r, sad);
         s->DrawParaBack(canvas, item->ParaNo, r, mode, true);
         para->Border.DrawScaled(r, canvas, mode, sad);

@@ -420,8 +420,16 @@ class TWordFloors {
 public:
   TWordFloors(const TScreen& screen, const std::vector<std::vector<TPdfWord>>& pieces) : S(screen) {
     for (size_t i = 0; i < screen.Words.size(); ++i) {
+      // A spaced letter takes its spacing after it, the last one of each
+      // piece too, where pdftotext's box ends at its ink.
+      const TShownWord& s = screen.Words[i];
       double w = 0;
-      for (const TPdfWord& p : pieces[i]) w += p.XMax - p.XMin;
+      size_t at = 0;
+      for (const TPdfWord& p : pieces[i]) {
+        w += p.XMax - p.XMin;
+        at += p.Text.size();
+        if (s.Spacing > 0) w += at - 1 < s.Spacings.size() ? s.Spacings[at - 1] : s.Spacing;
+      }
       double& need = Need[screen.Words[i].Cell];
       need = std::max(need, w + screen.Words[i].Indent);
     }
@@ -663,11 +671,17 @@ inline std::vector<std::string> Differences(const TScreen& screen, const TPdfLay
       if (shown[screen.Words[i].Text] == 1) last[screen.Words[i].Cell] = i;
     }
   }
+  // A word the screen shows more than once with nothing before it in its
+  // cell to follow waits for those that have: else it takes the first of
+  // its like anywhere ("don’t" of a narrow nested column taking the body's
+  // whole one, the body's left the column's letters).
   std::vector<bool> tried(screen.Words.size(), false);
+  for (const bool loose : {false, true})
   for (bool progress = true; progress;) {
     progress = false;
     for (size_t i = 0; i < screen.Words.size(); ++i) {
       if (match[i] || tried[i] || (before[i] != none && !match[before[i]])) continue;
+      if (!loose && before[i] == none && shown[screen.Words[i].Text] > 1) continue;
       tried[i] = true;
       const TPdfWord* anchor = before[i] == none ? nullptr : matchEnd[before[i]];
       size_t best = pdf.Words.size();

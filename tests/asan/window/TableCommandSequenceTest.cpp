@@ -4544,8 +4544,21 @@ TEST(TableCommandSequence, SequencesThatFoundFaults) {
   // and 64031 printed by Ctrl+P, 64037 opened the menu bar for the entry
   // tree): the cell editor, leaving the hyperlink mode as it lost the
   // focus, showed its caret and scrolled the view back towards it.
-  RunSeeds({62053}, 10, true);
+  // 62053 goes on to step 121, which prints a table whose column of a
+  // letter-spaced date cannot keep every word whole: the check took the
+  // spaced word for narrower than it is (no spacing after each line's
+  // last letter) and the table for one with room for all.
+  RunSeeds({62053}, 121, true);
   RunSeeds({64031, 64037}, 300, true);
+  // The first 241 steps of 70231 printed "don’t" whole in the body and
+  // broken into letters in a narrow nested column: the check gave the
+  // body's whole word to the column's, which has nothing before it to
+  // follow, and read the body's as broken with room on its line.
+  RunSeeds({70231}, 241, true);
+  // The first 281 steps of 82032 coloured the paragraph of a table cut
+  // over two pages: the colour was filled as deep as the whole table on
+  // the first page, over its footer, and at the same place on the second.
+  RunSeeds({82032}, 281, true);
 }
 
 // The faults the sequences found, each kept as the steps that found it
