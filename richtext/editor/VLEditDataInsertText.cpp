@@ -226,21 +226,23 @@ bool TVLEditVLData::InsertTextFromFile(const String& fileName, bool caretAtStart
   BeginUndoSequence(vlutInsert, true);
   for (char& c : bytes)
     if (c == '\0') c = ' ';
+  // A well-formed UTF-8 file is the locale's text; any other is 8-bit text
+  // of the style's code page.
+  if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
+  const bool utf8 = std::any_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) != 0; }) &&
+                    IsUtf8(bytes);
   // Form feeds: the following line starts after a page break.
   TVLStyle* style = GetStyle();
   const Integer spaces = style ? style->SpacesInTab : 8;
-  const Integer styleNo = CurTextStyleNo;
+  // UTF-8 text the style's code page cannot hold goes in the style's
+  // Unicode twin, as typed text does: not as question marks.
+  const Integer styleNo = utf8 ? StyleForText(CurTextStyleNo, Utf8ToWide(bytes)) : CurTextStyleNo;
   const Integer actual = GetActualStyleNo(styleNo, CurParaStyleNo);
   const bool unicode = style && actual >= 0 && actual < style->TextStyles->Count() &&
                        style->TextStyles->Items(actual)->Unicode;
   std::vector<TTextPiece> pieces;
   TTextPiece cur;
   bool pendingBreak = false;
-  // A well-formed UTF-8 file is the locale's text; any other is 8-bit text
-  // of the style's code page.
-  if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
-  const bool utf8 = std::any_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) != 0; }) &&
-                    IsUtf8(bytes);
   auto flush = [&] {
     const AnsiString line = ::ReplaceTabs(cur.Text, spaces);
     if (utf8)

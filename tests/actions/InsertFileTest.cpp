@@ -58,6 +58,8 @@ TEST(InsertFile, EachFilterEntryReadsItsFormatAndUnreadableFilesChangeNothing) {
       {"UTF-16 detected", {ffiVLF, ffiRTF, ffiTextAuto}, 3, utf16, "abhicd"},
       {"odd length read as 8-bit", {ffiTextAuto}, 1, "odd", "aboddcd"},
       {"8-bit text", {ffiTextANSI, ffiTextUnicode}, 1, "plain", "abplaincd"},
+      {"UTF-8 text the style's code page has no letters for", {ffiTextAuto}, 1, "\xCF\x89\xCE\xA3\xCE\xBC \xCF\x88",
+       "ab\xCF\x89\xCE\xA3\xCE\xBC \xCF\x88" "cd"},
       {"UTF-16 text", {ffiTextANSI, ffiTextUnicode}, 2, utf16, "abhicd"},
       {"RTF under the Vellum entry is read as RTF", {ffiVLF, ffiRTF}, 1, "{\\rtf1\\ansi hello}", "abhellocd"},
       {"not a VLF file", {ffiVLF}, 1, "this is no document", nullptr},
