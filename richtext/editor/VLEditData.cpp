@@ -327,7 +327,7 @@ void TVLEditVLData::PlaceCaret(bool scrollToCaret, bool updateFirst, bool keepCu
       const TVLDrawLineInfo* di = DrawItems[CaretDrawItemNo];
       dh = di->Height;
       h = std::min(di->Height + 2, MaxCaretHeight);
-      CaretX = stop->X - 1 + stop->Shift;
+      CaretX = CaretXOf(*stop);
       CaretY = di->Top - 1;
     }
   }
@@ -386,6 +386,15 @@ void TVLEditVLData::PlaceCaret(bool scrollToCaret, bool updateFirst, bool keepCu
   }
   if (scrollToCaret && !CaptureMouseItem) ScrollToCaret();
   DoCaretMove();
+}
+
+Integer TVLEditVLData::CaretXOf(const TVLCharPos& stop) {
+  const Integer x = stop.X - 1 + stop.Shift;
+  // Spaces that end a line hang past the document's edge, where no
+  // scrolling reaches: the caret after them stands on the last column the
+  // view can show.
+  if (DocumentWidth <= 0) return x;
+  return std::min(x, std::max(GetWidth(), GetLeftMargin() + DocumentWidth + GetRightMargin()) - CaretWidth);
 }
 
 bool TVLEditVLData::CaretInView(Integer wide, Integer high) {
@@ -559,7 +568,7 @@ void TVLEditVLData::GetSelectionBoundsOrCaret(Integer& startNo, Integer& startOf
 bool TVLEditVLData::GetCaretClientPoint(TPoint& point) {
   const TVLCharPos* stop = CaretStop();
   if (!stop || CaretDrawItemNo < 0 || CaretDrawItemNo >= DrawItems.Count()) return false;
-  point = TPoint{stop->X - 1 + stop->Shift - GetHOffset(), DrawItems[CaretDrawItemNo]->Top - 1 - GetVOffset()};
+  point = TPoint{CaretXOf(*stop) - GetHOffset(), DrawItems[CaretDrawItemNo]->Top - 1 - GetVOffset()};
   return true;
 }
 

@@ -97,6 +97,8 @@ public:
   // ---- caret (VLEditData.cpp) ---------------------------------------------
   void BuildCharPositions(Integer target);
   void PlaceCaret(bool scrollToCaret, bool updateFirst, bool keepCurStyles);
+  // Where the caret at a stop stands in the document.
+  Integer CaretXOf(const TVLCharPos& stop);
   // Scrolls the caret placed last into view, up and down and sideways.
   void ScrollToCaret();
   // Set while the caret goes where the user looks (a press or its release

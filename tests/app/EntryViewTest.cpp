@@ -12,6 +12,7 @@
 #include "app/QYAutoSave.h"
 #include "app/QYEntryTree.h"
 #include "app/QYPassword.h"
+#include "app/QYPrintPreview.h"
 #include "app/QYProfile.h"
 #include "platform/db/DBPassword.h"
 #include "platform/gui/Clipbrd.h"
@@ -21,14 +22,20 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QImage>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollBar>
+#include <QTimer>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
+#include <iterator>
+#include <memory>
 #include <string>
 
 namespace {
@@ -204,8 +211,10 @@ struct TCaretWindow : qytest::TWindowMouseOn<qytest::TDiaryWindow> {
 // moving into a far cell of a wide table, Backspace after a wide
 // table (which selects it and shows it from its left edge), Select All from
 // a cell (the caret goes to the selection's end), Right onto a table taller
-// than the view (the caret as tall as the table shows its top), and the view
-// narrowed under a caret it showed.
+// than the view (the caret as tall as the table shows its top), the view
+// narrowed under a caret it showed, and spaces typed at the end of a full
+// line of the entry or of a cell (they hang past the edge; the caret stays
+// on it).
 TEST(EntryView, TheViewScrollsSidewaysToShowTheCaret) {
   // The steps before the letter; what went wrong on the way, "" when none.
   struct Case {
@@ -327,6 +336,23 @@ TEST(EntryView, TheViewScrollsSidewaysToShowTheCaret) {
          return "";
        },
        " x"},
+      {"spaces typed after the last word of a full line",
+       [](TCaretWindow& w) -> std::string {
+         TVLEditVLData& d = *w.Edit()->EditData();
+         for (int i = 0; d.CaretX < d.GetWidth() * 7 / 8; ++i)
+           if (i > 200 || !w.Type("word" + std::to_string(i) + " ")) return "typing";
+         return w.Type(std::string(40, ' ')) ? "" : "typing spaces";
+       },
+       std::string(40, ' ') + "x"},
+      {"spaces typed after the last word of a cell's full line",
+       [](TCaretWindow& w) -> std::string {
+         if (!w.Type("first") || !w.Key(Qt::Key_Return) || !w.InsertTable(1, 1)) return "no table";
+         TVLEditVLData& d = *w.Innermost()->EditData();
+         for (int i = 0; d.CaretX < d.GetWidth() * 7 / 8; ++i)
+           if (i > 200 || !w.Type("word" + std::to_string(i) + " ")) return "typing";
+         return w.Type(std::string(40, ' ')) ? "" : "typing spaces";
+       },
+       std::string(40, ' ') + "x"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -5027,6 +5027,15 @@ const TRecorded kRecorded[] = {
     {"a double click on a table's border while a row of a table wider than the view is selected", 0,
      {"table 1 2", "click outside", "border 0.0 column 1 -400", "key Ctrl+End", "table 1 2", "border 0.1 column 1 600",
       "command vlActionTableSelectRows", "double-click 0.0 0,0"}},
+    // Found by 66092, 65004 and 65009: a space typed after the last word
+    // of a full line, of the entry or of a cell. Spaces that end a line
+    // hang past the document's edge, and the caret after them stood where
+    // no scrolling reaches (past the cell editor's edge in a cell).
+    {"spaces typed after the last word of a full line of the entry and of a cell", 0,
+     {"key Ctrl+End", "key Return", "type word0 word1 word2 word3 word4 word5 word6 word7 word8 word9 word10 word11 word12 "
+      "word13 ", "type " + std::string(40, ' '), "key Return", "table 1 1",
+      "type word0 word1 word2 word3 word4 word5 word6 word7 word8 word9 word10 word11 word12 word13 ",
+      "type " + std::string(40, ' '), "type x"}},
     // Found by a user: tables two and three deep in the narrow column of a
     // table whose border was dragged, their words at 18 points. On paper
     // the outer columns kept their dragged shares and the nested tables
