@@ -127,6 +127,17 @@ void AddWords(TCustomVLData& data, String& text) {
   }
 }
 
+// The value of attribute in the tag xml[from, to), or "" without it.
+std::string AttributeOf(const std::string& xml, size_t from, size_t to, const std::string& attribute) {
+  const std::string key = " " + attribute + "=";
+  const size_t at = xml.find(key, from);
+  if (at == std::string::npos || at + key.size() + 1 >= to) return std::string();
+  const char quote = xml[at + key.size()];
+  const size_t end = xml.find(quote, at + key.size() + 1);
+  if (end == std::string::npos || end > to) return std::string();
+  return xml.substr(at + key.size() + 1, end - at - key.size() - 1);
+}
+
 }  // namespace
 
 bool VLOpenDocumentText(const String& fileName, TVLFileText& text) {
@@ -138,11 +149,16 @@ bool VLOpenDocumentText(const String& fileName, TVLFileText& text) {
   String all;
   // Inside a paragraph or heading; inside text that is not the document's.
   int inParagraph = 0, skipped = 0, tables = 0;
-  size_t at = body;
+  // The levels each list style of the file has, and the style of each
+  // list open in the text (a nested list without one takes its parent's).
+  std::map<std::string, std::vector<int>> listLevels;
+  std::vector<std::string> lists;
+  std::string listStyle;
+  size_t at = 0;
   while (at < xml.size()) {
     const size_t open = xml.find('<', at);
     const size_t stop = open == std::string::npos ? xml.size() : open;
-    if (inParagraph > 0 && skipped == 0) AppendCharacters(xml, at, stop, all);
+    if (inParagraph > 0 && skipped == 0 && at > body) AppendCharacters(xml, at, stop, all);
     if (open == std::string::npos) break;
     if (xml.compare(open, 4, "<!--") == 0) {
       const size_t end = xml.find("-->", open);
@@ -160,6 +176,29 @@ bool VLOpenDocumentText(const String& fileName, TVLFileText& text) {
     const size_t nameAt = open + (ending ? 2 : 1);
     const size_t nameEnd = std::min(xml.find_first_of(" \t\r\n/>", nameAt), close);
     const std::string name = xml.substr(nameAt, nameEnd - nameAt);
+    if (open < body) {
+      // The list styles, before the text.
+      if (ending && name == "text:list-style") listStyle.clear();
+      if (!ending && name == "text:list-style") listStyle = AttributeOf(xml, open, close, "style:name");
+      if (!ending && !listStyle.empty() && name.rfind("text:list-level-style-", 0) == 0)
+        listLevels[listStyle].push_back(std::atoi(AttributeOf(xml, open, close, "text:level").c_str()));
+      continue;
+    }
+    if (name == "text:list" && ending && !lists.empty()) lists.pop_back();
+    if (name == "text:list" && !ending && !empty) {
+      if (lists.empty() && tables == 0)
+        text.ListsGoingOn.push_back(AttributeOf(xml, open, close, "text:continue-numbering") == "true" ||
+                                    !AttributeOf(xml, open, close, "text:continue-list").empty());
+      std::string style = AttributeOf(xml, open, close, "text:style-name");
+      if (style.empty() && !lists.empty()) style = lists.back();
+      lists.push_back(style);
+      const auto levels = listLevels.find(style);
+      const int depth = static_cast<int>(lists.size());
+      if (levels != listLevels.end() &&
+          std::find(levels->second.begin(), levels->second.end(), depth) == levels->second.end() &&
+          std::any_of(levels->second.begin(), levels->second.end(), [depth](int l) { return l < depth; }))
+        text.ListsBeyondTheirLevels = true;
+    }
     const bool paragraph = name == "text:p" || name == "text:h";
     // Paragraphs, blanks, tabs and line breaks part words; the runs of a
     // paragraph (spans, links) do not.

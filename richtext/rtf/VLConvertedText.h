@@ -13,6 +13,15 @@ struct TVLFileText {
   std::vector<String> Words;
   // A table stands in a cell of another.
   bool NestedTables = false;
+  // A list stands deeper than its own list style has levels for (a writer
+  // that styles a nested list as a list of its own, from its first level):
+  // the office suite numbers it 1., 2., ... whatever that first level's
+  // numbers.
+  bool ListsBeyondTheirLevels = false;
+  // Each list of the text outside tables, in order: whether its numbers go
+  // on from the list before it (a paragraph between two items parts them
+  // into two lists in the file).
+  std::vector<bool> ListsGoingOn;
 };
 
 // The words of an OpenDocument file's body (its content.xml): paragraphs

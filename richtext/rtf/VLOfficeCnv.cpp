@@ -397,8 +397,13 @@ bool WritePageFilter(const String& fileName, const String& copyName, const Strin
 // would flatten nested tables and drop merges), every list as a list of the
 // RTF list table (the writer writes list numbers as text). The reader drops empty
 // paragraphs: two tables that had one between them get one again, or their
-// rows would run together into one table, in the text as in a cell.
-bool WriteReadFilter(const String& fileName) {
+// rows would run together into one table, in the text as in a cell. The
+// reader numbers each list of an OpenDocument file from its own start:
+// listsGoingOn (of the file's lists outside tables) says which count on.
+bool WriteReadFilter(const String& fileName, const std::vector<bool>& listsGoingOn) {
+  String goingOn = "local lists_going_on = {";
+  for (const bool on : listsGoingOn) goingOn += on ? "true," : "false,";
+  goingOn += "}\n";
   static const char text[] = R"lua(-- Lists go to RTF as lists (the converter's RTF writer writes their
 -- numbers as text): one list of the list table for each list, its levels
 -- as the list and the lists in its items number them.
@@ -612,13 +617,35 @@ function Pandoc(doc)
     blocks = kept
   end
   if from == 'html' then blocks = pandoc.Pandoc(blocks):walk({Str = page_blanks}).blocks end
+  -- The reader numbers every list from its own start; one the file says
+  -- goes on from the list before (its items stand apart) counts on.
+  local list_at = {}
+  for i, b in ipairs(blocks) do
+    if b.t == 'OrderedList' or b.t == 'BulletList' then list_at[#list_at + 1] = i end
+  end
+  if #list_at == #lists_going_on then
+    local before
+    for k, i in ipairs(list_at) do
+      local b = blocks[i]
+      if b.t == 'OrderedList' then
+        if lists_going_on[k] and before then
+          local a = b.listAttributes
+          b = pandoc.OrderedList(b.content, pandoc.ListAttributes(before.listAttributes.start + #before.content,
+                                                                  a.style, a.delimiter))
+          blocks[i] = b
+        end
+        before = b
+      end
+    end
+  end
   blocks = tables(blocks)
   local lists = list_table()
   if lists then meta['header-includes'] = pandoc.MetaBlocks({pandoc.RawBlock('rtf', lists)}) end
   return pandoc.Pandoc(blocks, meta)
 end
 )lua";
-  return WritePrivateFile(fileName, text, sizeof text - 1);
+  const String all = goingOn + String(text, sizeof text - 1);
+  return WritePrivateFile(fileName, all.data(), all.size());
 }
 
 constexpr char kRunPrefix[] = "run-";
@@ -1157,7 +1184,7 @@ void TVLOfficeCnvList::ImportRTF(const String& fileName, Integer index, TMemoryS
   stream.Clear();
   FOwner->ReadBy = index;
   FOwner->WordsInFile = FOwner->WordsNotRead = 0;
-  FOwner->NestedTablesLeftOut = false;
+  FOwner->NestedTablesLeftOut = FOwner->ListsNumberedAsOfficeSuite = false;
   if (index < 0 || index >= Count() || GetItem(index)->ImportCommand.empty()) {
     FOwner->ErrorCode = 2;
     Abort();
@@ -1190,7 +1217,12 @@ void TVLOfficeCnvList::ImportRTF(const String& fileName, Integer index, TMemoryS
   if (FOwner->OnConverting) FOwner->OnConverting(FOwner, 0);
   Integer code = 4;
   const TWorkFolder work;
-  const auto filterMade = [&command](const String& name) { return !Mentions(command, "%5") || WriteReadFilter(name); };
+  // Which lists go on from the one before, where the converter reads the
+  // file itself (not the office suite's Word document of it).
+  const std::vector<bool> goingOn = toWord.empty() ? held.ListsGoingOn : std::vector<bool>();
+  const auto filterMade = [&command, &goingOn](const String& name) {
+    return !Mentions(command, "%5") || WriteReadFilter(name, goingOn);
+  };
   if (work.Made() && (!(Mentions(command, "%4") || Mentions(toWord, "%4")) || work.MakeOfficeProfile()) &&
       filterMade(work.Names(String(), String()).Filter)) {
     TRunNames names = work.Names(AbsoluteName(fileName), "import.rtf");
@@ -1231,6 +1263,7 @@ void TVLOfficeCnvList::ImportRTF(const String& fileName, Integer index, TMemoryS
     FOwner->WordsInFile = held.Words.size();
     FOwner->WordsNotRead = VLWordsMissing(held.Words, VLRTFWords(stream));
     FOwner->NestedTablesLeftOut = held.NestedTables && GetItem(index)->LeavesOutNestedTables;
+    FOwner->ListsNumberedAsOfficeSuite = held.ListsBeyondTheirLevels && (GetItem(index)->OfficeSuite || !toWord.empty());
   }
   if (FOwner->OnConverting) FOwner->OnConverting(FOwner, 100);
 }
@@ -1393,14 +1426,21 @@ String TVLOfficeConverter::ErrorText() const {
 
 String TVLOfficeConverter::NotReadText() {
   TVLOfficeCnvList& list = GetImportConverters();
-  if (WordsNotRead == 0 || ReadBy < 0 || ReadBy >= list.Count()) return String();
+  // Numbers the writer of the file meant otherwise.
+  const String renumbered =
+      ListsNumberedAsOfficeSuite
+          ? String(" A list the file nests deeper than its list style reaches is numbered 1., 2., ... as LibreOffice "
+                   "shows it, not with the numbers of its own list style.")
+          : String();
+  if (ReadBy < 0 || ReadBy >= list.Count()) return String();
+  if (WordsNotRead == 0) return renumbered.empty() ? String() : "The text was inserted." + renumbered;
   String text = "The text was inserted, but " + std::to_string(WordsNotRead) + " of the " +
                 std::to_string(WordsInFile) + " words the file holds could not be read by the converter \"" +
                 list.GetItem(ReadBy)->Name + "\"";
   if (NestedTablesLeftOut)
     text += ": it leaves out the tables that stand in another table's cells (LibreOffice's converter reads them, "
             "where it is installed)";
-  return text + ".";
+  return text + "." + renumbered;
 }
 
 TVLOfficeCnvList& TVLOfficeConverter::GetImportConverters() {

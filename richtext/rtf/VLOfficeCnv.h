@@ -179,8 +179,11 @@ public:
   size_t WordsNotRead = 0;
   // The file has tables nested in tables, which the converter left out.
   bool NestedTablesLeftOut = false;
-  // What the last import could not read, for the user; empty when it read
-  // every word.
+  // The file nests a list deeper than its list style has levels for, and
+  // the office suite, which numbers it 1., 2., ..., read it.
+  bool ListsNumberedAsOfficeSuite = false;
+  // What the last import could not read or changed, for the user; empty
+  // when it read every word as the file holds it.
   String NotReadText();
   // Why the description file was ignored, once per file and reason in the
   // program's run: empty when it was read, missing, or already told.

@@ -335,11 +335,17 @@ std::vector<std::string> FileParagraphs(const fs::path& file) {
   return out;
 }
 
+int ConverterOf(TVLOfficeCnvList& list, const String& mask, bool pandoc, bool import);
+void InsertThroughImportConverter(TEditorBench& back, const fs::path& file, int in, std::vector<std::string>* told,
+                                  TvlFileImportFilter own);
+
 // An entry with empty paragraphs, blanks at a paragraph's start and end and
 // a doubled blank: every copy through the document converter holds each
 // paragraph with the blanks it has, no no-break space stands in for a
 // blank, and an empty paragraph stays an empty paragraph. (A book's HTML
-// writer shows a doubled blank as one, as a browser would.)
+// writer shows a doubled blank as one, as a browser would.) The
+// OpenDocument copy inserted through the converter's own reader brings
+// every blank back.
 TEST(ConvertedCopyContent, PandocCopiesKeepBlanksAndEmptyParagraphsAsTyped) {
   qytest::TempDir dir;
   TEditorBench b;
@@ -364,6 +370,15 @@ TEST(ConvertedCopyContent, PandocCopiesKeepBlanksAndEmptyParagraphsAsTyped) {
     if (copy.extension() == ".epub") expected.back() = "four five";
     EXPECT_EQ(FileParagraphs(copy), expected);
     EXPECT_EQ(TextOf(copy).find("\xC2\xA0"), std::string::npos);
+    if (copy.extension() != ".odt") continue;
+    TEditorBench back;
+    std::vector<std::string> told;
+    InsertThroughImportConverter(back, copy, ConverterOf(probe.GetImportConverters(), "*.odt", true, true), &told,
+                                 ffiOfficeConverters);
+    std::vector<std::string> read;
+    nestedentry::Paragraphs(*back.Edit->VLData(), read);
+    EXPECT_EQ(read, entry);
+    EXPECT_TRUE(told.empty()) << told.front();
   }
   EXPECT_EQ(checked, 4);
 }
@@ -684,9 +699,12 @@ void AsTheEntryEditor(TVellumEdit* edit) {
 
 // An entry of lists whose items stand apart (upper-case Roman, "a)"
 // letters, numbers with a lower-case Roman second level, one of its items
-// after a paragraph), subscripts and a superscript, a line break, Symbol
-// font text, a typed "&amp;", a "|" that starts a paragraph, runs of
-// blanks, and a table whose cell holds a bulleted and a numbered list.
+// after a paragraph; items and the paragraphs between them aligned left,
+// right, centred and justified, indented and spaced; lower-case Roman under
+// a bullet), subscripts and a
+// superscript, a line break, Symbol font text, a typed "&amp;", a "|" that
+// starts a paragraph, runs of blanks, and a table whose cell holds a
+// bulleted and a numbered list.
 const char kListsEntry[] =
     "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset2 Symbol;}}{\\*\\listtable"
     "{\\list{\\listlevel\\levelnfc1\\levelstartat1{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\li720\\fi-360}"
@@ -697,20 +715,25 @@ const char kListsEntry[] =
     "{\\listlevel\\levelnfc2\\levelstartat1{\\leveltext\\'02\\'01.;}{\\levelnumbers\\'01;}\\li1440\\fi-360}\\listid3}"
     "{\\list{\\listlevel\\levelnfc23{\\leveltext\\'01\\u8226 ?;}{\\levelnumbers;}\\li720\\fi-360}\\listid4}"
     "{\\list{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\li720\\fi-360}"
-    "\\listid5}}"
+    "\\listid5}"
+    "{\\list{\\listlevel\\levelnfc23{\\leveltext\\'01\\u8226 ?;}{\\levelnumbers;}\\li720\\fi-360}"
+    "{\\listlevel\\levelnfc2\\levelstartat1{\\leveltext\\'02\\'01.;}{\\levelnumbers\\'01;}\\li1440\\fi-360}\\listid6}}"
     "{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}{\\listoverride\\listid2\\ls2}"
-    "{\\listoverride\\listid3\\ls3}{\\listoverride\\listid4\\ls4}{\\listoverride\\listid5\\ls5}}"
+    "{\\listoverride\\listid3\\ls3}{\\listoverride\\listid4\\ls4}{\\listoverride\\listid5\\ls5}"
+    "{\\listoverride\\listid6\\ls6}}"
     "\\pard Water is H{\\sub 2}O and x{\\sub i} counts; the 45{\\super th} vertebrae are long.\\par"
     "\\pard alpha\\line beta gamma\\par"
     "\\pard Greek {\\f1 wSmy} letters, fish &amp; chips, and  two   blanks.\\par"
     "\\pard | a bar first\\par"
-    "\\pard\\ls1\\ilvl0 Align left\\par\\pard A paragraph between.\\par"
-    "\\pard\\ls1\\ilvl0 Align right\\par\\pard Another paragraph between.\\par"
+    "\\pard\\ls1\\ilvl0\\ql Align left\\par\\pard\\qc\\li1440\\sb240 A paragraph between.\\par"
+    "\\pard\\ls1\\ilvl0\\qr Align right\\par\\pard\\qj\\ri720\\sb120 Another paragraph between.\\par"
     "\\pard\\ls1\\ilvl0 Third item\\par\\pard\\ls1\\ilvl0 Fourth item\\par"
-    "\\pard\\ls2\\ilvl0 letter one\\par\\pard Between the letters.\\par\\pard\\ls2\\ilvl0 letter two\\par"
+    "\\pard\\ls2\\ilvl0 letter one\\par\\pard\\qr Between the letters.\\par\\pard\\ls2\\ilvl0 letter two\\par"
     "\\pard\\ls3\\ilvl0 Decimal one\\par\\pard\\ls3\\ilvl1 roman one\\par\\pard\\ls3\\ilvl1 roman two\\par"
     "\\pard Between the romans.\\par\\pard\\ls3\\ilvl1 roman three\\par"
     "\\pard Between the numbers.\\par\\pard\\ls3\\ilvl0 Decimal two\\par"
+    "\\pard\\ls6\\ilvl0 bullet above romans\\par\\pard\\ls6\\ilvl1 roman under a bullet\\par"
+    "\\pard\\ls6\\ilvl1 second roman under it\\par"
     "\\pard Before the cells.\\par"
     "\\trowd\\cellx4000\\cellx8000\\pard\\intbl Cell words\\par"
     "\\pard\\intbl\\ls4\\ilvl0 bullet in a cell\\par\\pard\\intbl\\ls5\\ilvl0 numbered in a cell\\par"
@@ -803,13 +826,6 @@ std::vector<std::string> WithoutParentheses(std::vector<std::string> tokens) {
   return tokens;
 }
 
-// Tokens as an 8-bit text file of the code page holds them: a character it
-// has no code for is a question mark (the user chose a format without it).
-std::vector<std::string> ThroughCodePage(std::vector<std::string> tokens, Cardinal codePage) {
-  for (std::string& t : tokens) t = WideToUtf8(AnsiToWide(WideToAnsi(Utf8ToWide(t), codePage), codePage));
-  return tokens;
-}
-
 // Where two token lists first part: "at N: a | b", or "" when they agree.
 std::string FirstDifference(const std::vector<std::string>& a, const std::vector<std::string>& b) {
   size_t n = 0;
@@ -826,8 +842,8 @@ std::string FirstDifference(const std::vector<std::string>& a, const std::vector
 // Every import route the program offers, over the program's own copies
 // through every export route, with both converters installed and with the
 // document converter alone: an entry of lists whose items stand apart,
-// subscripts and a line break, with tables nested two and three deep with
-// merged cells. Its words and list numbers come back as the entry shows
+// subscripts and a line break, with one table, or with tables nested two
+// and three deep with merged cells. Its words and list numbers come back as the entry shows
 // them, in their order and their cells, its tables in their shape and its
 // lists as lists (but from text files), or the user is told what changed; nothing is told
 // where nothing changed. The table of routes goes to the test's output.
@@ -857,7 +873,8 @@ TEST(ConvertedCopyContent, EveryImportRouteBringsBackWhatTheEntryShowsOrTellsWha
     }
     ASSERT_EQ(ConverterOf(imports, "*.odt", false, true) >= 0, office) << "the set-up installs both converters";
     ASSERT_GE(routes.size(), office ? 13u : 10u);
-    for (const int depth : {2, 3}) {
+    // Depth 1: no nested tables, so every reader reads the file itself.
+    for (const int depth : {1, 2, 3}) {
       for (const TRoute& route : routes) {
         const std::string where = std::string(office ? "both" : "pandoc") + " | " + std::to_string(depth) + " | " + route.Name;
         SCOPED_TRACE(where);
@@ -866,17 +883,13 @@ TEST(ConvertedCopyContent, EveryImportRouteBringsBackWhatTheEntryShowsOrTellsWha
         const Integer bold = b.AddText([](TFontInfo& f) { f.Style.Include(fsBold), f.Standard = false; });
         ASSERT_TRUE(b.Edit->LoadRTF((dir / "lists.rtf").string()));
         if (depth == 3) AddNestedTables(b.Edit, bold);
-        else AddTwoDeepTables(b.Edit);
+        else if (depth == 2) AddTwoDeepTables(b.Edit);
         if (HasFatalFailure()) return;
         ASSERT_EQ(TableDepth(*b.Edit->VLData()), depth);
         std::vector<std::string> words;
         Shown(*b.Edit->VLData(), words, false, false);
         const bool flat = route.Ext == ".txt";
         std::vector<std::string> shown = Shown(*b.Edit->VLData(), !flat);
-        if (route.Format == ffeTextANSI) {
-          words = ThroughCodePage(words, 1252);
-          shown = ThroughCodePage(shown, 1252);
-        }
         const fs::path copy = dir / ("copy" + std::to_string(office) + std::to_string(depth) + "-" +
                                      std::to_string(&route - routes.data()) + route.Ext);
         ASSERT_TRUE(SaveCopy(b, copy, route.Format, route.Index));
@@ -924,7 +937,7 @@ TEST(ConvertedCopyContent, EveryImportRouteBringsBackWhatTheEntryShowsOrTellsWha
       }
     }
   }
-  EXPECT_GE(pairs, 2 * 17 + 2 * 10);
+  EXPECT_GE(pairs, 3 * 17 + 3 * 10);
   std::cout << table;
 }
 

@@ -366,7 +366,8 @@ TEST(ConvertedLists, TheBookKeepsTheParenthesesOfItsNumbers) {
 // whose next items (of both levels) stand after a paragraph: our web pages
 // and every copy through the document converter, as pandoc reads them (a
 // reader that does not take an item's own number), number each item as the
-// entry does, and add no number of their own.
+// entry does, and add no number of their own; so does every OpenDocument
+// entry reading the office suite's copy.
 TEST(ConvertedLists, ItemsThatStandApartKeepTheirNumbersInEveryPandocCopyAndWebPage) {
   qytest::TempDir dir;
   const std::string source = (dir / "apart.rtf").string();
@@ -413,6 +414,35 @@ TEST(ConvertedLists, ItemsThatStandApartKeepTheirNumbersInEveryPandocCopyAndWebP
                                                "1. one", "i. sub i", "ii. sub ii", "iii. sub iii", "2. two"}))
         << text;
   }
+
+  // The office suite's OpenDocument copy, whose lists part at each
+  // paragraph between their items, inserted through every OpenDocument
+  // entry: the items count on as in the entry.
+  TVLOfficeConverter probe(nullptr);
+  probe.DescriptionFile = (dir / "none.ini").string();
+  probe.ExcludeHTMLExportConverter = true;
+  TVLOfficeCnvList& exports = probe.GetExportConverters();
+  TVLOfficeCnvList& imports = probe.GetImportConverters();
+  int out = -1;
+  for (Integer i = 0; i < exports.Count(); ++i)
+    if (exports.GetItem(i)->Filter == "*.odt" && exports.GetItem(i)->ExportCommand.front().find("pandoc") == String::npos)
+      out = i;
+  ASSERT_GE(out, 0) << "the set-up installs the office suite";
+  const std::string odt = (dir / "office.odt").string();
+  ASSERT_TRUE(exporter->Export(ActionEditorOf(b.Edit), odt, ffeOfficeConverters, out));
+  int readers = 0;
+  for (Integer i = 0; i < imports.Count(); ++i) {
+    if (imports.GetItem(i)->Filter != "*.odt") continue;
+    SCOPED_TRACE(imports.GetItem(i)->Name);
+    ++readers;
+    TEditorBench back;
+    InsertThroughDialog(back, odt, i);
+    const std::vector<std::string> markers = MarkerTexts(back.Edit);
+    ASSERT_GE(markers.size(), 4u) << TEditorBench::Text(back.Edit);
+    EXPECT_EQ(std::vector<std::string>(markers.begin(), markers.begin() + 4),
+              (std::vector<std::string>{"I.", "II.", "III.", "IV."}));
+  }
+  EXPECT_EQ(readers, 2);
 }
 
 }  // namespace

@@ -38,6 +38,7 @@ TEST(OpenDocumentWordCheck, AFileHoldsTheWordsItShowsAndNoneOfItsMarks) {
   ASSERT_TRUE(VLOpenDocumentText(MarksFile().string(), text));
   EXPECT_EQ(text.Words, kMarksWords);
   EXPECT_FALSE(text.NestedTables);
+  EXPECT_FALSE(text.ListsBeyondTheirLevels);
 }
 
 TEST(OpenDocumentWordCheck, TheWordsOfRTFAreTheOnesTheEntryShows) {
