@@ -12,9 +12,11 @@
 #include "platform/base/Heap.h"
 #include "platform/base/Wipe.h"
 #include "platform/db/DBPassword.h"
+#include "platform/gui/ControlsPrivate.h"
 #include "platform/gui/Printers.h"
 #include "richtext/view/VLPrint.h"
 
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <malloc.h>
@@ -124,6 +126,8 @@ protected:
       W.Main->ActionDatePrevious->Execute();
     }
     ASSERT_EQ(std::floor(CurrentJournal->EntryDate), Long);
+    // The entry as the user sees it: the editor keeps a picture of it.
+    ClientWidgetOf(CurrentJournal->EditorWindow->QuilloryText)->grab();
     for (int k = 0; k < prints; ++k) {
       BuildJournalReport(roPrint, rsCurrentEntry, rlPagePerDay);
       ASSERT_EQ(ReportEntriesPlaced, 1);
@@ -174,8 +178,9 @@ TEST_F(WorkingDayMemoryTest, TheSameRoundsTwiceTakeNoMoreTheSecondTime) {
   // A round measures the long entry in the editor, the report's editor and
   // the printed pages: about 3 MB each time it were kept.
   EXPECT_LT(after.back(), after[0] + (512u << 10)) << figures;
-  // Nor does the first keep the entry it showed, nor the room of its lines
-  // (fonts and the windows' own caches take about 1.2 MB).
+  // Nor does the first keep the entry it showed, the room of its lines or
+  // the editor's picture of it (2 MB; fonts and the windows' own caches
+  // take about 1.2 MB).
   EXPECT_LT(after[0], before + (3u << 19)) << figures;
 }
 
