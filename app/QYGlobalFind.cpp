@@ -9,10 +9,12 @@
 #include "app/QYFormBuild.h"
 #include "app/QYJournals.h"
 #include "app/QYMain.h"
+#include "app/QYPrintPreview.h"
 #include "app/QYRecordSelection.h"
 
 #include "platform/base/DateTime.h"
 #include "platform/base/Streams.h"
+#include "platform/db/DBPassword.h"
 #include "platform/db/DBTables.h"
 #include "platform/gui/WindowFocus.h"
 #include "platform/os/Semaphores.h"
@@ -180,6 +182,16 @@ void TfGlobalFind::ReleaseFindStatements() {
   // and a password change could not close the files.
   qFind->Close();
   qFind->UnPrepare();
+}
+
+void TfGlobalFind::ForgetSearchedEntry() {
+  WipeDocument(*rteEntryText->VLData());
+  rteEntryText->Clear();
+  rteEntryText->ClearUndo();
+  rteEntryText->Format();
+  rteEntryText->ReleasePaintCache();
+  if (FScreen) WipeDocument(FScreen->Data);
+  FScreen.reset();
 }
 
 void TfGlobalFind::StopFind() {
@@ -574,6 +586,9 @@ void TThreadGlobalFind::Execute() {
     int batchRows = 4;
     std::vector<TFindRow> batch;
     while (count > 0 && !Stopping()) {
+      // The worker's heap keeps what it frees: the entries read are
+      // overwritten, not left there after a lock.
+      for (TFindRow& done : batch) WipeString(done.Blob);
       batch.clear();
       const int BatchRows = batchRows;
       batchRows = std::min(batchRows * 2, 64);
@@ -613,6 +628,7 @@ void TThreadGlobalFind::Execute() {
         }
       }
     }
+    for (TFindRow& done : batch) WipeString(done.Blob);
     keys.Close();
     status = nothingFound ? String() : String("find done");
   } catch (const std::exception&) {
@@ -643,4 +659,5 @@ void StopGlobalFind() {
   fGlobalFind->StopFind();
   if (fGlobalFind->GetVisible()) fGlobalFind->Close();
   fGlobalFind->ReleaseFindStatements();
+  fGlobalFind->ForgetSearchedEntry();
 }

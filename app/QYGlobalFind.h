@@ -92,6 +92,10 @@ public:
   void StopFind();
   // Frees what the window holds of the database between searches.
   void ReleaseFindStatements();
+  // Lets go of the last entry searched (the hidden editor's text, its
+  // measures and picture, the screening copy), overwritten first: nothing
+  // of it is left once the journals are closed.
+  void ForgetSearchedEntry();
 
   // --- the steps the worker runs on the GUI thread
   void ShowFindStatus(const String& text);

@@ -1,9 +1,9 @@
 // Memory over a working day's steps: switching between a long entry and a
 // short one, printing the long one to a PDF and previewing it, locking and
-// opening again. The same rounds twice take no more memory the second time,
-// Lock leaves what the entries took given back, and few copies of an
-// entry's text stay in the process after Lock (the program's heap settings
-// in force, as in the program).
+// opening again, and a search through the journal. The same rounds twice
+// take no more memory the second time, Lock leaves what the entries took
+// given back, and few copies of an entry's text stay in the process after
+// Lock (the program's heap settings in force, as in the program).
 #include "FindReportSupport.h"
 #include "support/SecretMemory.h"
 
@@ -12,9 +12,11 @@
 #include "platform/base/Heap.h"
 #include "platform/base/Wipe.h"
 #include "platform/db/DBPassword.h"
+#include "platform/gui/ControlsPrivate.h"
 #include "platform/gui/Printers.h"
 #include "richtext/view/VLPrint.h"
 
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <malloc.h>
@@ -98,8 +100,8 @@ protected:
   ~WorkingDayMemoryTest() override { W.Preview->VLPrint1->PrinterOverride = nullptr; }
 
   // The long entry on Long, a short one the day after.
-  void Store(const TSecretText* secret) {
-    String blob = LongEntryVLF(LongBytes, secret);
+  void Store(const TSecretText* secret, size_t longBytes = 400 << 10) {
+    String blob = LongEntryVLF(longBytes, secret);
     W.Store({{Journal, Long, blob}, {Journal, Long + 1, TFindReportWorld::EntryVLF({"A short day."})}});
     WipeString(blob);
   }
@@ -114,31 +116,44 @@ protected:
     LoadEntry(CurrentJournal, Long);
   }
 
-  // Alt+N and Alt+P between the days, a print of the long day to a PDF and
-  // its preview, then Lock.
-  void Round() {
+  // Alt+N and Alt+P between the days, prints of the long day to a PDF and
+  // its preview, a search for a piece of secret when given, then Lock.
+  void Round(int trips = 2, int prints = 1, const TSecretText* secret = nullptr) {
     Open();
     ASSERT_FALSE(HasFatalFailure());
-    for (int k = 0; k < 2; ++k) {
+    for (int k = 0; k < trips; ++k) {
       W.Main->ActionDateNext->Execute();
       W.Main->ActionDatePrevious->Execute();
     }
     ASSERT_EQ(std::floor(CurrentJournal->EntryDate), Long);
-    BuildJournalReport(roPrint, rsCurrentEntry, rlPagePerDay);
-    ASSERT_EQ(ReportEntriesPlaced, 1);
+    // The entry as the user sees it: the editor keeps a picture of it.
+    ClientWidgetOf(CurrentJournal->EditorWindow->QuilloryText)->grab();
+    for (int k = 0; k < prints; ++k) {
+      BuildJournalReport(roPrint, rsCurrentEntry, rlPagePerDay);
+      ASSERT_EQ(ReportEntriesPlaced, 1);
+    }
     {
       TInteractionScript script;
       script.Do([](TInteraction&) { return static_cast<int>(mrOk); });
       BuildJournalReport(roPreview, rsCurrentEntry, rlPagePerDay);
       EXPECT_EQ(script.Unexpected, 0);
     }
+    if (secret) {
+      std::u16string w;
+      secret->Into(w);
+      String piece = WideToUtf8(w.substr(20, 12));
+      WipeText(w);
+      W.StartFind(piece);
+      WipeString(piece);
+      int seen = 0;
+      EXPECT_TRUE(W.NextHit(seen));
+    }
     W.Main->ActionLock->Execute();
     ASSERT_FALSE(JournalsLoaded);
     Application->ProcessMessages();
   }
 
-  static constexpr size_t LongBytes = 400 << 10;
-  const double Long = EncodeDate(2024, 3, 4);
+  double Long = EncodeDate(2024, 3, 4);
   TempDir Dir;
   TPrinter Pdf;
   TFindReportWorld W;
@@ -163,23 +178,40 @@ TEST_F(WorkingDayMemoryTest, TheSameRoundsTwiceTakeNoMoreTheSecondTime) {
   // A round measures the long entry in the editor, the report's editor and
   // the printed pages: about 3 MB each time it were kept.
   EXPECT_LT(after.back(), after[0] + (512u << 10)) << figures;
-  // Nor does the first keep the entry it showed, nor the room of its lines
-  // (fonts and the windows' own caches take about 1.2 MB).
+  // Nor does the first keep the entry it showed, the room of its lines or
+  // the editor's picture of it (2 MB; fonts and the windows' own caches
+  // take about 1.2 MB).
   EXPECT_LT(after[0], before + (3u << 19)) << figures;
 }
 
 TEST_F(WorkingDayMemoryTest, FewCopiesOfAnEntrysTextStayAfterLock) {
   const TProgramHeap heap;
-  const TSecretText secret(80, Latin1Letters);
-  Store(&secret);
-  std::vector<size_t> copies;
-  for (int round = 0; round < 2; ++round) {
-    SCOPED_TRACE("round " + std::to_string(round));
-    Round();
-    ASSERT_FALSE(HasFatalFailure());
-    copies.push_back(CountSecretCopies(secret));
+  struct TDay {
+    const char* What;
+    size_t Bytes;
+    int Rounds, Trips, Prints;
+    bool Find;
+  } days[] = {
+      {"rounds of switching, a print and a preview", 400 << 10, 2, 2, 1, false},
+      {"five round trips and three prints of a long entry", 1 << 20, 1, 5, 3, false},
+      {"a search that found the entry", 400 << 10, 1, 2, 1, true},
+  };
+  for (const TDay& d : days) {
+    SCOPED_TRACE(d.What);
+    Long += 7;
+    const TSecretText secret(80, Latin1Letters);
+    Store(&secret, d.Bytes);
+    std::vector<size_t> copies;
+    for (int round = 0; round < d.Rounds; ++round) {
+      Round(d.Trips, d.Prints, d.Find ? &secret : nullptr);
+      ASSERT_FALSE(HasFatalFailure());
+      copies.push_back(CountSecretCopies(secret));
+    }
+    // What stays is the database layer's copy of the stored row, and a
+    // freed block or two the heap has not handed back; an editor, a layout
+    // or a search that kept the entry adds three or more.
+    for (size_t k = 0; k < copies.size(); ++k) EXPECT_LE(copies[k], 4u) << "copies after the Lock of round " << k + 1;
   }
-  for (size_t n : copies) EXPECT_LE(n, 10u) << "copies after each Lock: " << copies[0] << ", " << copies[1];
 }
 
 }  // namespace
