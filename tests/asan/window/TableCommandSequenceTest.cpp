@@ -4546,6 +4546,11 @@ TEST(TableCommandSequence, SequencesThatFoundFaults) {
   // focus, showed its caret and scrolled the view back towards it.
   RunSeeds({62053}, 10, true);
   RunSeeds({64031, 64037}, 300, true);
+  // The first 183 steps of 70175 typed " Antidisestablishmentarianism" at
+  // the end of a cell's line followed by a picture on the next line: the
+  // space, swallowed at that soft break, held no caret stop, and the caret
+  // went back before it, so the word landed ahead of the space.
+  RunSeeds({70175}, 183, true);
 }
 
 // The faults the sequences found, each kept as the steps that found it
