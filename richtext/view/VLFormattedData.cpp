@@ -197,6 +197,15 @@ void TCustomVLFormattedData::Item2DrawItem(Integer itemNo, Integer itemOffs, Int
   while (n + 1 < DrawItems.Count() && DrawItems[n + 1]->ItemNo == itemNo &&
          itemOffs > DrawItems[n]->TextOffset + DrawItems[n]->Length)
     ++n;
+  // Past the item's last piece lie spaces swallowed at a soft break: the
+  // place after them is the start of the next line, where what is typed
+  // there goes after them.
+  if (itemOffs > DrawItems[n]->TextOffset + DrawItems[n]->Length && n + 1 < DrawItems.Count() &&
+      DrawItems[n + 1]->StartsNewLine && !GetItem(DrawItems[n + 1]->ItemNo)->IsParaStart()) {
+    drawItemNo = n + 1;
+    drawItemOffs = GetOffsBeforeDrawItem(n + 1);
+    return;
+  }
   drawItemNo = n;
   drawItemOffs = itemOffs - DrawItems[n]->TextOffset + 1;
 }

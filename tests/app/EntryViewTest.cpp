@@ -465,7 +465,8 @@ TEST(EntryView, APressAfterScrollingAwayFromTheEditedCellLandsUnderThePointer) {
 // lock's countdown ticking, the keyboard gone to another window and back,
 // a dialog opened and cancelled), and the commands given by their keys as
 // the window system hands them over (Ctrl+S, Ctrl+C, Ctrl+P printed or
-// cancelled, the entry tree shown
+// cancelled in the print window, which takes the keyboard while Ctrl is
+// still down, the entry tree shown
 // and hidden by Ctrl+Shift+E, Ctrl+H then Alt+O on the cover, also with
 // the view at the entry's end or the month calendar beside it), by the
 // menu or by the tool bar, Preferences closed with OK, and Lock then Open
@@ -697,20 +698,58 @@ TEST(EntryView, StepsThatMoveNoCaretLeaveTheViewWhereItWas) {
       }
       case TStep::PrintKey:
       case TStep::PrintCancelled: {
+        // The report's windows, and a printer of its own that prints to a
+        // file: the print window asks for it, and takes the keyboard while
+        // Ctrl is still down in the cell editor.
         qytest::TempDir dir;
-        const std::string pdf = (dir / "entry.pdf").string();
+        const auto preview = std::make_unique<TFormPrintPreview>(nullptr);
+        const auto progress = std::make_unique<TFormPrintJournalLoadProgress>(nullptr);
+        struct TPrinterBack {
+          std::unique_ptr<TPrinter> Old;
+          bool Confirm;
+          ~TPrinterBack() {
+            SetPrinter(std::move(Old));
+            ProfileSettings.ConfirmPrint = Confirm;
+          }
+        } printer{SetPrinter(std::make_unique<TPrinter>()), ProfileSettings.ConfirmPrint};
+        ProfileSettings.ConfirmPrint = false;
+        Printer()->OutputFileName = (dir / "entry.pdf").string();
         const bool cancel = c.step == TStep::PrintCancelled;
-        TInteractionScript script;
-        script.Do([pdf, cancel](TInteraction& r) {
-          if (cancel) return static_cast<int>(mrCancel);
-          r.PrinterName = PdfFileChoice;
-          r.FileName = pdf;
-          return static_cast<int>(mrOk);
-        });
-        // (Asked to confirm, the user says yes.)
-        for (int i = 0; i < 3; ++i) script.Answer(IDYES);
-        ASSERT_TRUE(w.WindowKey(Qt::Key_P, Qt::ControlModifier));
-        ASSERT_TRUE(w.Settle());
+        // The print window answered as its user does once it is up: OK, or
+        // Escape where its keyboard is (asked: 1 once it came, 2 when the
+        // key returned without it).
+        auto asked = std::make_shared<int>(0);
+        auto poll = std::make_shared<std::function<void()>>();
+        *poll = [poll, asked, cancel] {
+          if (*asked != 0) return;
+          QWidget* modal = QApplication::activeModalWidget();
+          if (!modal || !modal->isVisible()) {
+            QTimer::singleShot(20, *poll);
+            return;
+          }
+          *asked = 1;
+          if (!cancel)
+            for (QDialogButtonBox* box : modal->findChildren<QDialogButtonBox*>())
+              if (QPushButton* ok = box->button(QDialogButtonBox::Ok)) {
+                ok->click();
+                return;
+              }
+          QTest::keyClick(modal->focusWidget() ? modal->focusWidget() : modal, Qt::Key_Escape);
+        };
+        // (Saved first, as the automatic save may have done: the report's
+        // own save of a changed entry would close the cell editors, and the
+        // keyboard would leave none that Ctrl is down in.)
+        ASSERT_TRUE(w.WindowKey(Qt::Key_S, Qt::ControlModifier));
+        ASSERT_FALSE(w.J->Document->Modified) << "not saved";
+        QTimer::singleShot(20, *poll);
+        const bool keyed = w.WindowKey(Qt::Key_P, Qt::ControlModifier) && w.Settle();
+        const bool came = *asked == 1;
+        *asked = 2;
+        ASSERT_TRUE(keyed);
+        ASSERT_TRUE(came) << "no print window";
+        const std::filesystem::directory_iterator files(dir.path());
+        EXPECT_EQ(std::distance(std::filesystem::begin(files), std::filesystem::end(files)), cancel ? 0 : 1)
+            << "the report printed to a file or not as the window was answered";
         ASSERT_TRUE(w.Activate(w.Window()));
         break;
       }

@@ -4559,6 +4559,11 @@ TEST(TableCommandSequence, SequencesThatFoundFaults) {
   // over two pages: the colour was filled as deep as the whole table on
   // the first page, over its footer, and at the same place on the second.
   RunSeeds({82032}, 281, true);
+  // The first 183 steps of 70175 typed " Antidisestablishmentarianism" at
+  // the end of a cell's line followed by a picture on the next line: the
+  // space, swallowed at that soft break, held no caret stop, and the caret
+  // went back before it, so the word landed ahead of the space.
+  RunSeeds({70175}, 183, true);
 }
 
 // The faults the sequences found, each kept as the steps that found it
