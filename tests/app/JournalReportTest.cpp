@@ -752,9 +752,10 @@ TEST(PrintedPages, ShowWhatTheScreenShows) {
       return Menu("vlActionInsertSymbol") && script.Pending() == 0;
     }
     // Format > Font Colour, a colour of its palette: the colour of the text
-    // typed next.
-    bool FontColour(TColor colour) {
-      if (!Menu("vlActionFontColor")) return false;
+    // typed next (or another command's colour pop-up, as Format >
+    // Paragraph Colour's).
+    bool FontColour(TColor colour, const char* command = "vlActionFontColor") {
+      if (!Menu(command)) return false;
       for (int i = 0; i < Screen->FormCount(); ++i)
         if (auto* popup = dynamic_cast<TfrmColor*>(Screen->Forms(i)); popup && popup->GetVisible())
           for (TSpeedButton* b : popup->Buttons)
@@ -909,6 +910,14 @@ TEST(PrintedPages, ShowWhatTheScreenShows) {
        [](TWorld& w) {
          return w.Type("seen then ") && w.FontColour(clWhite) && w.Type("unseen white words") &&
                 w.FontColour(static_cast<TColor>(0x800080)) && w.Type(" coloured");
+       }},
+      {"a coloured paragraph holding a table whose row is cut over two pages",
+       [](TWorld& w) {
+         if (!(w.Type("coloured start") && w.Key(Qt::Key_Return) && w.InsertTable(1, 2))) return false;
+         for (int k = 0; k < 70; ++k)
+           if (!(w.Type("cellline" + std::to_string(k)) && w.Key(Qt::Key_Return))) return false;
+         return w.Type("last line") && w.ClickBody() && w.Key(Qt::Key_A, Qt::ControlModifier) &&
+                w.FontColour(static_cast<TColor>(0x00FFFF), "vlActionParaColor") && w.ClickBody();
        }},
       {"an unedited entry after a change of the default style",
        [](TWorld& w) {

@@ -663,6 +663,10 @@ inline std::vector<std::string> Differences(const TScreen& screen, const TPdfLay
   // the last word before it that the screen shows once).
   std::unordered_map<std::string, int> shown;
   for (const TShownWord& w : screen.Words) ++shown[w.Text];
+  // A middle dot typed and a bullet print alike ("·" of a cell taken for
+  // a list's marker in the column before).
+  if (shown.count("\u2022") && shown.count("\u00b7"))
+    shown["\u2022"] = shown["\u00b7"] = shown["\u2022"] + shown["\u00b7"];
   std::vector<size_t> before(screen.Words.size(), none);
   {
     std::unordered_map<std::string, size_t> last;
@@ -731,6 +735,25 @@ inline std::vector<std::string> Differences(const TScreen& screen, const TPdfLay
       }
       take(t, had);
     }
+    // Several words may each hold a piece of it whole ("café" and "café"
+    // of "Ω13café" | "café" | "café" | "Ω12" down a narrow column, taken
+    // by two "café" words of other cells): all give theirs at once, and
+    // all must find others.
+    const auto pieceOfIt = [&](size_t t) {
+      return t != i && match[t] && pieces[t].size() == 1 && match[t]->Text.size() < screen.Words[i].Text.size() &&
+             screen.Words[i].Text.find(match[t]->Text) != std::string::npos;
+    };
+    std::vector<size_t> given;
+    for (size_t t = 0; t < screen.Words.size(); ++t)
+      if (pieceOfIt(t)) given.push_back(t);
+    if (given.size() < 2) return false;
+    const auto saved = std::make_tuple(pieces, used, match, matchEnd);
+    for (size_t t : given) give(t);
+    if (const std::vector<size_t> chain = find(i, true); !chain.empty()) {
+      take(i, chain);
+      if (std::all_of(given.begin(), given.end(), [&](size_t t) { return place(t, depth - 1); })) return true;
+    }
+    std::tie(pieces, used, match, matchEnd) = saved;
     return false;
   };
   // Pieces a word gives up go back to the pool: a word that found none

@@ -4564,6 +4564,14 @@ TEST(TableCommandSequence, SequencesThatFoundFaults) {
   // space, swallowed at that soft break, held no caret stop, and the caret
   // went back before it, so the word landed ahead of the space.
   RunSeeds({70175}, 183, true);
+  // The first 281 steps of 62030 printed a middle dot in a cell
+  // beside a column of bullets: the check took a bullet, printed alike,
+  // for the dot and read the cell's words as running into the column
+  // before. The first 201 of 70195 printed "Ω13café" "caféΩ12" of two
+  // runs down a narrow column, a piece a line: two "café" words of other
+  // cells took the middle pieces, and the word was missed on paper.
+  RunSeeds({62030}, 281, true);
+  RunSeeds({70195}, 201, true);
 }
 
 // The faults the sequences found, each kept as the steps that found it
