@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <string_view>
 
 namespace {
 
@@ -129,13 +130,16 @@ void AddWords(TCustomVLData& data, String& text) {
 
 // The value of attribute in the tag xml[from, to), or "" without it.
 std::string AttributeOf(const std::string& xml, size_t from, size_t to, const std::string& attribute) {
+  // Searched within the tag alone: a search on to the end of a large file
+  // for each tag would take time in the square of its size.
+  const std::string_view tag(xml.data() + from, to - from);
   const std::string key = " " + attribute + "=";
-  const size_t at = xml.find(key, from);
-  if (at == std::string::npos || at + key.size() + 1 >= to) return std::string();
-  const char quote = xml[at + key.size()];
-  const size_t end = xml.find(quote, at + key.size() + 1);
-  if (end == std::string::npos || end > to) return std::string();
-  return xml.substr(at + key.size() + 1, end - at - key.size() - 1);
+  const size_t at = tag.find(key);
+  if (at == std::string_view::npos || at + key.size() + 1 >= tag.size()) return std::string();
+  const char quote = tag[at + key.size()];
+  const size_t end = tag.find(quote, at + key.size() + 1);
+  if (end == std::string_view::npos) return std::string();
+  return std::string(tag.substr(at + key.size() + 1, end - at - key.size() - 1));
 }
 
 }  // namespace

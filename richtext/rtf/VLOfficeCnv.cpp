@@ -618,23 +618,47 @@ function Pandoc(doc)
   end
   if from == 'html' then blocks = pandoc.Pandoc(blocks):walk({Str = page_blanks}).blocks end
   -- The reader numbers every list from its own start; one the file says
-  -- goes on from the list before (its items stand apart) counts on.
+  -- goes on from the list before (its items stand apart) counts on, and
+  -- so does a second level that goes on in its first item (an item with
+  -- no paragraph of its own, which takes no number).
+  local function is_list(b) return b and (b.t == 'OrderedList' or b.t == 'BulletList') end
+  local function on_from(l, start)
+    local a = l.listAttributes
+    return pandoc.OrderedList(l.content, pandoc.ListAttributes(start, a.style, a.delimiter))
+  end
+  local function numbered(l)
+    local n = 0
+    for _, item in ipairs(l.content) do if not is_list(item[1]) then n = n + 1 end end
+    return n
+  end
+  local function last_inner(l)
+    local item = l.content[#l.content]
+    for j = #item, 1, -1 do if item[j].t == 'OrderedList' then return item[j] end end
+  end
   local list_at = {}
   for i, b in ipairs(blocks) do
-    if b.t == 'OrderedList' or b.t == 'BulletList' then list_at[#list_at + 1] = i end
+    if is_list(b) then list_at[#list_at + 1] = i end
   end
   if #list_at == #lists_going_on then
-    local before
+    local next_number, inner
     for k, i in ipairs(list_at) do
       local b = blocks[i]
       if b.t == 'OrderedList' then
-        if lists_going_on[k] and before then
-          local a = b.listAttributes
-          b = pandoc.OrderedList(b.content, pandoc.ListAttributes(before.listAttributes.start + #before.content,
-                                                                  a.style, a.delimiter))
+        if lists_going_on[k] and next_number then
+          local first = b.content[1]
+          local holder = first and is_list(first[1])
+          if holder and first[1].t == 'OrderedList' and inner then
+            first[1] = on_from(first[1], inner.listAttributes.start + numbered(inner))
+          end
+          -- Our reader counts the first level on at an item of the second
+          -- that comes first.
+          b = on_from(b, holder and next_number - 1 or next_number)
           blocks[i] = b
+          next_number = next_number + numbered(b)
+        else
+          next_number = b.listAttributes.start + numbered(b)
         end
-        before = b
+        inner = last_inner(b)
       end
     end
   end

@@ -437,10 +437,8 @@ TEST(ConvertedLists, ItemsThatStandApartKeepTheirNumbersInEveryPandocCopyAndWebP
     ++readers;
     TEditorBench back;
     InsertThroughDialog(back, odt, i);
-    const std::vector<std::string> markers = MarkerTexts(back.Edit);
-    ASSERT_GE(markers.size(), 4u) << TEditorBench::Text(back.Edit);
-    EXPECT_EQ(std::vector<std::string>(markers.begin(), markers.begin() + 4),
-              (std::vector<std::string>{"I.", "II.", "III.", "IV."}));
+    EXPECT_EQ(MarkerTexts(back.Edit),
+              (std::vector<std::string>{"I.", "II.", "III.", "IV.", "1.", "i.", "ii.", "iii.", "2."}));
   }
   EXPECT_EQ(readers, 2);
 }
