@@ -147,6 +147,18 @@ public:
     if (!FWindow) return nullptr;
     return std::make_shared<TVLEditVLData::THoldView>(*FWindow->QuilloryText->EditData());
   }
+  std::pair<Integer, Integer> ViewAt() override {
+    if (!FWindow) return {0, 0};
+    TVLEditVLData& d = *FWindow->QuilloryText->EditData();
+    return {d.GetHOffset(), d.GetVOffset()};
+  }
+  void ShowViewAt(std::pair<Integer, Integer> view) override {
+    if (!FWindow) return;
+    TCustomVellumEdit* e = FWindow->QuilloryText;
+    const TVLEditVLData::THoldView still{*e->EditData()};
+    e->HScrollTo(view.first);
+    e->ScrollTo(view.second);
+  }
   void PlaceCaretAt(const std::vector<TCaretStep>& steps) override {
     if (!FWindow) return;
     TCustomVellumEdit* e = FWindow->QuilloryText;

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <optional>
 
 bool EntryStatementsPrepared = false;
 TOpenJournal* TreeRefreshJournal = nullptr;
@@ -27,9 +28,13 @@ TDateTime LastSaveTime = 0;
 bool VerifySavesReadBack = false;
 
 namespace {
-// By journal and stored date. Item numbers and cells only: nothing of the
-// entry's text stays in memory while it is locked.
-std::map<std::pair<Integer, double>, std::vector<TEntryDocument::TCaretStep>> KeptCarets;
+// By journal and stored date. Item numbers, cells and the view only:
+// nothing of the entry's text stays in memory while it is locked.
+struct TKeptPlace {
+  std::vector<TEntryDocument::TCaretStep> Caret;
+  std::pair<Integer, Integer> View;
+};
+std::map<std::pair<Integer, double>, TKeptPlace> KeptCarets;
 }  // namespace
 
 void KeepCaretPlaces() {
@@ -38,7 +43,7 @@ void KeepCaretPlaces() {
 
 void KeepCaretPlace(TOpenJournal* j) {
   if (j && j->Document && !j->EntryUnread)
-    KeptCarets[{j->JournalID, StoredEntryDate(j, j->EntryDate)}] = j->Document->CaretPlace();
+    KeptCarets[{j->JournalID, StoredEntryDate(j, j->EntryDate)}] = {j->Document->CaretPlace(), j->Document->ViewAt()};
 }
 
 void ForgetCaretPlaces() { KeptCarets.clear(); }
@@ -328,12 +333,18 @@ void LoadEntry(TOpenJournal* j, TDateTime date) {
     j->KindPanel = "Topic Journal " + j->JournalName;
   }
   doc.StoreChanged();
+  std::optional<std::pair<Integer, Integer>> view;
   if (const auto kept = KeptCarets.find({j->JournalID, stored}); kept != KeptCarets.end()) {
-    if (word == "retrieved") doc.PlaceCaretAt(kept->second);
+    if (word == "retrieved") {
+      doc.PlaceCaretAt(kept->second.Caret);
+      view = kept->second.View;
+    }
     KeptCarets.erase(kept);
   }
   ShowStateWord(word);
   if (OnEntryLoaded) OnEntryLoaded(j);
+  // (After the window has laid the entry out, which shows the caret.)
+  if (view) doc.ShowViewAt(*view);
   if (j == CurrentJournal) UpdateReadOnlyState();
 }
 

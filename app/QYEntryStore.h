@@ -62,6 +62,11 @@ public:
   // cell editors it closes and opens again) scrolls nothing.
   virtual std::shared_ptr<void> HoldView() { return nullptr; }
   virtual void PlaceCaretAt(const std::vector<TCaretStep>& /*steps*/) {}
+  // The window's view (left and top, in pixels), and the view put back
+  // there when the day is read again: another day and back shows what it
+  // showed.
+  virtual std::pair<Integer, Integer> ViewAt() { return {0, 0}; }
+  virtual void ShowViewAt(std::pair<Integer, Integer> /*view*/) {}
 
   TVLStyle Style;
   TVLDocumentData Data;

@@ -257,7 +257,12 @@ public:
       if (Style) {
         const Integer actual = Data.GetActualStyleNo(item->StyleNo, item->ParaNo);
         const bool styleUnicode = Style->TextStyles->Items(actual)->Unicode;
-        if (item->IsUnicode() && !styleUnicode) {
+        // An empty item (a new cell's) converts nothing: the entry is read
+        // whole.
+        if (text.empty() && item->IsUnicode() != styleUnicode) {
+          if (styleUnicode) item->ItemOptions |= vlioUnicode;
+          else item->ItemOptions &= static_cast<Byte>(~vlioUnicode);
+        } else if (item->IsUnicode() && !styleUnicode) {
           text = RawUnicodeToAnsi(text, Data.GetDefaultCodePage());
           item->ItemOptions &= static_cast<Byte>(~vlioUnicode);
           Warn(vlfwConvFromUnicode);

@@ -475,7 +475,8 @@ TEST(EntryView, APressAfterScrollingAwayFromTheEditedCellLandsUnderThePointer) {
 // next letter there.
 TEST(EntryView, StepsThatMoveNoCaretLeaveTheViewWhereItWas) {
   enum class TStep { Save, Countdown, OtherWindow, Dialog, SaveKey, CopyKey, TreeKeys, SaveMenu, SaveButton,
-                     PreferencesOk, HideOpen, SaveCopy, LockOpen, FindNothing, PrintKey, PrintCancelled };
+                     PreferencesOk, HideOpen, SaveCopy, LockOpen, FindNothing, PrintKey, PrintCancelled, DayAndBack,
+                     DayAndBackCalendar };
   struct Case {
     const char* name;
     const char* paragraph;
@@ -530,6 +531,10 @@ TEST(EntryView, StepsThatMoveNoCaretLeaveTheViewWhereItWas) {
       {"three tables deep, Ctrl+P printed", "deepA", 3, TStep::PrintKey},
       {"a cell below the view, Ctrl+P printed", "otherB", 1, TStep::PrintKey, -40, "tl 5", false, 30},
       {"two tables deep, Ctrl+P cancelled", "nestB end", 2, TStep::PrintCancelled},
+      {"the entry's text, Alt+N then Alt+P", "first line", 0, TStep::DayAndBack},
+      {"a cell, Alt+N then Alt+P", "cellX", 1, TStep::DayAndBack},
+      {"three tables deep, Alt+N then Alt+P", "deepA", 3, TStep::DayAndBack},
+      {"two tables deep, the month calendar's next day and back", "nestB end", 2, TStep::DayAndBackCalendar},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -694,6 +699,22 @@ TEST(EntryView, StepsThatMoveNoCaretLeaveTheViewWhereItWas) {
         EXPECT_EQ(script.Shown.size(), 1u) << "the search said nothing";
         d->CloseDialog();
         ASSERT_TRUE(w.Activate(w.Window()));
+        break;
+      }
+      case TStep::DayAndBack:
+        ASSERT_TRUE(w.WindowKey(Qt::Key_N, Qt::AltModifier));
+        ASSERT_NE(std::floor(w.J->EntryDate), std::floor(Date())) << "no other day shown";
+        ASSERT_TRUE(w.WindowKey(Qt::Key_P, Qt::AltModifier));
+        break;
+      case TStep::DayAndBackCalendar: {
+        const double day = std::floor(w.J->EntryDate);
+        for (const double to : {day + 1, day}) {
+          w.Main->MonthCalendar->SetDate(to);
+          w.Main->MonthCalendarDblClick(w.Main->MonthCalendar);
+          ASSERT_TRUE(w.Settle());
+        }
+        // (The calendar had the keyboard: the user gives it back.)
+        w.J->EditorWindow->FocusCaret();
         break;
       }
       case TStep::PrintKey:

@@ -13,8 +13,9 @@
 // another window and back, a dialog cancelled, the idle work) leaves the
 // view and every open editor's caret exactly as they were, and so does a
 // command that moves no caret (Save, Copy, Save a Copy, Print, the entry
-// tree, Hide and Open...) given there or as a step by any of its ways; the keys then
-// still reach the editor of the caret. A share of the
+// tree, Hide and Open, Lock and Open, another day or journal and back, a
+// Find that finds nothing...) given there or as a step by any of its ways;
+// the keys then still reach the editor of the caret. A share of the
 // scrolls takes the view to an open cell two or three tables deep, until
 // the view's edge cuts it. Every window a command opens is answered: with its
 // defaults or cancelled at random, or with values chosen where it needs them
@@ -85,6 +86,8 @@
 
 #include <optional>
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QDialog>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -141,16 +144,20 @@ const char* const kLeftOut[] = {
 // Commands that move no caret: by whichever way they are given (the key
 // through the window, the menu, the menu bar's keys, the tool button) they
 // leave the view and every open editor's caret and selection exactly as
-// they were. Hide comes back by the cover's Open.
+// they were. Hide and Lock come back by the cover's Open (a lock with the
+// password); another day comes back by the way it went (the Date menu, the
+// month calendar, the date picker).
 const char* const kMovesNoCaret[] = {"ActionSave",    "vlActionCopy",      "ActionPrint",
                                      "ActionPreview", "ActionHideShowEntryTree", "ActionPreferences",
-                                     "ActionHide",    "vlActionExport"};
+                                     "ActionHide",    "vlActionExport",    "ActionLock",
+                                     "ActionDatePrevious", "ActionDateNext"};
 
 // Commands that take the keyboard elsewhere on purpose (the entry tree, the
 // activity window, the advanced find window): after them the user gives it
 // back to the entry.
 const char* const kKeyboardElsewhere[] = {"ActionJumpWindow", "ShowActivityDisplayWindow", "ActionGlobalFind",
-                                          "ActionHideShowEntryTree", "ActionShowHideMonthCalendar"};
+                                          "ActionHideShowEntryTree", "ActionShowHideMonthCalendar",
+                                          "the journal selector's keys"};
 
 bool Named(const String& name, std::initializer_list<const char*> names) {
   return std::any_of(names.begin(), names.end(), [&](const char* n) { return name == n; });
@@ -240,7 +247,7 @@ struct TSequence : TStillClock, TFindReportWorld {
   // `offered`: the steps are drawn from what the window offers; else from
   // the list of steps the earlier faults were found with.
   TSequence(unsigned seed, int depth, bool offered, bool recorded = false)
-      : Rng(seed), Side(seed * 2654435761u + 97u), Offered(offered) {
+      : Rng(seed), Side(seed * 2654435761u + 97u), Later(seed * 40503u + 7u), Offered(offered) {
     // Nothing cut by an earlier seed or test to paste: a seed runs here as
     // it does in a program of its own.
     Clipboard().Clear();
@@ -313,7 +320,8 @@ struct TSequence : TStillClock, TFindReportWorld {
     // of its own.
     LoadedBefore = OnEntryLoaded;
     OnEntryLoaded = [this](TOpenJournal* j) {
-      ++Loads;
+      // (The other journal's days are not the sequence's entry.)
+      if (j->JournalID != OtherID) ++Loads;
       if (LoadedBefore) LoadedBefore(j);
     };
     Answers.S = this;
@@ -995,27 +1003,69 @@ struct TSequence : TStillClock, TFindReportWorld {
   }
   // Between a scroll and the press after it, a command that moves no caret
   // by one of its ways, drawn aside (the steps the main draws make stay as
-  // they were for every seed); what it opens is answered.
+  // they were for every seed); what it opens is answered. Now and then
+  // after it, from draws of their own (the earlier seeds' steps stay as
+  // they were found): Lock then Open, another day and back, Find of a word
+  // the entry does not hold (by each way Find has), or another journal and
+  // back by the journal selector.
   void CommandAside() {
-    std::vector<TOffer> ways;
-    for (const TOffer& o : Offers)
-      if (Listed(o.Action->GetName(), kMovesNoCaret)) ways.push_back(o);
+    std::vector<TOffer> ways, later;
+    for (const TOffer& o : Offers) {
+      const String name = o.Action->GetName();
+      if (Named(name, {"ActionLock", "ActionDatePrevious", "ActionDateNext"}) ||
+          (name == "vlActionFind" && o.Route != TRoute::Code))
+        later.push_back(o);
+      else if (Listed(name, kMovesNoCaret))
+        ways.push_back(o);
+    }
     if (ways.empty()) return;
-    const TOffer& o = ways[static_cast<size_t>(SidePick(0, static_cast<int>(ways.size()) - 1))];
+    HeldAside(&ways[static_cast<size_t>(SidePick(0, static_cast<int>(ways.size()) - 1))]);
+    if (Failures() > 0 || !Escaped.empty() || std::uniform_int_distribution<int>(1, 100)(Later) > 40) return;
+    const std::mt19937 side = Side;
+    Side.seed(Later());
+    // The last draw: another journal and back.
+    const size_t pick = static_cast<size_t>(SidePick(0, static_cast<int>(later.size())));
+    HeldAside(pick < later.size() ? &later[pick] : nullptr);
+    Side = side;
+  }
+  // One of them (null: another journal and back).
+  void HeldAside(const TOffer* o) {
     const std::mt19937 main = Rng;
     Rng.seed(Side());
+    // (The other journal made before the view is measured: its window
+    // coming is not the step.)
+    if (!o && !OtherJournal()) {
+      Rng = main;
+      return;
+    }
     const TStill before = Still();
     const bool seen = CaretSeen();
     const auto entry = CurrentEntry();
     const int boxes = Boxes;
+    const int loads = Loads;
+    const std::string shown = Shown();
     Note("  (a command that moves no caret:)");
     ErrorsShown.clear();
     AroundSave = false;
-    Give(o);
+    const String name = o ? o->Action->GetName() : String();
+    if (!o)
+      JournalAndBack();
+    else if (Named(name, {"ActionDatePrevious", "ActionDateNext"}))
+      RoundTrip(name);
+    else if (name == "vlActionFind")
+      FindNothing(*o);
+    else
+      Give(*o);
     Settle();
     if (Escaped.empty() && ScreenMode == smCover) OpenFromCover();
-    if (Escaped.empty() && CurrentJournal == J && CurrentEntry() == entry && Boxes == boxes && Loads == LoadsSeen)
+    // A lock and another day read the entry anew: the sequence follows it.
+    const bool reread = Loads != loads;
+    if (Escaped.empty() && Failures() == 0 && CurrentJournal && CurrentJournal->EditorWindow) FollowEntry(shown);
+    if (Escaped.empty() && Failures() == 0 && CurrentJournal == J && CurrentEntry() == entry && Boxes == boxes &&
+        (!reread || Named(Given, {"ActionLock", "ActionDatePrevious", "ActionDateNext"})))
       CheckHeld(before, seen);
+    // (The press after it moves the caret: no round trip's caret to probe.)
+    RoundTripCaret.reset();
     Rng = main;
     // The keyboard the command took elsewhere comes back for the press;
     // what the step checks after a command is the press's.
@@ -1024,6 +1074,87 @@ struct TSequence : TStillClock, TFindReportWorld {
       Settle();
     }
     Given.clear();
+  }
+
+  // Find given by one of its ways for a word the entry does not hold: the
+  // box that says so answered, the find window closed.
+  void FindNothing(const TOffer& o) {
+    const std::string word = "Ŵqzx";
+    if (ShownText().find(word) != std::string::npos) return;
+    // The find window is the toolkit's own, not one of the answered boxes.
+    TInteractionHook* answers = SetInteractionHook(nullptr);
+    Give(o);
+    SetInteractionHook(answers);
+    Settle();
+    auto* f = dynamic_cast<TvlActionFind*>(Main->FindComponent("vlActionFind"));
+    TFindDialog* d = f ? f->FindDialog() : nullptr;
+    if (!d || !d->FWindow || !d->FWindow->Dialog || !d->Visible()) return;
+    Note("  find " + word + ", which the entry does not hold");
+    d->FWindow->Find->setText(QString::fromUtf8(word.c_str()));
+    ASSERT_TRUE(Activate(d->FWindow->Dialog));
+    d->FWindow->Find->setFocus();
+    Settle();
+    {
+      TInteractionScript script;  // "not found" answered
+      script.Answer(IDOK);
+      ASSERT_TRUE(Key(Qt::Key_Return)) << "Find Next does not end";
+      EXPECT_EQ(script.Shown.size(), 1u) << word << " is not said to be missing from " << Shown();
+    }
+    d->CloseDialog();
+    Settle();
+    ASSERT_TRUE(Activate(Window()));
+  }
+
+  // The sequence's second journal, made once (its window comes to the
+  // front); the sequence's journal shown again with the keyboard where it
+  // was. False when there is none to go to.
+  bool OtherJournal() {
+    if (!JournalsLoaded || CurrentJournal != J || !J->EditorWindow) return false;
+    if (Main->cbSelectJournal->Items().Count() < 2) {
+      Note("  (another journal made)");
+      TOpenJournal* diary = J;
+      const QPointer<QWidget> keys = KeyTarget();
+      // (Its day read is not the sequence's entry read anew.)
+      const int loads = Loads;
+      TOpenJournal* other = OpenWindow("Other", 0);
+      if (!other) return false;
+      OtherID = other->JournalID;
+      LoadsSeen += Loads - loads;
+      diary->EditorWindow->BringToFront();
+      Settle();
+      Activate(Window());
+      if (keys) keys->setFocus();
+      Settle();
+    }
+    return CurrentJournal == J && Main->cbSelectJournal->Items().Count() > 1;
+  }
+
+  // Another journal and back by the journal selector: its list clicked, or
+  // its keys (which keep the keyboard there until the user gives it back).
+  void JournalAndBack() {
+    auto* box = qobject_cast<QComboBox*>(WidgetOf(Main->cbSelectJournal));
+    if (!box) return;
+    const bool byKeys = SideChance(50);
+    Given = byKeys ? "the journal selector's keys" : "the journal selector";
+    const int home = box->currentIndex();
+    const int other = home == 0 ? 1 : 0;
+    Note(std::string("another journal and back by ") + Given);
+    for (const int to : {other, home}) {
+      if (!Escaped.empty()) return;
+      if (byKeys) {
+        box->setFocus();
+        Settle();
+        for (int i = 0; i < 4 && box->currentIndex() != to; ++i)
+          Key(box->currentIndex() < to ? Qt::Key_Down : Qt::Key_Up);
+      } else {
+        box->showPopup();
+        Settle();
+        QAbstractItemView* list = box->view();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          list->visualRect(list->model()->index(to, 0)).center());
+      }
+      Settle();
+    }
   }
 
   // The editor whose surface is under a point of the window (the innermost
@@ -1778,8 +1909,10 @@ struct TSequence : TStillClock, TFindReportWorld {
         }
         Settle();
       }
+      // The keyboard the calendar or the picker had given back to where the
+      // caret is (a cell's editor at any depth).
       if (QApplication::activeWindow() != Window()) Activate(Window());
-      if (CurrentJournal && CurrentJournal->EditorWindow) CurrentJournal->EditorWindow->FocusEditor();
+      if (CurrentJournal && CurrentJournal->EditorWindow) CurrentJournal->EditorWindow->FocusCaret();
       Settle();
     };
     if (readOnly) {
@@ -3699,8 +3832,8 @@ struct TSequence : TStillClock, TFindReportWorld {
 
   // Back from the cover (with the password after a lock), the entry read
   // back as it was.
-  // After Hide the keyboard comes back to the editor the caret is in by
-  // itself.
+  // After Hide or Lock the keyboard comes back to the editor the caret is in
+  // by itself.
   void OpenFromCover() {
     const bool byKey = SideChance(50);
     Note(byKey ? "open from the cover by Alt+O" : "open from the cover");
@@ -3716,8 +3849,7 @@ struct TSequence : TStillClock, TFindReportWorld {
     ASSERT_TRUE(CurrentJournal && CurrentJournal->EditorWindow) << "the journal is not shown after the password";
     ASSERT_TRUE(Activate(Window()));
     Settle();
-    // (A lock reads the entries anew and puts the caret back itself.)
-    if (Given != "ActionHide") {
+    if (!Named(Given, {"ActionHide", "ActionLock"})) {
       CurrentJournal->EditorWindow->FocusEditor();
       Settle();
       return;
@@ -4354,6 +4486,8 @@ struct TSequence : TStillClock, TFindReportWorld {
   // focus going away and back...) and of the scrolls to an open nested
   // cell: the steps the main draws make stay as they were for every seed.
   std::mt19937 Side;
+  // The draws of the steps held aside that came later.
+  std::mt19937 Later;
   const bool Offered;
   // Another window of the desktop, which takes the focus for a while.
   std::unique_ptr<QWidget> Elsewhere;
@@ -4425,6 +4559,7 @@ struct TSequence : TStillClock, TFindReportWorld {
   std::map<std::pair<Integer, double>, std::string> Kept;
   std::function<void(TOpenJournal*)> LoadedBefore;
   int Loads = 0, LoadsSeen = 0;
+  Integer OtherID = -1;  // the second journal, once made
 };
 
 unsigned EnvNumber(const char* name, unsigned fallback) {

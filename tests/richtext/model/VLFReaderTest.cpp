@@ -131,6 +131,15 @@ TEST(VLFReader, TextIsConvertedToTheEncodingOfItsStyle) {
   EXPECT_TRUE(r.Warnings.Contains(vlfwConvFromUnicode));
   EXPECT_TRUE(r.Warnings.Contains(vlfwConvToUnicode));
   (void)raw;
+  // Empty items (new cells') of either encoding convert nothing: the
+  // document reads whole, each item in its style's encoding.
+  TVLDocumentData empty(&style);
+  r = Read(empty, "-8 1 3\r\n0 1 0 8 3 0\r\n\r\n1 1 0 0 0 0\r\n\r\n");
+  ASSERT_TRUE(r.Ok);
+  ASSERT_EQ(r.Count, 2);
+  EXPECT_TRUE(VLFReadWhole(r.Warnings)) << "warnings " << r.Warnings.ToMask();
+  EXPECT_FALSE(empty.GetItem(0)->IsUnicode());
+  EXPECT_TRUE(empty.GetItem(1)->IsUnicode());
 }
 
 TEST(VLFReader, CheckpointsAttachToTheNextItemOrTrailTheDocument) {
