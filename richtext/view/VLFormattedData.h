@@ -250,6 +250,9 @@ public:
   // How text is measured (the canvas's measurer unless replaced).
   TVLTextMeasurer* Measurer = TVLTextMeasurer::Default();
   TVLExtentsCache ExtentsCache;
+  // Bytes kept for a layout run's table of what it measured (none between
+  // runs: the table is as long as the document).
+  size_t MeasuringRunBytes() const { return FRunTexts.capacity() * sizeof(FRunTexts[0]); }
 
 protected:
   Word FLayoutFlags = vllfCollectJumps | vllfSwallowSpaces;

@@ -149,11 +149,14 @@ TEST(MeasuredTexts, GoWithTheirItems) {
     d.Format();
     const size_t held = d.Data.ExtentsCache.Bytes();
     ASSERT_GT(held, 1000u * 200);
+    // Nor does a layout that ended keep its table of measures by item.
+    EXPECT_EQ(d.Data.MeasuringRunBytes(), 0u);
     c.Change(d);
     d.Format();
     EXPECT_LE(d.Data.ExtentsCache.Bytes(), static_cast<size_t>(static_cast<double>(held) * c.Left))
         << "of " << held << " bytes";
     EXPECT_LE(d.Data.ExtentsCache.Size(), static_cast<size_t>(d.Data.GetItemCount()));
+    EXPECT_EQ(d.Data.MeasuringRunBytes(), 0u);
   }
 }
 
