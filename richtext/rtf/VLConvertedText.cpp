@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <string_view>
 
@@ -153,9 +154,10 @@ bool VLOpenDocumentText(const String& fileName, TVLFileText& text) {
   String all;
   // Inside a paragraph or heading; inside text that is not the document's.
   int inParagraph = 0, skipped = 0, tables = 0;
-  // The levels each list style of the file has, and the style of each
-  // list open in the text (a nested list without one takes its parent's).
-  std::map<std::string, std::vector<int>> listLevels;
+  // The levels each list style of the file has, each with its numbers'
+  // form ("i.", a bullet), and the style of each list open in the text (a
+  // nested list without one takes its parent's).
+  std::map<std::string, std::map<int, std::string>> listLevels;
   std::vector<std::string> lists;
   std::string listStyle;
   size_t at = 0;
@@ -185,7 +187,10 @@ bool VLOpenDocumentText(const String& fileName, TVLFileText& text) {
       if (ending && name == "text:list-style") listStyle.clear();
       if (!ending && name == "text:list-style") listStyle = AttributeOf(xml, open, close, "style:name");
       if (!ending && !listStyle.empty() && name.rfind("text:list-level-style-", 0) == 0)
-        listLevels[listStyle].push_back(std::atoi(AttributeOf(xml, open, close, "text:level").c_str()));
+        listLevels[listStyle][std::atoi(AttributeOf(xml, open, close, "text:level").c_str())] =
+            name == "text:list-level-style-number"
+                ? AttributeOf(xml, open, close, "style:num-format") + AttributeOf(xml, open, close, "style:num-suffix")
+                : name;
       continue;
     }
     if (name == "text:list" && ending && !lists.empty()) lists.pop_back();
@@ -196,12 +201,14 @@ bool VLOpenDocumentText(const String& fileName, TVLFileText& text) {
       std::string style = AttributeOf(xml, open, close, "text:style-name");
       if (style.empty() && !lists.empty()) style = lists.back();
       lists.push_back(style);
+      // A level the style lacks is numbered "1.", where the style's
+      // deepest level above it may have other numbers.
       const auto levels = listLevels.find(style);
       const int depth = static_cast<int>(lists.size());
-      if (levels != listLevels.end() &&
-          std::find(levels->second.begin(), levels->second.end(), depth) == levels->second.end() &&
-          std::any_of(levels->second.begin(), levels->second.end(), [depth](int l) { return l < depth; }))
-        text.ListsBeyondTheirLevels = true;
+      if (levels != listLevels.end() && levels->second.count(depth) == 0) {
+        const auto above = levels->second.lower_bound(depth);
+        if (above != levels->second.begin() && std::prev(above)->second != "1.") text.ListsBeyondTheirLevels = true;
+      }
     }
     const bool paragraph = name == "text:p" || name == "text:h";
     // Paragraphs, blanks, tabs and line breaks part words; the runs of a

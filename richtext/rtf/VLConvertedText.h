@@ -14,9 +14,9 @@ struct TVLFileText {
   // A table stands in a cell of another.
   bool NestedTables = false;
   // A list stands deeper than its own list style has levels for (a writer
-  // that styles a nested list as a list of its own, from its first level):
-  // the office suite numbers it 1., 2., ... whatever that first level's
-  // numbers.
+  // that styles a nested list as a list of its own, from its first level),
+  // and the style's level above numbers otherwise than "1.": the office
+  // suite numbers it 1., 2., ... all the same.
   bool ListsBeyondTheirLevels = false;
   // Each list of the text outside tables, in order: whether its numbers go
   // on from the list before it (a paragraph between two items parts them
