@@ -4551,6 +4551,10 @@ TEST(TableCommandSequence, SequencesThatFoundFaults) {
   // space, swallowed at that soft break, held no caret stop, and the caret
   // went back before it, so the word landed ahead of the space.
   RunSeeds({70175}, 183, true);
+  // The first 190 steps of 70096 pressed on a word selected in a cell of
+  // a narrow column, on its first letter's pixels at the cell's margin:
+  // the press started no drag but took the selection away.
+  RunSeeds({70096}, 190, true);
 }
 
 // The faults the sequences found, each kept as the steps that found it
