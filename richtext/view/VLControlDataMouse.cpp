@@ -113,8 +113,11 @@ void TVLControlData::MouseDown(TMouseButton button, TShiftState shift, Integer x
   GetSelStart(anchor, anchorOffs);
   Integer n, o;
   FindDrawItemForSel(dx, dy, n, o, false);
-  if (!shift.Contains(ssShift) && dx > GetLeftMargin() && n >= 0 && VLIsDrawItemInSelection(*this, n, o) &&
-      CanStartDragging()) {
+  // A press left of the margin selects lines; on the selection's letters
+  // (from the margin on, or a word in a narrow cell reaching into it) it
+  // starts a drag.
+  if (!shift.Contains(ssShift) && n >= 0 && (dx >= GetLeftMargin() || dx >= DrawItems[n]->Left) &&
+      VLIsDrawItemInSelection(*this, n, o) && CanStartDragging()) {
     root->SetState(root->GetState() | vlstDragPending);
     RequestDrag();
     return;

@@ -4707,6 +4707,10 @@ TEST(TableCommandSequence, SequencesThatFoundFaults) {
   // cells took the middle pieces, and the word was missed on paper.
   RunSeeds({62030}, 281, true);
   RunSeeds({70195}, 201, true);
+  // The first 190 steps of 70096 pressed on a word selected in a cell of
+  // a narrow column, on its first letter's pixels at the cell's margin:
+  // the press started no drag but took the selection away.
+  RunSeeds({70096}, 190, true);
 }
 
 // The faults the sequences found, each kept as the steps that found it
