@@ -4567,6 +4567,11 @@ TEST(TableCommandSequence, SequencesThatFoundFaults) {
   // cells took the middle pieces, and the word was missed on paper.
   RunSeeds({62030}, 281, true);
   RunSeeds({70195}, 201, true);
+  // The first 121 steps of 82289 printed a table nested beside a column
+  // holding only a small picture: the nested table asked its outer column
+  // for its words' width but not the picture's, was given that, and broke
+  // "Ω3do|n’t" in a line with room to spare.
+  RunSeeds({82289}, 121, true);
 }
 
 // The faults the sequences found, each kept as the steps that found it
