@@ -296,6 +296,12 @@ void TVLTablePrintInfo::WidenNarrowColumns(TCanvas* canvas) {
     floor[j] = std::max(floor[j], Measure(k, 1, canvas).Reach + 2 * PadX);
     whole[j] = std::max(whole[j], words[k.Data.get()]);
   });
+  // A column's letters may ask more than its words (a picture at its
+  // width): the table's floor holds them too, else the column holding it
+  // gives it too little and its words break.
+  WordsFloor = Formatting.Width + mergedLack + C + 1;
+  for (size_t j = 0; j < width.size(); ++j)
+    if (width[j] >= 0) WordsFloor += std::max(columnWords[j], floor[j]) - width[j];
   // The words are kept whole as far as the line holds them (the table
   // grows up to it for them): where it cannot, the columns whose words ask
   // most are let down to their letters first, those holding tables last.

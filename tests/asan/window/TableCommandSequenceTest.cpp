@@ -4711,6 +4711,11 @@ TEST(TableCommandSequence, SequencesThatFoundFaults) {
   // a narrow column, on its first letter's pixels at the cell's margin:
   // the press started no drag but took the selection away.
   RunSeeds({70096}, 190, true);
+  // The first 121 steps of 82289 printed a table nested beside a column
+  // holding only a small picture: the nested table asked its outer column
+  // for its words' width but not the picture's, was given that, and broke
+  // "Ω3do|n’t" in a line with room to spare.
+  RunSeeds({82289}, 121, true);
 }
 
 // The faults the sequences found, each kept as the steps that found it
