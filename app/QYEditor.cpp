@@ -140,7 +140,20 @@ public:
       steps.push_back({table, 1, cell->Row, cell->Col});
       e = cell;
     }
-    steps.push_back({e->CurItemNo(), e->OffsetInCurItem()});
+    TCaretStep last{e->CurItemNo(), e->OffsetInCurItem()};
+    if (e->SelectionExists()) {
+      Integer fromItem, fromOffs, toItem, toOffs;
+      e->GetSelectionBounds(fromItem, fromOffs, toItem, toOffs, false);
+      // (The caret stands at the selection's end where it was made.)
+      if (toItem == last.ItemNo && toOffs == last.Offset) {
+        last.FromItemNo = fromItem;
+        last.FromOffset = fromOffs;
+      } else if (fromItem == last.ItemNo && fromOffs == last.Offset) {
+        last.FromItemNo = toItem;
+        last.FromOffset = toOffs;
+      }
+    }
+    steps.push_back(last);
     return steps;
   }
   std::shared_ptr<void> HoldView() override {
@@ -169,7 +182,14 @@ public:
         TVLEditVLData& d = *e->EditData();
         if (s.ItemNo < 0 || s.ItemNo >= d.GetItemCount()) return;
         if (s.Row < 0) {
-          e->SetCaret(s.ItemNo, std::clamp(s.Offset, d.GetItemStartOffset(s.ItemNo), d.GetItemEndOffset(s.ItemNo)));
+          const Integer offs = std::clamp(s.Offset, d.GetItemStartOffset(s.ItemNo), d.GetItemEndOffset(s.ItemNo));
+          if (s.FromItemNo >= 0 && s.FromItemNo < d.GetItemCount())
+            e->SetSelectionBounds(s.FromItemNo,
+                                  std::clamp(s.FromOffset, d.GetItemStartOffset(s.FromItemNo),
+                                             d.GetItemEndOffset(s.FromItemNo)),
+                                  s.ItemNo, offs);
+          else
+            e->SetCaret(s.ItemNo, offs);
           return;
         }
         auto* t = dynamic_cast<TVLTableItemInfo*>(d.GetItem(s.ItemNo));

@@ -55,6 +55,9 @@ public:
   struct TCaretStep {
     Integer ItemNo = 0, Offset = 0;
     Integer Row = -1, Col = -1;
+    // The innermost step's selection: where it starts, the caret at its
+    // other end (-1: none).
+    Integer FromItemNo = -1, FromOffset = 0;
   };
   virtual std::vector<TCaretStep> CaretPlace() { return {{CaretItemNo, CaretOffset}}; }
   // While what it returns is held, the window showing the document keeps

@@ -573,8 +573,9 @@ TEST(EntryView, StepsThatMoveNoCaretLeaveTheViewWhereItWas) {
     ASSERT_TRUE(w.Type("Q"));
     ASSERT_NE(qytest::DocumentText(*w.Innermost()->VLData()).find(std::string(c.paragraph) + "Q"), std::string::npos)
         << w.Shown();
-    // (What is copied is selected before the view goes away.)
-    if (c.step == TStep::CopyKey) {
+    // (What is copied is selected before the view goes away; a selection
+    // is kept by a lock and by another day and back as the caret is.)
+    if (c.step == TStep::CopyKey || c.step == TStep::LockOpen || c.step == TStep::DayAndBack) {
       ASSERT_TRUE(w.Key(Qt::Key_Left, Qt::ShiftModifier));
     }
     ASSERT_TRUE(w.Wheel(c.notches));
@@ -582,6 +583,7 @@ TEST(EntryView, StepsThatMoveNoCaretLeaveTheViewWhereItWas) {
     TVLEditVLData& d = *w.Edit()->EditData();
     const Integer left = d.GetHOffset(), top = d.GetVOffset();
     const std::string caret = w.CaretPlace();
+    const WideString selected = w.Innermost()->GetSelTextW();
     switch (c.step) {
       case TStep::Save: {
         const bool on = ProfileSettings.AutoSaveOn;
@@ -778,6 +780,7 @@ TEST(EntryView, StepsThatMoveNoCaretLeaveTheViewWhereItWas) {
     ASSERT_TRUE(w.Settle());
     EXPECT_EQ(std::make_pair(w.Edit()->EditData()->GetHOffset(), w.Edit()->EditData()->GetVOffset()), std::make_pair(left, top)) << "the view moved";
     EXPECT_EQ(w.CaretPlace(), caret) << "the caret moved";
+    EXPECT_TRUE(w.Innermost()->GetSelTextW() == selected) << "the selection is not as it was";
     // The keys still go where the caret is.
     QWidget* keys = qytest::TWindowSeam::KeyTarget();
     EXPECT_TRUE(keys && keys == WidgetOf(w.Innermost()))
