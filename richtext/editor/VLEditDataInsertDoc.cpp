@@ -7,15 +7,23 @@
 #include "richtext/model/VLMarkers.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace {
 
-bool Numbered(TVLStyle* sheet, const TVLMarkerItemInfo& m, TVLListType* type) {
-  if (!sheet || m.ListNo < 0 || m.ListNo >= sheet->ListStyles->Count()) return false;
-  TVLListLevelCollection* levels = sheet->ListStyles->Items(m.ListNo)->Levels.get();
-  if (!levels || m.Level < 0 || m.Level >= levels->Count()) return false;
-  const TVLListType t = levels->Items(m.Level)->ListType;
+// A list paragraph's list and level, kept by value: the insert that asks for
+// it may free the marker item it was read from.
+struct TListPlace {
+  Integer ListNo;
+  Integer Level;
+};
+
+bool Numbered(TVLStyle* sheet, Integer listNo, Integer level, TVLListType* type) {
+  if (!sheet || listNo < 0 || listNo >= sheet->ListStyles->Count()) return false;
+  TVLListLevelCollection* levels = sheet->ListStyles->Items(listNo)->Levels.get();
+  if (!levels || level < 0 || level >= levels->Count()) return false;
+  const TVLListType t = levels->Items(level)->ListType;
   *type = t;
   return t == vllstDecimal || t == vllstLowerAlpha || t == vllstUpperAlpha || t == vllstLowerRoman ||
          t == vllstUpperRoman;
@@ -23,29 +31,30 @@ bool Numbered(TVLStyle* sheet, const TVLMarkerItemInfo& m, TVLListType* type) {
 
 // The numbered list paragraph the caret is in, or the nearest one above it
 // across empty paragraphs; nullptr when text comes first.
-const TVLMarkerItemInfo* ListAtCaret(TCustomVLData& d, Integer caretItem) {
-  if (caretItem < 0 || caretItem >= d.GetItemCount()) return nullptr;
+std::optional<TListPlace> ListAtCaret(TCustomVLData& d, Integer caretItem) {
+  if (caretItem < 0 || caretItem >= d.GetItemCount()) return std::nullopt;
   for (Integer start = d.GetParaStartItem(caretItem); start >= 0;) {
-    if (auto* m = dynamic_cast<TVLMarkerItemInfo*>(d.GetItem(start))) return m;
+    if (auto* m = dynamic_cast<TVLMarkerItemInfo*>(d.GetItem(start))) return TListPlace{m->ListNo, m->Level};
     for (Integer k = start; k < d.GetItemCount() && (k == start || !d.GetItem(k)->IsParaStart()); ++k)
-      if (d.GetItemStyle(k) < 0 || d.GetItemLength(k) > 0) return nullptr;
-    if (start == 0) return nullptr;
+      if (d.GetItemStyle(k) < 0 || d.GetItemLength(k) > 0) return std::nullopt;
+    if (start == 0) return std::nullopt;
     start = d.GetParaStartItem(start - 1);
   }
-  return nullptr;
+  return std::nullopt;
 }
 
 // A document (the items from..to-1 of doc) inserted under a numbered list
 // goes on with its numbers: its first numbered list of the same kind at that
 // level becomes that list. Answers the list it continues, -1 when none.
-Integer ContinueList(TCustomVLData& doc, Integer from, Integer to, TVLStyle* sheet, const TVLMarkerItemInfo* before) {
+Integer ContinueList(TCustomVLData& doc, Integer from, Integer to, TVLStyle* sheet,
+                     const std::optional<TListPlace>& before) {
   TVLListType kind = vllstBullet;
-  if (!before || !Numbered(sheet, *before, &kind)) return -1;
+  if (!before || !Numbered(sheet, before->ListNo, before->Level, &kind)) return -1;
   TVLMarkerItemInfo* first = nullptr;
   for (Integer i = from; i < to && !first; ++i) {
     auto* m = dynamic_cast<TVLMarkerItemInfo*>(doc.GetItem(i));
     TVLListType type = vllstBullet;
-    if (m && m->Level == before->Level && Numbered(sheet, *m, &type) && type == kind) first = m;
+    if (m && m->Level == before->Level && Numbered(sheet, m->ListNo, m->Level, &type) && type == kind) first = m;
   }
   if (!first) return -1;
   const Integer list = first->ListNo;
@@ -305,7 +314,7 @@ bool TVLEditVLData::InsertDocument(const std::function<bool()>& read) {
 }
 
 bool TVLEditVLData::InsertVLFFromStream(TStream& stream) {
-  const TVLMarkerItemInfo* caretList = ListAtCaret(*this, GetCaretItemNo());
+  const std::optional<TListPlace> caretList = ListAtCaret(*this, GetCaretItemNo());
   return InsertDocument([&] {
     Integer index = GetItemCount();
     TColor color = clNone;
