@@ -846,8 +846,11 @@ std::string FirstDifference(const std::vector<std::string>& a, const std::vector
 // and three deep with merged cells. Its words and list numbers come back as the entry shows
 // them, in their order and their cells, its tables in their shape and its
 // lists as lists (but from text files), or the user is told what changed; nothing is told
-// where nothing changed. The table of routes goes to the test's output.
-TEST(ConvertedCopyContent, EveryImportRouteBringsBackWhatTheEntryShowsOrTellsWhatChanged) {
+// where nothing changed. The table of routes goes to the test's output. One
+// test a depth, so that each stays well inside a test's time on a busy machine.
+class ConvertedCopyRoutes : public ::testing::TestWithParam<int> {};
+
+TEST_P(ConvertedCopyRoutes, EveryImportRouteBringsBackWhatTheEntryShowsOrTellsWhatChanged) {
   qytest::TempDir dir;
   qytest::WriteFileBytes(dir / "lists.rtf", kListsEntry);
   std::string table = "converters | depth | copy | inserted through | words and numbers | told\n";
@@ -874,7 +877,7 @@ TEST(ConvertedCopyContent, EveryImportRouteBringsBackWhatTheEntryShowsOrTellsWha
     ASSERT_EQ(ConverterOf(imports, "*.odt", false, true) >= 0, office) << "the set-up installs both converters";
     ASSERT_GE(routes.size(), office ? 13u : 10u);
     // Depth 1: no nested tables, so every reader reads the file itself.
-    for (const int depth : {1, 2, 3}) {
+    for (const int depth : {GetParam()}) {
       for (const TRoute& route : routes) {
         const std::string where = std::string(office ? "both" : "pandoc") + " | " + std::to_string(depth) + " | " + route.Name;
         SCOPED_TRACE(where);
@@ -937,9 +940,12 @@ TEST(ConvertedCopyContent, EveryImportRouteBringsBackWhatTheEntryShowsOrTellsWha
       }
     }
   }
-  EXPECT_GE(pairs, 3 * 17 + 3 * 10);
+  EXPECT_GE(pairs, 17 + 10);
   std::cout << table;
 }
+
+INSTANTIATE_TEST_SUITE_P(Depth, ConvertedCopyRoutes, ::testing::Values(1, 2, 3),
+                         [](const ::testing::TestParamInfo<int>& d) { return "Tables" + std::to_string(d.param) + "Deep"; });
 
 // A book copy is titled as Save a Copy says (the journal gives the entry's
 // date): the book's title and its title page; its chapter starts with the
