@@ -4716,6 +4716,12 @@ TEST(TableCommandSequence, SequencesThatFoundFaults) {
   // for its words' width but not the picture's, was given that, and broke
   // "Ω3do|n’t" in a line with room to spare.
   RunSeeds({82289}, 121, true);
+  // The first 20 steps of 80042 and 213 of 80044 locked the journal on
+  // another day than the one it opens on, after the window had changed
+  // its size: Open put back the view kept for that day's caret when the
+  // window was another size, and the caret it showed then stood below it.
+  RunSeeds({80042}, 20, true);
+  RunSeeds({80044}, 213, true);
 }
 
 // The faults the sequences found, each kept as the steps that found it
