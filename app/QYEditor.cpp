@@ -165,12 +165,39 @@ public:
     TVLEditVLData& d = *FWindow->QuilloryText->EditData();
     return {d.GetHOffset(), d.GetVOffset()};
   }
-  void ShowViewAt(std::pair<Integer, Integer> view) override {
+  // The innermost caret, where the view shows it (in its client pixels).
+  bool InnerCaretAt(TRect& r) {
+    TCustomVellumEdit* e = FWindow->QuilloryText;
+    TCustomVellumEdit* inner = e->GetInnermostEditor();
+    TPoint p;
+    if (!inner || inner->EditData()->CaretHeight <= 0 || !inner->Showing() ||
+        !inner->EditData()->GetCaretClientPoint(p))
+      return false;
+    const TPoint at = e->ScreenToClient(inner->ClientToScreen(p));
+    r = TRect(at.X, at.Y, at.X + 2, at.Y + inner->EditData()->CaretHeight);
+    return true;
+  }
+  bool ShowsCaret() override {
+    TRect r;
+    return FWindow && InnerCaretAt(r) && r.Left >= 0 && r.Left < FWindow->QuilloryText->ClientWidth() &&
+           r.Top >= 0 && r.Top < FWindow->QuilloryText->ClientHeight();
+  }
+  void ShowViewAt(std::pair<Integer, Integer> view, bool caret) override {
     if (!FWindow) return;
     TCustomVellumEdit* e = FWindow->QuilloryText;
-    const TVLEditVLData::THoldView still{*e->EditData()};
-    e->HScrollTo(view.first);
-    e->ScrollTo(view.second);
+    {
+      const TVLEditVLData::THoldView still{*e->EditData()};
+      e->HScrollTo(view.first);
+      e->ScrollTo(view.second);
+    }
+    // The window's size changed since the view was kept: a caret it
+    // showed then stays in sight.
+    TRect r;
+    if (!caret || ShowsCaret() || !InnerCaretAt(r)) return;
+    if (e->GetInnermostEditor() == e)
+      e->EditData()->ScrollToCaret();
+    else
+      e->ShowScreenRect(TRect(e->ClientToScreen(TPoint(r.Left, r.Top)), e->ClientToScreen(TPoint(r.Right, r.Bottom + 2))));
   }
   void PlaceCaretAt(const std::vector<TCaretStep>& steps) override {
     if (!FWindow) return;

@@ -33,6 +33,7 @@ namespace {
 struct TKeptPlace {
   std::vector<TEntryDocument::TCaretStep> Caret;
   std::pair<Integer, Integer> View;
+  bool CaretShown = false;
 };
 std::map<std::pair<Integer, double>, TKeptPlace> KeptCarets;
 }  // namespace
@@ -43,7 +44,8 @@ void KeepCaretPlaces() {
 
 void KeepCaretPlace(TOpenJournal* j) {
   if (j && j->Document && !j->EntryUnread)
-    KeptCarets[{j->JournalID, StoredEntryDate(j, j->EntryDate)}] = {j->Document->CaretPlace(), j->Document->ViewAt()};
+    KeptCarets[{j->JournalID, StoredEntryDate(j, j->EntryDate)}] = {j->Document->CaretPlace(), j->Document->ViewAt(),
+                                                                 j->Document->ShowsCaret()};
 }
 
 void ForgetCaretPlaces() { KeptCarets.clear(); }
@@ -334,17 +336,19 @@ void LoadEntry(TOpenJournal* j, TDateTime date) {
   }
   doc.StoreChanged();
   std::optional<std::pair<Integer, Integer>> view;
+  bool caretShown = false;
   if (const auto kept = KeptCarets.find({j->JournalID, stored}); kept != KeptCarets.end()) {
     if (word == "retrieved") {
       doc.PlaceCaretAt(kept->second.Caret);
       view = kept->second.View;
+      caretShown = kept->second.CaretShown;
     }
     KeptCarets.erase(kept);
   }
   ShowStateWord(word);
   if (OnEntryLoaded) OnEntryLoaded(j);
   // (After the window has laid the entry out, which shows the caret.)
-  if (view) doc.ShowViewAt(*view);
+  if (view) doc.ShowViewAt(*view, caretShown);
   if (j == CurrentJournal) UpdateReadOnlyState();
 }
 

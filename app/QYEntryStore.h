@@ -67,9 +67,11 @@ public:
   virtual void PlaceCaretAt(const std::vector<TCaretStep>& /*steps*/) {}
   // The window's view (left and top, in pixels), and the view put back
   // there when the day is read again: another day and back shows what it
-  // showed.
+  // showed. A caret the view showed is shown again when the window's size
+  // changed meanwhile.
   virtual std::pair<Integer, Integer> ViewAt() { return {0, 0}; }
-  virtual void ShowViewAt(std::pair<Integer, Integer> /*view*/) {}
+  virtual bool ShowsCaret() { return false; }
+  virtual void ShowViewAt(std::pair<Integer, Integer> /*view*/, bool /*caret*/) {}
 
   TVLStyle Style;
   TVLDocumentData Data;

@@ -489,6 +489,8 @@ public:
   // ---- layout (VLTableLayout.cpp) ----
   Integer GetMinWidth(const TVLScreenAndDevice* sad, TCanvas* canvas, TCustomVLData* vlData) override;
   void CalcSizeForDocWidth(Integer docWidth, Integer& result1, Integer& result2) override;
+  // The layout at that width, on screen or (scaled after) on paper.
+  void LayoutAtWidth(Integer docWidth, Integer& result1, Integer& result2);
   // Columns with widths of their own (a dragged border) keep the layout the
   // screen shows alone in its window: laid out again at the paper's
   // narrower line they would give the first columns their pixels and

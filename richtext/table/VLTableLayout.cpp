@@ -503,6 +503,20 @@ bool TVLTableItemInfo::SizedByColumns() const {
 }
 
 void TVLTableItemInfo::CalcSizeForDocWidth(Integer docWidth, Integer& result1, Integer& result2) {
+  // A line narrower than the table's minimum, while a cell is edited (the
+  // table grew past the entry's lines as its cell changed, and only its
+  // own line is laid out again), gets the table at its minimum, as the
+  // whole entry's layout, which widens its lines to it, and a keystroke's
+  // give it: laid out narrower, its cells would move under the caret.
+  if (BestWidth == 0 && FInplaceEditor) {
+    TCanvas* canvas = nullptr;
+    if (auto* doc = dynamic_cast<TCustomVLFormattedData*>(FVLData)) canvas = doc->GetCanvas();
+    docWidth = std::max(docWidth, GetMinWidth(nullptr, canvas, FVLData));
+  }
+  LayoutAtWidth(docWidth, result1, result2);
+}
+
+void TVLTableItemInfo::LayoutAtWidth(Integer docWidth, Integer& result1, Integer& result2) {
   result1 = result2 = 0;
   TCanvas* canvas = nullptr;
   if (auto* doc = dynamic_cast<TCustomVLFormattedData*>(FVLData)) canvas = doc->GetCanvas();
@@ -525,7 +539,7 @@ void TVLTableItemInfo::CalcSizeForPaper(Integer docWidth, Integer screenWidth, I
     result1 = result2 = 0;
     return;
   }
-  CalcSizeForDocWidth(pixels && screenWidth > 0 ? screenWidth : docWidth, result1, result2);
+  LayoutAtWidth(pixels && screenWidth > 0 ? screenWidth : docWidth, result1, result2);
 }
 
 void TVLTableItemInfo::Layout(Integer docWidth, bool force, TCanvas* canvas) {

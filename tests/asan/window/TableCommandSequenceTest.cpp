@@ -4722,6 +4722,17 @@ TEST(TableCommandSequence, SequencesThatFoundFaults) {
   // window taller), and Open put the view back 20 pixels short of where it
   // stood, the horizontal scroll bar gone.
   RunSeeds({70351}, 143, true);
+  // The first 20 steps of 80042 and 213 of 80044 locked the journal on
+  // another day than the one it opens on, after the window had changed
+  // its size: Open put back the view kept for that day's caret when the
+  // window was another size, and the caret it showed then stood below it.
+  RunSeeds({80042}, 20, true);
+  RunSeeds({80044}, 213, true);
+  // The first 272 steps of 50089 turned wrapping off in a cell, which
+  // widened its table past the entry's lines: the table's next layout (a
+  // border set) squeezed it back into the old width, and the cell moved
+  // out of the view from under its caret.
+  RunSeeds({50089}, 272, true);
 }
 
 // The faults the sequences found, each kept as the steps that found it
