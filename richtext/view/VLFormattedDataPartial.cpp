@@ -215,10 +215,6 @@ void TCustomVLFormattedData::FormatParasExact(Integer startDrawItem, Integer end
   }
   st.InsertAt = startDrawItem;
   st.ParaStartItem = GetParaStartItem(firstItem);
-  // Whether the range's lines stood out to the document's right edge: a
-  // document widened for them narrows again when they no longer do.
-  const bool atEdge = !KeepsItsWidth() && GetSourceVLData() == this &&
-                      LinesRight(startDrawItem, endDrawItem) >= GetLeftMargin() + DocumentWidth;
   std::vector<TOldPiece> old;
   old.reserve(static_cast<size_t>(endDrawItem - startDrawItem + 1));
   for (Integer i = startDrawItem; i <= endDrawItem; ++i) old.push_back(OldPieceOf(DrawItems[i]));
@@ -377,12 +373,7 @@ void TCustomVLFormattedData::FormatParasExact(Integer startDrawItem, Integer end
   // The band is painted with the rest of the change (the caret, scrolling)
   // when the toolkit next paints, not once now and again for the caret.
   AfterFormat(firstItem, lastItem, true);
-  // A document wider than its view, whose widest lines were in the range
-  // and are narrower now, takes the width a full layout gives it (its view
-  // would narrow at the next resize otherwise, moving where it stands).
-  const bool narrower = atEdge && !barsChanged && DocumentWidth > GetWidth() - GetLeftMargin() - GetRightMargin() &&
-                        LinesRight(startDrawItem, following - 1) < GetLeftMargin() + DocumentWidth;
-  if (barsChanged || narrower) {
+  if (barsChanged) {
     // The whole document wraps anew at the width beside the bar (keeping
     // the selection and the line at the top), as a resize does.
     Format(true, false, false, 0, GetCanvas(), false, itemFlag);

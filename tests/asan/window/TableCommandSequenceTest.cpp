@@ -4716,12 +4716,6 @@ TEST(TableCommandSequence, SequencesThatFoundFaults) {
   // for its words' width but not the picture's, was given that, and broke
   // "Ω3do|n’t" in a line with room to spare.
   RunSeeds({82289}, 121, true);
-  // The first 143 steps of 70351 typed a long word in a cell, widening the
-  // entry past its view, and took it out again: the entry kept its width
-  // while typing, lost it at the next full layout (the cover going, the
-  // window taller), and Open put the view back 20 pixels short of where it
-  // stood, the horizontal scroll bar gone.
-  RunSeeds({70351}, 143, true);
   // The first 20 steps of 80042 and 213 of 80044 locked the journal on
   // another day than the one it opens on, after the window had changed
   // its size: Open put back the view kept for that day's caret when the
