@@ -981,6 +981,12 @@ struct TSequence : TStillClock, TFindReportWorld {
     const bool widthChanges = Given == "ActionHideShowEntryTree";
     TStill after = Still();
     if (widthChanges && caretSeen) after.Left = before.Left, after.Top = before.Top;
+    // A view made wider than what is left to its right cannot stay: it
+    // stops at the entry's edge.
+    if (widthChanges && !caretSeen) {
+      const QScrollBar* bar = Bar(Qt::Horizontal);
+      if (after.Left == std::min<Integer>(before.Left, bar ? bar->maximum() : 0)) after.Left = before.Left;
+    }
     EXPECT_TRUE(after == before) << Given << " moved the view or a caret: " << Describe(before) << " became "
                                  << Describe(after) << "; shown: " << Shown();
     if (Listed(Given, kKeyboardElsewhere)) return;
