@@ -696,6 +696,31 @@ TEST(TablePrintLayout, ANarrowedColumnWrapsItsLinesInsideItsCell) {
     b2->AddItem("", two.release());
     doc.View->AddItem("", t.release());
   };
+  // A table nested in a dragged table's narrow column, a small picture
+  // alone in its first column: its floor holds the picture too.
+  const auto pictureBeside = [&](TPaperDoc& doc) {
+    const Integer large = doc.StyleAt(18);
+    auto t = table(doc, {1800, 200});
+    doc.SetWords(t->GetCell(0, 0), "A1 left", large);
+    TVLTableCellData* b = t->GetCell(0, 1);
+    auto inner = TVLTableItemInfo::CreateEx(1, 2, b);
+    TVLTableCellData* left = inner->GetCell(0, 0);
+    left->Clear();
+    auto* p = new TVLGraphicItemInfo(left);
+    p->StyleNo = vlsPicture;
+    p->ParaNo = 0;
+    p->ImageWidth = 24;
+    p->ImageHeight = 18;
+    p->Image = qytest::PlainBitmap(Blue);
+    left->AddItem("", p);
+    doc.SetWords(inner->GetCell(0, 1), deep, large);
+    doc.SetWords(b, "B1 cell", large);
+    inner->ParaNo = 0;
+    b->AddItem("", inner.release());
+    doc.View->AddItem("", t.release());
+  };
+  std::vector<String> pictureWhole = {"left", "cell"};
+  AddWords(deep, pictureWhole);
   std::vector<String> nestedWhole = {"left", "right", "side", "words", "d2a", "d2b", "d2c", "d2d", "d3b"};
   AddWords(deep, nestedWhole);
   std::vector<String> threeWhole = nestedWhole;
@@ -707,6 +732,7 @@ TEST(TablePrintLayout, ANarrowedColumnWrapsItsLinesInsideItsCell) {
        threeWhole, {}, false},
       {"the same with an empty third column two deep, dragged wide",
        [&](TPaperDoc& doc) { nested(doc, emptyThird); }, nestedWhole, {}, false},
+      {"a picture beside a table's words in a dragged table's narrow column", pictureBeside, pictureWhole, {}, false},
       {"a word wider than its column in a table without padding", [&](TPaperDoc& doc) {
          auto t = table(doc, {80, 80, 1700});
          t->CellPadding = t->CellBorderWidth = t->CellHSpacing = t->BorderWidth = t->BorderHSpacing = 0;
