@@ -2,6 +2,7 @@
 // at the printer's resolution, so that what the screen measured differently
 // never pushes printed text out of its cell or off the page.
 #include "platform/base/CodePages.h"
+#include "tests/app/PrintedPagesSupport.h"
 #include "tests/richtext/view/LayoutTestSupport.h"
 #include "richtext/model/VLUni.h"
 #include "richtext/table/VLTable.h"
@@ -951,4 +952,39 @@ TEST(PrintedPageCheck, FindsLettersClippedAwayWhereTheTextHoldsThem) {
   EXPECT_EQ(clipped[0], "hidden (page 1, no ink at hidden)");
   // The cut falls in the fourth letter's share or the fifth's.
   EXPECT_TRUE(clipped[1].starts_with("abcdefgh (page 1, no ink at ") && clipped[1].ends_with("fgh)")) << clipped[1];
+}
+
+// The printed-page check takes a column holding pictures to need at least
+// the least width paper gives them: a word that breaks because the columns
+// of pictures beside it leave it too little room is no fault of the
+// program.
+TEST(PrintedPageCheck, CountsPicturesInTheirColumnsFloor) {
+  struct TCase {
+    const char* Name;
+    Integer Pictures;
+    bool Whole;
+  } cases[] = {{"a word alone in its table", 0, true}, {"a word beside twenty columns of pictures", 20, false}};
+  const char* word = "Antidisestablishmentarianism";
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TPaperDoc doc;
+    const Integer large = doc.StyleAt(24);
+    auto t = TVLTableItemInfo::CreateEx(1, c.Pictures + 1, doc.View->VLData());
+    TPaperDoc::SetWords(t->GetCell(0, 0), word, large);
+    for (Integer k = 1; k <= c.Pictures; ++k) {
+      TVLTableCellData* cell = t->GetCell(0, k);
+      cell->Clear();
+      auto picture = TVLGraphicItemInfo::CreateEx(cell, qytest::PlainBitmap(Blue), vlvaBaseline);
+      picture->ParaNo = 0;
+      cell->AddItem("", picture.release());
+    }
+    doc.View->AddItem("", t.release());
+    ASSERT_EQ(doc.Paginate(), 1);
+    qytest::printed::TScreen screen;
+    qytest::printed::ReadScreen(*doc.View->VLData(), "", screen);
+    ASSERT_EQ(screen.Pictures, static_cast<size_t>(c.Pictures));
+    const TPdfLayout pdf = doc.Printed();
+    ASSERT_EQ(pdf.Find(word) != nullptr, c.Whole);
+    EXPECT_EQ(qytest::printed::WordsKeptOnPaper(screen, pdf, doc.Print), std::vector<std::string>());
+  }
 }
