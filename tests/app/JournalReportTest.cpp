@@ -39,6 +39,7 @@
 #include <optional>
 #include <random>
 #include <sstream>
+#include <unordered_map>
 
 using namespace qytest;
 
@@ -1079,7 +1080,7 @@ struct TRandomEntry {
     } else {
       Text(data, cell, para == 3 ? 20 + Pick(40) : 1 + Pick(12), para);
     }
-    if (PickArt(5) == 0) Picture(data, PickArt(2) ? -1 : 0);
+    if (PickArt(5) == 0) Picture(data, cell, PickArt(2) ? -1 : 0);
     // Runs of other sizes going on in the line.
     for (int k = Pick(3); k > 0; --k) {
       const std::string w = Word();
@@ -1089,11 +1090,13 @@ struct TRandomEntry {
   }
   // A picture going on in the line or starting a paragraph; now and then
   // wider than the paper.
-  void Picture(TCustomVLData& data, Integer para) {
+  void Picture(TCustomVLData& data, const std::string& cell, Integer para) {
     auto image = std::make_unique<TBitmap>(PickArt(4) == 0 ? 700 + PickArt(1200) : 4 + PickArt(200), 4 + PickArt(60));
     image->Image().fill(QColor(40 + PickArt(120), 80, 160));
     auto item = TVLGraphicItemInfo::CreateEx(&data, std::move(image), PickArt(2) ? vlvaBaseline : vlvaMiddle);
     item->ParaNo = para;
+    double& floor = PictureFloors[cell];
+    floor = std::max(floor, printed::PictureFloor(*item, para < 0 ? Indent : 0));
     data.AddItem("", item.release());
     ++Pictures;
   }
@@ -1218,6 +1221,7 @@ struct TRandomEntry {
   std::vector<printed::TShownWord> Words;
   std::map<std::string, size_t> Tables;
   std::vector<printed::TShownTable> Shown;
+  std::unordered_map<std::string, double> PictureFloors;
   double Indent = 0;
   int Pictures = 0;
 };
@@ -1433,6 +1437,7 @@ TEST(PrintedPages, KeepEveryWordOfEntriesNobodyChose) {
         for (printed::TShownCell& cell : table.Cells) cell.Name = "entry " + std::to_string(e) + cell.Name;
         expected.Tables.push_back(table);
       }
+      for (const auto& [cell, floor] : entry.PictureFloors) expected.PictureFloors["entry " + std::to_string(e) + cell] = floor;
     }
     w.Store(rows);
     JournalsLoaded = true;

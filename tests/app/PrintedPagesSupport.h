@@ -97,7 +97,18 @@ struct TScreen {
   std::vector<TShownTable> Tables;
   // The pictures shown (those in cells too).
   size_t Pictures = 0;
+  // By cell ("" the body), the least width its widest picture takes on
+  // paper with its paragraph's indents, in points.
+  std::unordered_map<std::string, double> PictureFloors = {};
 };
+
+// A picture's least width on paper with its paragraph's indent, in
+// points: paper narrows a picture to its line, but none below 16 pixels of
+// the screen; one that may be split over pages keeps its width.
+inline double PictureFloor(const TVLGraphicItemInfo& picture, double indent) {
+  const Integer width = picture.MinHeightOnPage != 0 ? picture.GetWidth() : std::min<Integer>(picture.GetWidth(), 16);
+  return width * 72.0 / ScreenPixelsPerInch + indent;
+}
 
 inline std::string CellName(const std::string& outer, size_t table, Integer r, Integer c) {
   return outer + "/t" + std::to_string(table) + "r" + std::to_string(r) + "c" + std::to_string(c);
@@ -247,7 +258,13 @@ inline void ReadScreen(TCustomVLData& data, const std::string& cell, TScreen& ou
     } else {
       // A picture (or a line, a control) parts the words beside it.
       flush();
-      if (dynamic_cast<TVLGraphicItemInfo*>(item)) ++out.Pictures;
+      if (auto* picture = dynamic_cast<TVLGraphicItemInfo*>(item)) {
+        ++out.Pictures;
+        Integer paraStart = -1;
+        double& floor = out.PictureFloors[cell];
+        floor = std::max(floor, PictureFloor(*picture, shown->GetHorzIndents(d.ItemNo, paraStart) * 72.0 /
+                                                           ScreenPixelsPerInch));
+      }
     }
   }
   flush();
@@ -414,11 +431,13 @@ inline TPdfLayout ApartAtCells(const TScreen& screen, const TPdfLayout& given, c
 
 // The width a table needs on paper to keep every word of its cells whole
 // (those of the tables in them too): each column as wide as its widest
-// word with its indents, or a table in it at its own; the words' widths
-// taken from paper (the pieces of a broken word together).
+// word with its indents, its widest picture at the least paper gives it,
+// or a table in it at its own; the words' widths taken from paper (the
+// pieces of a broken word together).
 class TWordFloors {
 public:
-  TWordFloors(const TScreen& screen, const std::vector<std::vector<TPdfWord>>& pieces) : S(screen) {
+  TWordFloors(const TScreen& screen, const std::vector<std::vector<TPdfWord>>& pieces)
+      : S(screen), Need(screen.PictureFloors.begin(), screen.PictureFloors.end()) {
     for (size_t i = 0; i < screen.Words.size(); ++i) {
       // A spaced letter takes its spacing after it, the last one of each
       // piece too, where pdftotext's box ends at its ink.
@@ -461,7 +480,7 @@ public:
     }
     return col;
   }
-  // What a cell's content needs: its widest word, or its tables'.
+  // What a cell's content needs: its widest word or picture, or its tables'.
   double Cell(const std::string& name) {
     double w = 0;
     if (const auto k = Need.find(name); k != Need.end()) w = k->second;

@@ -2,6 +2,7 @@
 // at the printer's resolution, so that what the screen measured differently
 // never pushes printed text out of its cell or off the page.
 #include "platform/base/CodePages.h"
+#include "tests/app/PrintedPagesSupport.h"
 #include "tests/richtext/view/LayoutTestSupport.h"
 #include "richtext/model/VLUni.h"
 #include "richtext/table/VLTable.h"
@@ -696,6 +697,31 @@ TEST(TablePrintLayout, ANarrowedColumnWrapsItsLinesInsideItsCell) {
     b2->AddItem("", two.release());
     doc.View->AddItem("", t.release());
   };
+  // A table nested in a dragged table's narrow column, a small picture
+  // alone in its first column: its floor holds the picture too.
+  const auto pictureBeside = [&](TPaperDoc& doc) {
+    const Integer large = doc.StyleAt(18);
+    auto t = table(doc, {1800, 200});
+    doc.SetWords(t->GetCell(0, 0), "A1 left", large);
+    TVLTableCellData* b = t->GetCell(0, 1);
+    auto inner = TVLTableItemInfo::CreateEx(1, 2, b);
+    TVLTableCellData* left = inner->GetCell(0, 0);
+    left->Clear();
+    auto* p = new TVLGraphicItemInfo(left);
+    p->StyleNo = vlsPicture;
+    p->ParaNo = 0;
+    p->ImageWidth = 24;
+    p->ImageHeight = 18;
+    p->Image = qytest::PlainBitmap(Blue);
+    left->AddItem("", p);
+    doc.SetWords(inner->GetCell(0, 1), deep, large);
+    doc.SetWords(b, "B1 cell", large);
+    inner->ParaNo = 0;
+    b->AddItem("", inner.release());
+    doc.View->AddItem("", t.release());
+  };
+  std::vector<String> pictureWhole = {"left", "cell"};
+  AddWords(deep, pictureWhole);
   std::vector<String> nestedWhole = {"left", "right", "side", "words", "d2a", "d2b", "d2c", "d2d", "d3b"};
   AddWords(deep, nestedWhole);
   std::vector<String> threeWhole = nestedWhole;
@@ -707,6 +733,7 @@ TEST(TablePrintLayout, ANarrowedColumnWrapsItsLinesInsideItsCell) {
        threeWhole, {}, false},
       {"the same with an empty third column two deep, dragged wide",
        [&](TPaperDoc& doc) { nested(doc, emptyThird); }, nestedWhole, {}, false},
+      {"a picture beside a table's words in a dragged table's narrow column", pictureBeside, pictureWhole, {}, false},
       {"a word wider than its column in a table without padding", [&](TPaperDoc& doc) {
          auto t = table(doc, {80, 80, 1700});
          t->CellPadding = t->CellBorderWidth = t->CellHSpacing = t->BorderWidth = t->BorderHSpacing = 0;
@@ -925,4 +952,39 @@ TEST(PrintedPageCheck, FindsLettersClippedAwayWhereTheTextHoldsThem) {
   EXPECT_EQ(clipped[0], "hidden (page 1, no ink at hidden)");
   // The cut falls in the fourth letter's share or the fifth's.
   EXPECT_TRUE(clipped[1].starts_with("abcdefgh (page 1, no ink at ") && clipped[1].ends_with("fgh)")) << clipped[1];
+}
+
+// The printed-page check takes a column holding pictures to need at least
+// the least width paper gives them: a word that breaks because the columns
+// of pictures beside it leave it too little room is no fault of the
+// program.
+TEST(PrintedPageCheck, CountsPicturesInTheirColumnsFloor) {
+  struct TCase {
+    const char* Name;
+    Integer Pictures;
+    bool Whole;
+  } cases[] = {{"a word alone in its table", 0, true}, {"a word beside twenty columns of pictures", 20, false}};
+  const char* word = "Antidisestablishmentarianism";
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TPaperDoc doc;
+    const Integer large = doc.StyleAt(24);
+    auto t = TVLTableItemInfo::CreateEx(1, c.Pictures + 1, doc.View->VLData());
+    TPaperDoc::SetWords(t->GetCell(0, 0), word, large);
+    for (Integer k = 1; k <= c.Pictures; ++k) {
+      TVLTableCellData* cell = t->GetCell(0, k);
+      cell->Clear();
+      auto picture = TVLGraphicItemInfo::CreateEx(cell, qytest::PlainBitmap(Blue), vlvaBaseline);
+      picture->ParaNo = 0;
+      cell->AddItem("", picture.release());
+    }
+    doc.View->AddItem("", t.release());
+    ASSERT_EQ(doc.Paginate(), 1);
+    qytest::printed::TScreen screen;
+    qytest::printed::ReadScreen(*doc.View->VLData(), "", screen);
+    ASSERT_EQ(screen.Pictures, static_cast<size_t>(c.Pictures));
+    const TPdfLayout pdf = doc.Printed();
+    ASSERT_EQ(pdf.Find(word) != nullptr, c.Whole);
+    EXPECT_EQ(qytest::printed::WordsKeptOnPaper(screen, pdf, doc.Print), std::vector<std::string>());
+  }
 }
