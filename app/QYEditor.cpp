@@ -141,6 +141,19 @@ public:
       e = cell;
     }
     TCaretStep last{e->CurItemNo(), e->OffsetInCurItem()};
+    // Cells selected show no caret: the block comes back, not a caret
+    // beside its table that the view may not show.
+    if (auto* t = dynamic_cast<TVLTableItemInfo*>(e->EditData()->ActiveItem.Get()); t && t->CellsSelected()) {
+      const Integer table = e->EditData()->GetItemNo(t);
+      if (table >= 0) {
+        TCaretStep cells{table, 1, t->SelStartRow, t->SelStartCol};
+        cells.CellsSelected = true;
+        cells.RowOffset = t->SelRowOffset;
+        cells.ColOffset = t->SelColOffset;
+        steps.push_back(cells);
+        return steps;
+      }
+    }
     if (e->SelectionExists()) {
       Integer fromItem, fromOffs, toItem, toOffs;
       e->GetSelectionBounds(fromItem, fromOffs, toItem, toOffs, false);
@@ -208,6 +221,12 @@ public:
       for (const TCaretStep& s : steps) {
         TVLEditVLData& d = *e->EditData();
         if (s.ItemNo < 0 || s.ItemNo >= d.GetItemCount()) return;
+        if (s.CellsSelected) {
+          e->SetCaret(s.ItemNo, d.GetItemEndOffset(s.ItemNo));
+          if (auto* t = dynamic_cast<TVLTableItemInfo*>(d.GetItem(s.ItemNo)))
+            t->Select(s.Row, s.Col, s.ColOffset, s.RowOffset);
+          return;
+        }
         if (s.Row < 0) {
           const Integer offs = std::clamp(s.Offset, d.GetItemStartOffset(s.ItemNo), d.GetItemEndOffset(s.ItemNo));
           if (s.FromItemNo >= 0 && s.FromItemNo < d.GetItemCount())

@@ -58,6 +58,10 @@ public:
     // The innermost step's selection: where it starts, the caret at its
     // other end (-1: none).
     Integer FromItemNo = -1, FromOffset = 0;
+    // A last step of cells selected in the table at ItemNo: Row and Col
+    // are the block's anchor cell, these the distance to its other corner.
+    bool CellsSelected = false;
+    Integer RowOffset = 0, ColOffset = 0;
   };
   virtual std::vector<TCaretStep> CaretPlace() { return {{CaretItemNo, CaretOffset}}; }
   // While what it returns is held, the window showing the document keeps

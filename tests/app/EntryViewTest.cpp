@@ -200,7 +200,11 @@ struct TCaretWindow : qytest::TWindowMouseOn<qytest::TDiaryWindow> {
       around = c;
     }
     TVLEditVLData& d = *Innermost()->EditData();
-    return place + std::to_string(d.GetCaretItemNo()) + ":" + std::to_string(d.GetCaretOffset());
+    place += std::to_string(d.GetCaretItemNo()) + ":" + std::to_string(d.GetCaretOffset());
+    if (auto* t = dynamic_cast<TVLTableItemInfo*>(d.ActiveItem.Get()); t && t->CellsSelected())
+      place += " cells " + std::to_string(t->SelStartRow) + "," + std::to_string(t->SelStartCol) + " to " +
+               std::to_string(t->SelRowOffset) + "," + std::to_string(t->SelColOffset);
+    return place;
   }
 };
 
@@ -476,7 +480,7 @@ TEST(EntryView, APressAfterScrollingAwayFromTheEditedCellLandsUnderThePointer) {
 TEST(EntryView, StepsThatMoveNoCaretLeaveTheViewWhereItWas) {
   enum class TStep { Save, Countdown, OtherWindow, Dialog, SaveKey, CopyKey, TreeKeys, SaveMenu, SaveButton,
                      PreferencesOk, HideOpen, SaveCopy, LockOpen, FindNothing, PrintKey, PrintCancelled, DayAndBack,
-                     DayAndBackCalendar };
+                     DayAndBackCalendar, Today, Pack };
   struct Case {
     const char* name;
     const char* paragraph;
@@ -484,11 +488,13 @@ TEST(EntryView, StepsThatMoveNoCaretLeaveTheViewWhereItWas) {
     TStep step;
     // The wheel's notches down (up when negative), the line clicked after,
     // the month calendar shown beside the entry, the notches down that
-    // bring the paragraph into view first.
+    // bring the paragraph into view first, the cell selected by Select
+    // Cell after the letter.
     int notches = 40;
     const char* target = "tl 39";
     bool calendar = false;
     int reach = 0;
+    bool cell = false;
   };
   const Case cases[] = {
       {"the entry's text, saved", "first line", 0, TStep::Save},
@@ -535,6 +541,15 @@ TEST(EntryView, StepsThatMoveNoCaretLeaveTheViewWhereItWas) {
       {"a cell, Alt+N then Alt+P", "cellX", 1, TStep::DayAndBack},
       {"three tables deep, Alt+N then Alt+P", "deepA", 3, TStep::DayAndBack},
       {"two tables deep, the month calendar's next day and back", "nestB end", 2, TStep::DayAndBackCalendar},
+      {"the entry's text, Alt+T on today", "first line", 0, TStep::Today},
+      {"three tables deep, Alt+T on today", "deepA", 3, TStep::Today},
+      {"a cell, Pack and Regenerate Indexes", "cellX", 1, TStep::Pack},
+      // The block of cells stays selected, not a caret beside its table.
+      {"a cell selected, Alt+N then Alt+P", "cellX", 1, TStep::DayAndBack, 40, "tl 39", false, 0, true},
+      {"a cell selected three deep, Alt+T on today", "deepA", 3, TStep::Today, 40, "tl 39", false, 0, true},
+      {"a cell selected, Pack and Regenerate Indexes", "cellX", 1, TStep::Pack, 40, "tl 39", false, 0, true},
+      {"a cell selected two deep, Lock then Open", "nestB end", 2, TStep::LockOpen, 40, "tl 39", false, 0, true},
+      {"a cell selected, Ctrl+H then Alt+O", "cellX", 1, TStep::HideOpen, 40, "tl 39", false, 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -575,7 +590,10 @@ TEST(EntryView, StepsThatMoveNoCaretLeaveTheViewWhereItWas) {
         << w.Shown();
     // (What is copied is selected before the view goes away; a selection
     // is kept by a lock and by another day and back as the caret is.)
-    if (c.step == TStep::CopyKey || c.step == TStep::LockOpen || c.step == TStep::DayAndBack) {
+    if (c.cell) {
+      ASSERT_TRUE(w.Menu("vlActionTableSelectCell"));
+      ASSERT_NE(w.CaretPlace().find(" cells "), std::string::npos) << "no cell selected";
+    } else if (c.step == TStep::CopyKey || c.step == TStep::LockOpen || c.step == TStep::DayAndBack) {
       ASSERT_TRUE(w.Key(Qt::Key_Left, Qt::ShiftModifier));
     }
     ASSERT_TRUE(w.Wheel(c.notches));
@@ -708,6 +726,20 @@ TEST(EntryView, StepsThatMoveNoCaretLeaveTheViewWhereItWas) {
         ASSERT_NE(std::floor(w.J->EntryDate), std::floor(Date())) << "no other day shown";
         ASSERT_TRUE(w.WindowKey(Qt::Key_P, Qt::AltModifier));
         break;
+      case TStep::Today:
+        ASSERT_TRUE(w.WindowKey(Qt::Key_T, Qt::AltModifier));
+        ASSERT_EQ(std::floor(w.J->EntryDate), std::floor(Date()));
+        break;
+      case TStep::Pack: {
+        TInteractionScript script;
+        script.Answer(IDOK);
+        ASSERT_TRUE(w.Menu("ActionPackAndRegenIndexes"));
+        EXPECT_EQ(script.Pending(), 0u) << "Pack said nothing";
+        w.J = CurrentJournal;
+        ASSERT_TRUE(w.J && w.J->EditorWindow);
+        ASSERT_TRUE(w.Activate(w.Window()));
+        break;
+      }
       case TStep::DayAndBackCalendar: {
         const double day = std::floor(w.J->EntryDate);
         for (const double to : {day + 1, day}) {
