@@ -1096,17 +1096,26 @@ struct TSequence : TStillClock, TFindReportWorld {
     TFindDialog* d = f ? f->FindDialog() : nullptr;
     if (!d || !d->FWindow || !d->FWindow->Dialog || !d->Visible()) return;
     Note("  find " + word + ", which the entry does not hold");
-    d->FWindow->Find->setText(QString::fromUtf8(word.c_str()));
-    ASSERT_TRUE(Activate(d->FWindow->Dialog));
-    d->FWindow->Find->setFocus();
+    FindNext(*d, word, [&](const TInteractionScript& script) {
+      EXPECT_EQ(script.Shown.size(), 1u) << word << " is not said to be missing from " << Shown();
+    });
+  }
+
+  // The word given to the find window and Find Next pressed ("not found"
+  // answered), what came up then held by `check`; the window closed after,
+  // the keyboard back in the journal's window.
+  void FindNext(TFindDialog& d, const std::string& word, const std::function<void(const TInteractionScript&)>& check) {
+    d.FWindow->Find->setText(QString::fromUtf8(word.c_str()));
+    ASSERT_TRUE(Activate(d.FWindow->Dialog));
+    d.FWindow->Find->setFocus();
     Settle();
     {
       TInteractionScript script;  // "not found" answered
       script.Answer(IDOK);
       ASSERT_TRUE(Key(Qt::Key_Return)) << "Find Next does not end";
-      EXPECT_EQ(script.Shown.size(), 1u) << word << " is not said to be missing from " << Shown();
+      check(script);
     }
-    d->CloseDialog();
+    d.CloseDialog();
     Settle();
     ASSERT_TRUE(Activate(Window()));
   }
@@ -1653,25 +1662,16 @@ struct TSequence : TStillClock, TFindReportWorld {
     ASSERT_NE(f, nullptr);
     TFindDialog* d = f->FindDialog();
     ASSERT_TRUE(d && d->FWindow->Dialog);
-    d->FWindow->Find->setText(QString::fromUtf8(word.c_str()));
     d->FindText = word;
-    ASSERT_TRUE(Activate(d->FWindow->Dialog));
-    d->FWindow->Find->setFocus();
-    Settle();
-    {
-      TInteractionScript script;  // "not found" answered
-      script.Answer(IDOK);
-      ASSERT_TRUE(Key(Qt::Key_Return)) << "Find Next does not end";
+    FindNext(*d, word, [&](const TInteractionScript& script) {
       // From the top the word is there to be found, and shown selected
       // where the caret went.
       if (fromTop) {
         EXPECT_TRUE(script.Shown.empty()) << word << " not found in " << Shown();
         EXPECT_EQ(WideToUtf8(Innermost()->GetSelTextW()), word) << "the match is not selected where the caret is";
       }
-    }
-    d->CloseDialog();
-    Settle();
-    ASSERT_TRUE(Activate(Window()));
+    });
+    if (testing::Test::HasFatalFailure()) return;
     TypeChecked("ð");
   }
 
