@@ -4733,6 +4733,13 @@ TEST(TableCommandSequence, SequencesThatFoundFaults) {
   // border set) squeezed it back into the old width, and the cell moved
   // out of the view from under its caret.
   RunSeeds({50089}, 272, true);
+  // The first 95 steps of 90014 selected a cell by Select Cell, then
+  // Today read the entry anew; the first 167 of 90293 shift+clicked
+  // cells, then Pack and Regenerate Indexes did: the cells came back as a
+  // caret beside their table, past the view's right edge, and the view
+  // kept for the block did not show it.
+  RunSeeds({90014}, 95, true);
+  RunSeeds({90293}, 167, true);
 }
 
 // The faults the sequences found, each kept as the steps that found it
