@@ -489,6 +489,9 @@ TEST(EntryView, StepsThatMoveNoCaretLeaveTheViewWhereItWas) {
     const char* target = "tl 39";
     bool calendar = false;
     int reach = 0;
+    // A word wider than the view typed after the letter and split by a
+    // space, the view then scrolled as far right as it goes.
+    bool wide = false;
   };
   const Case cases[] = {
       {"the entry's text, saved", "first line", 0, TStep::Save},
@@ -535,6 +538,8 @@ TEST(EntryView, StepsThatMoveNoCaretLeaveTheViewWhereItWas) {
       {"a cell, Alt+N then Alt+P", "cellX", 1, TStep::DayAndBack},
       {"three tables deep, Alt+N then Alt+P", "deepA", 3, TStep::DayAndBack},
       {"two tables deep, the month calendar's next day and back", "nestB end", 2, TStep::DayAndBackCalendar},
+      {"the entry's text, a word wider than the view split, scrolled sideways, Alt+N then Alt+P", "first line", 0,
+       TStep::DayAndBack, 40, "tl 39", false, 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -573,6 +578,13 @@ TEST(EntryView, StepsThatMoveNoCaretLeaveTheViewWhereItWas) {
     ASSERT_TRUE(w.Type("Q"));
     ASSERT_NE(qytest::DocumentText(*w.Innermost()->VLData()).find(std::string(c.paragraph) + "Q"), std::string::npos)
         << w.Shown();
+    if (c.wide) {
+      const std::string word = "Antidisestablishmentarianism";
+      ASSERT_TRUE(w.Type(word + word + word + word));
+      for (size_t i = 0; i < 2 * word.size(); ++i) ASSERT_TRUE(w.Key(Qt::Key_Left));
+      ASSERT_TRUE(w.Type(" "));
+      ASSERT_TRUE(w.Key(Qt::Key_End));
+    }
     // (What is copied is selected before the view goes away; a selection
     // is kept by a lock and by another day and back as the caret is.)
     if (c.step == TStep::CopyKey || c.step == TStep::LockOpen || c.step == TStep::DayAndBack) {
@@ -580,6 +592,10 @@ TEST(EntryView, StepsThatMoveNoCaretLeaveTheViewWhereItWas) {
     }
     ASSERT_TRUE(w.Wheel(c.notches));
     ASSERT_NE(w.CaretOutOfSight(), "") << "the wheel left the caret in sight";
+    if (c.wide) {
+      w.Edit()->HScrollTo(100000);
+      ASSERT_TRUE(w.Settle());
+    }
     TVLEditVLData& d = *w.Edit()->EditData();
     const Integer left = d.GetHOffset(), top = d.GetVOffset();
     const std::string caret = w.CaretPlace();
