@@ -618,6 +618,13 @@ bool TVLEditVLData::WidthNeedsFull(Integer w, Integer n) const {
   return n > DocumentWidth || w >= DocumentWidth;
 }
 
+Integer TVLEditVLData::WidthHeldBy(Integer first, Integer last) {
+  // A cell's editor takes its width from its table.
+  if (KeepsItsWidth() || first < 0 || last >= GetItemCount()) return -1;
+  const Integer view = std::max(GetWidth() - GetLeftMargin() - GetRightMargin(), GetMinTextWidth());
+  return DocumentWidth > view ? CalculateMinItemsWidth(first, last) : -1;
+}
+
 Integer TVLEditVLData::ParaMinWidth(Integer itemNo) {
   if (itemNo < 0 || itemNo >= GetItemCount()) return 0;
   return CalculateParaMinWidth(itemNo);

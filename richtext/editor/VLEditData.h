@@ -218,6 +218,10 @@ public:
   // The width rule: a change of a paragraph from width w to n needs the
   // whole document laid out again.
   bool WidthNeedsFull(Integer w, Integer n) const;
+  // The least width of items first..last's paragraphs while something
+  // holds the document wider than the view (only then can an edit there
+  // narrow it), else -1: taken before the edit, for WidthNeedsFull after.
+  Integer WidthHeldBy(Integer first, Integer last);
 
   // ---- inserting and deleting (VLEditDataInsert.cpp) ----------------------
   bool InsertItemAtCaret(AnsiString& text, TCustomVLItemInfo* item, bool caretBefore,

@@ -408,6 +408,8 @@ bool TVLEditVLData::DeleteSelection() {
   }
   Integer caretItem = s, caretOffs = so, removed = 0;
   bool full = false;
+  // The word or table that held the document wide may go with the text.
+  const Integer w = WidthHeldBy(s, e);
   DeleteRange(s, so, e, eo, caretItem, caretOffs, removed, full);
   if (caretItem + 1 < GetItemCount() && caretItem >= 0 &&
       CanConcateItems(caretItem, GetItem(caretItem), GetItem(caretItem + 1), false)) {
@@ -417,6 +419,7 @@ bool TVLEditVLData::DeleteSelection() {
     ++removed;
   }
   caretItem = std::clamp(caretItem, 0, GetItemCount() - 1);
+  if (w >= DocumentWidth) full = full || WidthNeedsFull(w, CalculateMinItemsWidth(caretItem, caretItem));
   ReformatAfterEdit(range, -removed, full);
   SetCaretToItemPos(caretItem, caretOffs);
   // A merged paragraph carries the first paragraph's style throughout.

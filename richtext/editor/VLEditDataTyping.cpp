@@ -111,6 +111,8 @@ void TVLEditVLData::InsertTypedString(const AnsiString& s, bool asTyping) {
   }
   const Integer pos = DrawItems[d]->TextOffset + k + 1 - shift;
   const TVLReformatRange range = CaretLineRange();
+  // A space splitting the word that held the document wide narrows it.
+  const Integer w = WidthHeldBy(itemNo, itemNo);
   if (l > 1 || !asTyping) {
     // An input method's commit or a dead-key sequence: one step of undo.
     BeginUndoSequence(vlutEnter, true);
@@ -123,7 +125,8 @@ void TVLEditVLData::InsertTypedString(const AnsiString& s, bool asTyping) {
     ItemAction(vliaTextModifying, GetItem(itemNo), text, this);
     SetItemTextA(itemNo, text);
   }
-  ReformatAfterEdit(range, 0, ParaMinWidth(itemNo) > DocumentWidth);
+  const Integer n = ParaMinWidth(itemNo);
+  ReformatAfterEdit(range, 0, n > DocumentWidth || (w >= DocumentWidth && WidthNeedsFull(w, n)));
   // After the whole string, not after its first character.
   SetCaretToItemPos(itemNo, pos + l);
   NotifyChange(true);

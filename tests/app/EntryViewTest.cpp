@@ -495,6 +495,9 @@ TEST(EntryView, StepsThatMoveNoCaretLeaveTheViewWhereItWas) {
     bool calendar = false;
     int reach = 0;
     bool cell = false;
+    // A word wider than the view typed after the letter and split by a
+    // space, the view then scrolled as far right as it goes.
+    bool wide = false;
   };
   const Case cases[] = {
       {"the entry's text, saved", "first line", 0, TStep::Save},
@@ -550,6 +553,8 @@ TEST(EntryView, StepsThatMoveNoCaretLeaveTheViewWhereItWas) {
       {"a cell selected, Pack and Regenerate Indexes", "cellX", 1, TStep::Pack, 40, "tl 39", false, 0, true},
       {"a cell selected two deep, Lock then Open", "nestB end", 2, TStep::LockOpen, 40, "tl 39", false, 0, true},
       {"a cell selected, Ctrl+H then Alt+O", "cellX", 1, TStep::HideOpen, 40, "tl 39", false, 0, true},
+      {"the entry's text, a word wider than the view split, scrolled sideways, Alt+N then Alt+P", "first line", 0,
+       TStep::DayAndBack, 40, "tl 39", false, 0, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -588,6 +593,13 @@ TEST(EntryView, StepsThatMoveNoCaretLeaveTheViewWhereItWas) {
     ASSERT_TRUE(w.Type("Q"));
     ASSERT_NE(qytest::DocumentText(*w.Innermost()->VLData()).find(std::string(c.paragraph) + "Q"), std::string::npos)
         << w.Shown();
+    if (c.wide) {
+      const std::string word = "Antidisestablishmentarianism";
+      ASSERT_TRUE(w.Type(word + word + word + word));
+      for (size_t i = 0; i < 2 * word.size(); ++i) ASSERT_TRUE(w.Key(Qt::Key_Left));
+      ASSERT_TRUE(w.Type(" "));
+      ASSERT_TRUE(w.Key(Qt::Key_End));
+    }
     // (What is copied is selected before the view goes away; a selection
     // is kept by a lock and by another day and back as the caret is.)
     if (c.cell) {
@@ -598,6 +610,10 @@ TEST(EntryView, StepsThatMoveNoCaretLeaveTheViewWhereItWas) {
     }
     ASSERT_TRUE(w.Wheel(c.notches));
     ASSERT_NE(w.CaretOutOfSight(), "") << "the wheel left the caret in sight";
+    if (c.wide) {
+      w.Edit()->HScrollTo(100000);
+      ASSERT_TRUE(w.Settle());
+    }
     TVLEditVLData& d = *w.Edit()->EditData();
     const Integer left = d.GetHOffset(), top = d.GetVOffset();
     const std::string caret = w.CaretPlace();

@@ -4740,6 +4740,13 @@ TEST(TableCommandSequence, SequencesThatFoundFaults) {
   // kept for the block did not show it.
   RunSeeds({90014}, 95, true);
   RunSeeds({90293}, 167, true);
+  // A word wider than the view held the entry wide; a space typed into
+  // it (the first 272 steps of 90245), or a selection holding it typed
+  // over (the first 286 of 90092), left the entry that wide, its lines
+  // wrapped at that width: a day there and back, the entry read anew and
+  // laid out narrower, could not scroll the view back where it stood.
+  RunSeeds({90245}, 272, true);
+  RunSeeds({90092}, 286, true);
 }
 
 // The faults the sequences found, each kept as the steps that found it

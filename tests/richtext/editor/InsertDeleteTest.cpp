@@ -3,6 +3,8 @@
 #include "EditTestSupport.h"
 #include "richtext/view/VLHitTesting.h"
 
+#include <functional>
+
 using namespace qytest;
 
 namespace {
@@ -149,6 +151,67 @@ TEST(DeleteSelection, CasesAndProtection) {
     EXPECT_EQ(d.Dump(), c.Expected) << c.What;
     UndoAll(d);
     EXPECT_EQ(d.Vlf(), before) << c.What;
+  }
+}
+
+// A word wider than the view holds the document (and the width its lines
+// wrap at) wider; an edit there lays the document out as a full layout
+// would: narrowed back to the view when the word goes or splits, widened
+// when it grows. The paragraph is right-aligned, so every line shows the
+// width it was wrapped at.
+TEST(Typing, EditsToTheWordThatHoldsTheDocumentWideLayItOutAsAFullLayout) {
+  struct TCase {
+    const char* What;
+    std::function<void(TEditDoc&)> Edit;
+    Integer Width;  // of the document afterwards
+  } cases[] = {
+      {"a space typed into the word", [](TEditDoc& d) { d.Caret(0, 20); d.Data.KeyPressed(' '); }, 190},
+      {"the word selected and deleted",
+       [](TEditDoc& d) {
+         Select(d, 0, 5, 0, 35);
+         Edit(d, vlutDelete, [&] { d.Data.DeleteSelection(); });
+       },
+       190},
+      {"a space typed into the word, undone",
+       [](TEditDoc& d) {
+         d.Caret(0, 20);
+         d.Data.KeyPressed(' ');
+         d.Data.UndoList->Undo(&d.Data);
+       },
+       210},
+      {"a letter backspaced out of the word",
+       [](TEditDoc& d) {
+         d.Caret(0, 20);
+         d.Data.BackspacePressed(false, false, false);
+       },
+       203},
+      {"a letter typed into the word", [](TEditDoc& d) { d.Caret(0, 20); d.Data.KeyPressed('x'); }, 217},
+      {"a letter typed into a short word", [](TEditDoc& d) { d.Caret(0, 2); d.Data.KeyPressed('x'); }, 210},
+  };
+  auto layout = [](TEditDoc& d) {
+    std::string r =
+        "width " + std::to_string(d.Data.DocumentWidth) + ", lines at " + std::to_string(d.Data.TextWidth) + ":";
+    for (Integer i = 0; i < d.Data.DrawItems.Count(); ++i) {
+      const TVLDrawLineInfo* a = d.Data.DrawItems[i];
+      r += " " + std::to_string(a->ItemNo) + ":" + std::to_string(a->TextOffset) + "," + std::to_string(a->Length) +
+           "@" + std::to_string(a->Left) + "," + std::to_string(a->Top);
+    }
+    return r;
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TEditDoc d;
+    d.Style.ParaStyles->Items(1)->Alignment = vlaRight;
+    // 30 letters of 7 pixels: 210, past the view's 190.
+    d.Text("one abcdefghijklmnopqrstuvwxyzabcd two three four five six seven eight nine ten", 0, 1);
+    d.Text("a paragraph of short words beside it", 0, 0);
+    d.Format();
+    ASSERT_EQ(d.Data.DocumentWidth, 210);
+    c.Edit(d);
+    const std::string edited = layout(d);
+    d.Format();
+    EXPECT_EQ(edited, layout(d));
+    EXPECT_EQ(d.Data.DocumentWidth, c.Width);
   }
 }
 
