@@ -492,6 +492,8 @@ bool TVLEditVLData::InsertEnter(bool lineBreak) {
     return false;
   }
   const TVLReformatRange range = CaretLineRange();
+  // A break inside the word that held the document wide narrows it.
+  const Integer w = WidthHeldBy(n, n);
   bool full = false, f = false;
   Integer delta = 0, caretItem;
   auto breakBefore = [&](Integer i) {
@@ -558,6 +560,7 @@ bool TVLEditVLData::InsertEnter(bool lineBreak) {
     full = full || f;
     ++delta;
   }
+  if (w >= DocumentWidth) full = full || WidthNeedsFull(w, CalculateMinItemsWidth(n, caretItem));
   ReformatAfterEdit(range, delta, full);
   if (marker >= 0) UpdateListNumbering(marker, marker);
   SetCaretToItemPos(caretItem, GetItemStartOffset(caretItem));

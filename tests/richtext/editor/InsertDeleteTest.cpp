@@ -185,6 +185,7 @@ TEST(Typing, EditsToTheWordThatHoldsTheDocumentWideLayItOutAsAFullLayout) {
          d.Data.BackspacePressed(false, false, false);
        },
        203},
+      {"Enter pressed inside the word", [](TEditDoc& d) { d.Caret(0, 20); d.Data.InsertEnter(false); }, 190},
       {"a letter typed into the word", [](TEditDoc& d) { d.Caret(0, 20); d.Data.KeyPressed('x'); }, 217},
       {"a letter typed into a short word", [](TEditDoc& d) { d.Caret(0, 2); d.Data.KeyPressed('x'); }, 210},
   };
