@@ -157,6 +157,12 @@ public:
   // it sticks out of the document (a cell's editor keeps the cell's width).
   Integer LinesRight(Integer first, Integer last);
   bool SticksOut(Integer first, Integer last);
+  // Whether a draw item of first..last, or a paragraph's right indent after
+  // it, may reach the document's right edge.
+  bool ReachesEdge(Integer first, Integer last);
+  // Gives the document the width a full layout would give its lines as they
+  // stand (never less than viewWidth); whether it changed.
+  bool NarrowToLines(Integer viewWidth, const TVLFormatState& st);
   // Host hook of the partial reformat: repaint a band (when the toolkit
   // next paints; nothing is drawn onto the window outside a paint).
   virtual void InvalidateBand(Integer top, Integer bottom) {}

@@ -215,6 +215,12 @@ void TCustomVLFormattedData::FormatParasExact(Integer startDrawItem, Integer end
   }
   st.InsertAt = startDrawItem;
   st.ParaStartItem = GetParaStartItem(firstItem);
+  // A document wider than its view whose right edge the range reached (its
+  // lines, or a paragraph's right indent beyond them) may narrow with it.
+  const Integer viewWidth =
+      std::max(GetWidth() - st.Res.ScaledLeftMargin - st.Res.ScaledRightMargin, st.Res.ToDeviceX(GetMinTextWidth()));
+  const bool atEdge = DocumentWidth > viewWidth && !KeepsItsWidth() && GetSourceVLData() == this &&
+                      ReachesEdge(startDrawItem, endDrawItem);
   std::vector<TOldPiece> old;
   old.reserve(static_cast<size_t>(endDrawItem - startDrawItem + 1));
   for (Integer i = startDrawItem; i <= endDrawItem; ++i) old.push_back(OldPieceOf(DrawItems[i]));
@@ -298,6 +304,12 @@ void TCustomVLFormattedData::FormatParasExact(Integer startDrawItem, Integer end
   // a caret placed there can be brought into view.
   if (SticksOut(startDrawItem, following - 1)) {
     DocumentWidth = LinesRight(startDrawItem, following - 1) - GetLeftMargin();
+    const Integer w = GetWidth(), h = GetHeight();
+    SkipFormat = true;
+    SetDocumentSize(GetLeftMargin() + DocumentWidth + GetRightMargin(), DocumentHeight, false);
+    SkipFormat = false;
+    barsChanged = barsChanged || GetWidth() != w || GetHeight() != h;
+  } else if (atEdge && NarrowToLines(viewWidth, st)) {
     const Integer w = GetWidth(), h = GetHeight();
     SkipFormat = true;
     SetDocumentSize(GetLeftMargin() + DocumentWidth + GetRightMargin(), DocumentHeight, false);
@@ -403,6 +415,37 @@ Integer TCustomVLFormattedData::LinesRight(Integer first, Integer last) {
     right = std::max(right, r);
   }
   return right;
+}
+
+bool TCustomVLFormattedData::ReachesEdge(Integer first, Integer last) {
+  // The range's items may be gone or renumbered already: only the pieces'
+  // places count, with the widest right indent any paragraph has.
+  TVLStyle* style = GetStyle();
+  Integer indent = 0;
+  for (Integer p = 0; p < style->ParaStyles->Count(); ++p)
+    indent = std::max(indent, style->ParaStyles->Items(p)->RightIndent);
+  const Integer edge = GetLeftMargin() + DocumentWidth - indent;
+  for (Integer i = std::max<Integer>(first, 0); i <= last && i < DrawItems.Count(); ++i)
+    if (VLCheckedAdd(DrawItems[i]->Left, DrawItems[i]->Width) >= edge) return true;
+  return false;
+}
+
+bool TCustomVLFormattedData::NarrowToLines(Integer viewWidth, const TVLFormatState& st) {
+  // The width a full layout gives the lines as they stand: the view's, the
+  // least the items need, or the widest line where it sticks out past both.
+  // The lines' own reach is cheap and settles most cases; the items' least
+  // width is asked only when the document would narrow.
+  const Integer saved = DocumentWidth, last = DrawItems.Count() - 1;
+  DocumentWidth = viewWidth;
+  if (LinesRight(0, last) - GetLeftMargin() >= saved) {
+    DocumentWidth = saved;
+    return false;
+  }
+  Integer paraStart = 0;
+  DocumentWidth = std::max(viewWidth, MinItemsWidth(0, GetItemCount() - 1, st.Canvas,
+                                                    st.Res.IsScreen() ? nullptr : &st.Res, paraStart));
+  if (SticksOut(0, last)) DocumentWidth = LinesRight(0, last) - GetLeftMargin();
+  return DocumentWidth != saved;
 }
 
 bool TCustomVLFormattedData::SticksOut(Integer first, Integer last) {

@@ -498,6 +498,9 @@ TEST(EntryView, StepsThatMoveNoCaretLeaveTheViewWhereItWas) {
     // A word wider than the view typed after the letter and split by a
     // space, the view then scrolled as far right as it goes.
     bool wide = false;
+    // A word wider than the window typed into the cell and taken out again
+    // before the letter.
+    bool wideWord = false;
   };
   const Case cases[] = {
       {"the entry's text, saved", "first line", 0, TStep::Save},
@@ -525,6 +528,8 @@ TEST(EntryView, StepsThatMoveNoCaretLeaveTheViewWhereItWas) {
       {"a cell, Ctrl+H then Alt+O", "cellX", 1, TStep::HideOpen},
       {"three tables deep, Ctrl+H then Alt+O", "deepA", 3, TStep::HideOpen},
       {"a cell, the view at the entry's end, Ctrl+H then Alt+O", "cellX", 1, TStep::HideOpen, 200, "bl 28"},
+      {"a cell that a long word widened and gave back, the view at the entry's end, Ctrl+H then Alt+O", "cellX", 1,
+       TStep::HideOpen, 200, "bl 28", false, 0, false, false, true},
       {"two tables deep, the month calendar shown, Ctrl+H then Alt+O", "nestB end", 2, TStep::HideOpen, 40, "tl 39",
        true},
       {"a cell below the view, Ctrl+Shift+E twice", "otherB", 1, TStep::TreeKeys, -40, "tl 5", false, 30},
@@ -590,6 +595,12 @@ TEST(EntryView, StepsThatMoveNoCaretLeaveTheViewWhereItWas) {
     ASSERT_TRUE(w.Wheel(c.reach));
     ASSERT_TRUE(w.WindowClick(w.OnScreen(c.paragraph)));
     ASSERT_EQ(w.Cells().size(), c.depth) << w.Shown();
+    if (c.wideWord) {
+      const std::string word(120, 'w');
+      ASSERT_TRUE(w.Type(word));
+      ASSERT_GT(w.Edit()->EditData()->DocumentWidth, w.Edit()->ClientWidth()) << "the word did not widen the entry";
+      for (size_t i = 0; i < word.size(); ++i) ASSERT_TRUE(w.Key(Qt::Key_Backspace));
+    }
     ASSERT_TRUE(w.Type("Q"));
     ASSERT_NE(qytest::DocumentText(*w.Innermost()->VLData()).find(std::string(c.paragraph) + "Q"), std::string::npos)
         << w.Shown();

@@ -987,6 +987,13 @@ struct TSequence : TStillClock, TFindReportWorld {
       const QScrollBar* bar = Bar(Qt::Horizontal);
       if (after.Left == std::min<Integer>(before.Left, bar ? bar->maximum() : 0)) after.Left = before.Left;
     }
+    // A wider view that loses its horizontal scroll bar grows taller: one
+    // that stood at the entry's end can only stay at its end.
+    if (widthChanges && after.Top != before.Top) {
+      TVLEditVLData* d = Edit()->EditData();
+      d->VScrollTo(before.Top);
+      if (d->GetVOffset() == after.Top) after.Top = before.Top;
+    }
     EXPECT_TRUE(after == before) << Given << " moved the view or a caret: " << Describe(before) << " became "
                                  << Describe(after) << "; shown: " << Shown();
     if (Listed(Given, kKeyboardElsewhere)) return;
@@ -4747,6 +4754,15 @@ TEST(TableCommandSequence, SequencesThatFoundFaults) {
   // laid out narrower, could not scroll the view back where it stood.
   RunSeeds({90245}, 272, true);
   RunSeeds({90092}, 286, true);
+  // The first 143 steps of 70351 typed a long word into a cell, which
+  // widened the entry past its view, and took it out again: the entry kept
+  // the width (and its horizontal scroll bar) until Hide laid it out whole,
+  // and Open put the view back 20 pixels short of where it stood.
+  RunSeeds({70351}, 143, true);
+  // The first 280 steps of 90237 scrolled the entry to its end, then hid
+  // the entry tree: the wider view lost its horizontal scroll bar and grew
+  // taller, and could only stay at the entry's end, 20 pixels higher.
+  RunSeeds({90237}, 280, true);
 }
 
 // The faults the sequences found, each kept as the steps that found it

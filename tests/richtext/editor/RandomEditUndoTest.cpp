@@ -116,7 +116,9 @@ struct TRandomDoc : TEditDoc {
     }
     // Each item's first draw item, by which positions are found.
     for (Integer i = 0; i < Data.GetItemCount(); ++i) r += "i" + std::to_string(Data.GetItem(i)->DrawItemNo);
-    return r + "h" + std::to_string(Data.DocumentHeight);
+    // The size the scroll bars show: a partial layout leaves no width behind
+    // that the next full layout takes away.
+    return r + "h" + std::to_string(Data.DocumentHeight) + "w" + std::to_string(Data.DocumentWidth);
   }
 
   std::mt19937 Rng;
