@@ -4740,6 +4740,12 @@ TEST(TableCommandSequence, SequencesThatFoundFaults) {
   // kept for the block did not show it.
   RunSeeds({90014}, 95, true);
   RunSeeds({90293}, 167, true);
+  // The first 80 steps of 113077 printed letter-spaced "* * *" stamps in
+  // two cells side by side, one in a paragraph coloured nearly as dark as
+  // its letters: the check matched that cell's "*"s to its neighbour's on
+  // the same line, left those aside as faint, and took its own for letters
+  // clipped away.
+  RunSeeds({113077}, 80, true);
 }
 
 // The faults the sequences found, each kept as the steps that found it
