@@ -1122,16 +1122,39 @@ inline TPdfLayout BodyOnPaper(const TPdfLayout& pdf, TVLPrint& print) {
 }
 
 // The printed words but those of the words expected faint (pieces: each
-// one's pieces on paper), which show little or no ink.
+// one's pieces on paper), which show little or no ink. Like words printed
+// whole cannot be told apart (a faint cell's "*" may be matched to its
+// neighbour's on the same line): with `blank` (a printed word that shows
+// no ink), the faint ones' share of them is left aside among the blank
+// ones first, no more than that share.
 inline TPdfLayout WithoutFaint(const TScreen& expected, const TPdfLayout& pdf,
-                               const std::vector<std::vector<TPdfWord>>& pieces) {
+                               const std::vector<std::vector<TPdfWord>>& pieces,
+                               const std::function<bool(const TPdfWord&)>& blank = {}) {
+  const size_t n = std::min(expected.Words.size(), pieces.size());
+  std::vector<TPdfWord> aside;
+  // By text, the like words printed whole: those faint and all.
+  std::map<std::string, std::pair<size_t, std::vector<TPdfWord>>> like;
+  for (size_t i = 0; i < n; ++i) {
+    const bool whole = pieces[i].size() == 1 && pieces[i][0].Text == expected.Words[i].Text;
+    if (blank && whole) {
+      auto& [faint, all] = like[expected.Words[i].Text];
+      faint += expected.Words[i].Faint ? 1 : 0;
+      all.push_back(pieces[i][0]);
+    } else if (expected.Words[i].Faint) {
+      aside.insert(aside.end(), pieces[i].begin(), pieces[i].end());
+    }
+  }
+  for (auto& [text, group] : like) {
+    auto& [faint, all] = group;
+    if (faint == 0) continue;
+    if (faint < all.size()) std::stable_partition(all.begin(), all.end(), blank);
+    aside.insert(aside.end(), all.begin(), all.begin() + static_cast<std::ptrdiff_t>(faint));
+  }
   TPdfLayout inked = pdf;
   std::erase_if(inked.Words, [&](const TPdfWord& w) {
-    for (size_t i = 0; i < expected.Words.size() && i < pieces.size(); ++i)
-      if (expected.Words[i].Faint)
-        for (const TPdfWord& p : pieces[i])
-          if (p.Page == w.Page && SameLine(p, w) && p.XMin < w.XMax && w.XMin < p.XMax) return true;
-    return false;
+    return std::any_of(aside.begin(), aside.end(), [&](const TPdfWord& p) {
+      return p.Page == w.Page && SameLine(p, w) && p.XMin < w.XMax && w.XMin < p.XMax;
+    });
   });
   return inked;
 }
@@ -1150,10 +1173,23 @@ inline std::vector<std::string> WordsKeptOnPaper(const TScreen& expected, const 
       Differences(expected, BodyOnPaper(pdf, print), noPage, 144, &pieces, {}, nullptr, LineWidthOnPaper(pdf, print));
   for (const std::string& f : UnreadableWords(expected, pieces, LineWidthOnPaper(pdf, print))) faults.push_back(f);
   for (const std::string& f : OffThePrintableArea(pdf, print)) faults.push_back("off the paper: " + f);
-  if (!file.empty())
-    for (const std::string& f :
-         qytest::WordsClippedAway(WithoutFaint(expected, pdf, pieces), qytest::PdfPageImages(file, 100), 100))
+  if (!file.empty()) {
+    // (Each page drawn once: like words are looked at one by one.)
+    const auto drawn = qytest::PdfPageImages(file, 100);
+    std::map<int, QImage> kept;
+    const std::function<QImage(int)> pages = [&](int page) {
+      auto k = kept.find(page);
+      return k != kept.end() ? k->second : kept[page] = drawn(page);
+    };
+    const auto blank = [&](const TPdfWord& w) {
+      TPdfLayout one;
+      one.PageSizes = pdf.PageSizes;
+      one.Words = {w};
+      return !qytest::WordsClippedAway(one, pages, 100).empty();
+    };
+    for (const std::string& f : qytest::WordsClippedAway(WithoutFaint(expected, pdf, pieces, blank), pages, 100))
       faults.push_back("clipped away: " + f);
+  }
   return faults;
 }
 

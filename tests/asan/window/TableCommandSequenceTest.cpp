@@ -4763,6 +4763,12 @@ TEST(TableCommandSequence, SequencesThatFoundFaults) {
   // the entry tree: the wider view lost its horizontal scroll bar and grew
   // taller, and could only stay at the entry's end, 20 pixels higher.
   RunSeeds({90237}, 280, true);
+  // The first 80 steps of 113077 printed letter-spaced "* * *" stamps in
+  // two cells side by side, one in a paragraph coloured nearly as dark as
+  // its letters: the check matched that cell's "*"s to its neighbour's on
+  // the same line, left those aside as faint, and took its own for letters
+  // clipped away.
+  RunSeeds({113077}, 80, true);
 }
 
 // The faults the sequences found, each kept as the steps that found it
