@@ -4740,6 +4740,11 @@ TEST(TableCommandSequence, SequencesThatFoundFaults) {
   // kept for the block did not show it.
   RunSeeds({90014}, 95, true);
   RunSeeds({90293}, 167, true);
+  // The first 77 steps of 93045 shift+clicked cells, then the spelling
+  // check selected a word of the entry and left the cells selected too: a
+  // right click on the table kept the cells for its menu and took the
+  // word's selection away, and its Copy came after a caret moved.
+  RunSeeds({93045}, 77, true);
 }
 
 // The faults the sequences found, each kept as the steps that found it
