@@ -419,6 +419,10 @@ void TVellumParser::SelectWord(int Length) {
     Edit->Invalidate();
     return;
   }
+  // The word is the one selection: a block of cells selected in a table
+  // beside it lets go (a right click or Copy would take the cells).
+  if (TVLEditVLData* d = editor->EditData(); d->ActiveItem && d->ActiveItem->PartiallySelected())
+    d->SetActiveItem(nullptr);
   editor->SetSelectionBounds(si, so + 1, ei, eo + 1);
   editor->Invalidate();
 }

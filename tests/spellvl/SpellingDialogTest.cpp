@@ -523,6 +523,30 @@ TEST(SpellingDialog, MisspellingInATableCellIsFound) {
   EXPECT_EQ(shown, (std::vector<std::string>{"mispeled", "wrods"}));
 }
 
+// Cells selected in a table beside the text: the word shown is then the
+// one selection (the cells would take a right click, and Copy).
+TEST(SpellingDialog, AWordShownLetsGoOfCellsSelectedBefore) {
+  TSpellEditor w;
+  TVLEditVLData& d = w.E.D();
+  d.Clear();
+  d.AddTextItem(spellvltest::U("wrods before"), 0, 0);
+  auto made = TVLTableItemInfo::CreateEx(2, 2, &d);
+  TVLTableItemInfo* t = made.get();
+  d.AddItem("", made.release());
+  w.Format();
+  t->Select(0, 0, 1, 1);
+  ASSERT_TRUE(t->CellsSelected());
+  TInteractionScript script;
+  script.Answer(IDOK);
+  w.Check();
+  ASSERT_TRUE(w.Spell->CheckRunning());
+  EXPECT_EQ(w.Dialog()->NotFoundEdit->GetText(), "wrods");
+  EXPECT_FALSE(t->CellsSelected());
+  EXPECT_EQ(d.ActiveItem.Get(), nullptr);
+  EXPECT_EQ(w.E.Edit->GetSelText(), "wrods");
+  w.Dialog()->CancelButton->Click();
+}
+
 TEST(SpellingDialog, WordSplitByAStyleChangeIsOneWord) {
   TSpellEditor w;
   TVLEditVLData& d = w.E.D();

@@ -1155,7 +1155,10 @@ struct TSequence : TStillClock, TFindReportWorld {
   // its keys (which keep the keyboard there until the user gives it back).
   void JournalAndBack() {
     auto* box = qobject_cast<QComboBox*>(WidgetOf(Main->cbSelectJournal));
-    if (!box) return;
+    // A window too narrow for the tool bar puts the selector in the bar's
+    // overflow, hidden: it takes no keyboard (the keys would go to the
+    // entry) and shows no list.
+    if (!box || !box->isVisible()) return;
     const bool byKeys = SideChance(50);
     Given = byKeys ? "the journal selector's keys" : "the journal selector";
     const int home = box->currentIndex();
@@ -4769,6 +4772,16 @@ TEST(TableCommandSequence, SequencesThatFoundFaults) {
   // the same line, left those aside as faint, and took its own for letters
   // clipped away.
   RunSeeds({113077}, 80, true);
+  // The first 77 steps of 93045 shift+clicked cells, then the spelling
+  // check selected a word of the entry and left the cells selected too: a
+  // right click on the table kept the cells for its menu and took the
+  // word's selection away, and its Copy came after a caret moved.
+  RunSeeds({93045}, 77, true);
+  // The first 273 steps of 113045 narrowed the window until the journal
+  // selector went into the tool bar's overflow, then chose another journal
+  // and back by the selector's keys: the hidden selector took no keyboard,
+  // and its keys moved the entry's caret.
+  RunSeeds({113045}, 273, true);
 }
 
 // The faults the sequences found, each kept as the steps that found it
