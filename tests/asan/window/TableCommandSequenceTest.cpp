@@ -4701,6 +4701,12 @@ TEST(TableCommandSequence, SequencesThatFoundFaults) {
   // last letter) and the table for one with room for all.
   RunSeeds({62053}, 121, true);
   RunSeeds({64031, 64037}, 300, true);
+}
+
+// The later half of the replays: a program of its own in the test run, so
+// that neither half comes near the time a test may take.
+TEST(TableCommandSequence, MoreSequencesThatFoundFaults) {
+  if (std::getenv("QY_TABLE_SEQUENCE_SEED")) GTEST_SKIP() << "one seed asked for";
   // The first 241 steps of 70231 printed "don’t" whole in the body and
   // broken into letters in a narrow nested column: the check gave the
   // body's whole word to the column's, which has nothing before it to
