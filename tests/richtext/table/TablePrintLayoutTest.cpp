@@ -29,6 +29,17 @@ using qytest::TPdfWord;
 
 namespace {
 
+// A picture item of the given size for a cell's first paragraph (its image
+// set by the caller).
+TVLGraphicItemInfo* NewPicture(TVLTableCellData* cell, Integer width, Integer height) {
+  auto* p = new TVLGraphicItemInfo(cell);
+  p->StyleNo = vlsPicture;
+  p->ParaNo = 0;
+  p->ImageWidth = width;
+  p->ImageHeight = height;
+  return p;
+}
+
 // Screen metrics that are not the printer's: text measured for the screen
 // comes out narrower than it prints, as hinting at a low resolution may
 // make it. The screen then puts more words on a line than paper holds.
@@ -295,11 +306,7 @@ TEST(TablePrintLayout, APictureInACellShowsTheCellAndTheTableUnderIt) {
     }
     // A picture of magenta (its transparent colour) with a blue middle.
     cell->Clear();
-    auto* p = new TVLGraphicItemInfo(cell);
-    p->StyleNo = vlsPicture;
-    p->ParaNo = 0;
-    p->ImageWidth = 80;
-    p->ImageHeight = 60;
+    auto* p = NewPicture(cell, 80, 60);
     auto image = std::make_unique<TBitmap>(80, 60);
     image->Canvas()->Brush.Color = Magenta;
     image->Canvas()->FillRect(TRect(0, 0, 80, 60));
@@ -707,11 +714,7 @@ TEST(TablePrintLayout, ANarrowedColumnWrapsItsLinesInsideItsCell) {
     auto inner = TVLTableItemInfo::CreateEx(1, 2, b);
     TVLTableCellData* left = inner->GetCell(0, 0);
     left->Clear();
-    auto* p = new TVLGraphicItemInfo(left);
-    p->StyleNo = vlsPicture;
-    p->ParaNo = 0;
-    p->ImageWidth = 24;
-    p->ImageHeight = 18;
+    auto* p = NewPicture(left, 24, 18);
     p->Image = qytest::PlainBitmap(Blue);
     left->AddItem("", p);
     doc.SetWords(inner->GetCell(0, 1), deep, large);
