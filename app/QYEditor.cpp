@@ -157,11 +157,26 @@ public:
     if (e->SelectionExists()) {
       Integer fromItem, fromOffs, toItem, toOffs;
       e->GetSelectionBounds(fromItem, fromOffs, toItem, toOffs, false);
-      // (The caret stands at the selection's end where it was made.)
-      if (toItem == last.ItemNo && toOffs == last.Offset) {
+      // (The caret stands at the selection's end where it was made. The
+      // end of an item and the start of the next on its line are one
+      // place: the caret may name one and the selection the other. The
+      // ends are kept as the selection names them.)
+      TVLEditVLData& d = *e->EditData();
+      const auto at = [&](Integer item, Integer offs) {
+        while (item > 0 && item < d.GetItemCount() && offs <= d.GetItemStartOffset(item) &&
+               d.GetItem(item)->GetSameAsPrev()) {
+          --item;
+          offs = d.GetItemEndOffset(item);
+        }
+        return std::make_pair(item, offs);
+      };
+      const auto caret = at(last.ItemNo, last.Offset);
+      if (at(toItem, toOffs) == caret) {
+        last = {toItem, toOffs};
         last.FromItemNo = fromItem;
         last.FromOffset = fromOffs;
-      } else if (fromItem == last.ItemNo && fromOffs == last.Offset) {
+      } else if (at(fromItem, fromOffs) == caret) {
+        last = {fromItem, fromOffs};
         last.FromItemNo = toItem;
         last.FromOffset = toOffs;
       }

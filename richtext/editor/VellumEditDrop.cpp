@@ -6,6 +6,8 @@
 // failed drop leaves the document as it was.
 #include "richtext/editor/VellumEdit.h"
 
+#include <algorithm>
+
 #include "platform/base/ComponentGuard.h"
 #include "platform/base/Streams.h"
 #include "platform/gui/Dialogs.h"
@@ -43,6 +45,15 @@ bool FromTail(TVLEditVLData& d, const TTailPos& t, Integer& itemNo, Integer& off
   if (itemNo < 0 || itemNo >= d.GetItemCount()) return false;
   offs = d.GetItemEndOffset(itemNo) - t.Offs;
   return offs >= d.GetItemStartOffset(itemNo);
+}
+
+// The start of what was put in at the caret's place (itemNo, offs), read
+// once it is in: a place before an item that is not text has the new
+// items in front of that item, and the offset names a place in the first
+// of them.
+Integer InsertedStartOffs(TCustomVLData& d, Integer itemNo, Integer offs) {
+  if (itemNo < 0 || itemNo >= d.GetItemCount()) return offs;
+  return std::clamp(offs, d.GetItemStartOffset(itemNo), d.GetItemEndOffset(itemNo));
 }
 
 // a before b in the document.
@@ -230,7 +241,8 @@ public:
       const TTailPos ts = move ? ToTail(*d, s, so) : TTailPos(), te = move ? ToTail(*d, e, eo) : TTailPos();
       d->Deselect(nullptr, false);
       d->SetCaretToItemPos(at.ItemNo, at.ItemOffs);
-      const Integer startItem = d->GetCaretItemNo(), startOffs = d->GetCaretOffset();
+      const Integer startItem = d->GetCaretItemNo();
+      Integer startOffs = d->GetCaretOffset();
       inserted = E->InsertDroppedData(data);
       if (!inserted) {
         d->RollBackTo(mark);
@@ -239,6 +251,7 @@ public:
       // Both ends of the inserted text as seen from the end, taken once it
       // is in (before, its start would count the text yet to come).
       Integer endItem = d->GetCaretItemNo(), endOffs = d->GetCaretOffset();
+      startOffs = InsertedStartOffs(*d, startItem, startOffs);
       const TTailPos startTail = ToTail(*d, startItem, startOffs), endTail = ToTail(*d, endItem, endOffs);
       Integer newStart = startItem, newStartOffs = startOffs;
       if (move) {
@@ -472,7 +485,7 @@ int TCustomVellumEdit::DropAcrossDocuments(TCustomVellumEdit* target, const TDra
   TCustomVellumEdit* shown = openDown(to);
   TVLEditVLData* sd = shown->EditData();
   if (sd == FollowPath(d, to) && endItem < sd->GetItemCount()) {
-    sd->SetSelectionBounds(startItem, startOffs, endItem, endOffs);
+    sd->SetSelectionBounds(startItem, InsertedStartOffs(*sd, startItem, startOffs), endItem, endOffs);
     shown->Invalidate();
   }
   if (focused && shown->Showing()) SetWindowFocus(shown);

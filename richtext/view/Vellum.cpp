@@ -152,6 +152,9 @@ void TCustomVellum::SelectAll() {
   // The whole document is selected, cells included: an open cell editor
   // gives its cell its items back.
   DestroyInplaceEditor();
+  // A block of cells selected goes, as the table stops being the active
+  // item: the caret then stands at the selection's end, not at the table.
+  if (FData->ActiveItem) FData->SetActiveItem(nullptr);
   FData->SelectAll();
   // An editor's caret goes to the selection's end, as for any selection.
   FData->SelectionChanged();

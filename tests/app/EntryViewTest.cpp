@@ -201,6 +201,12 @@ struct TCaretWindow : qytest::TWindowMouseOn<qytest::TDiaryWindow> {
     }
     TVLEditVLData& d = *Innermost()->EditData();
     place += std::to_string(d.GetCaretItemNo()) + ":" + std::to_string(d.GetCaretOffset());
+    if (d.SelectionExists()) {
+      Integer s, so, e, eo;
+      d.GetSelectionBounds(s, so, e, eo, false);
+      place += " selecting " + std::to_string(s) + ":" + std::to_string(so) + " to " + std::to_string(e) + ":" +
+               std::to_string(eo);
+    }
     if (auto* t = dynamic_cast<TVLTableItemInfo*>(d.ActiveItem.Get()); t && t->CellsSelected())
       place += " cells " + std::to_string(t->SelStartRow) + "," + std::to_string(t->SelStartCol) + " to " +
                std::to_string(t->SelRowOffset) + "," + std::to_string(t->SelColOffset);
@@ -481,6 +487,7 @@ TEST(EntryView, StepsThatMoveNoCaretLeaveTheViewWhereItWas) {
   enum class TStep { Save, Countdown, OtherWindow, Dialog, SaveKey, CopyKey, TreeKeys, SaveMenu, SaveButton,
                      PreferencesOk, HideOpen, SaveCopy, LockOpen, FindNothing, PrintKey, PrintCancelled, DayAndBack,
                      DayAndBackCalendar, Today, Pack };
+  enum class TSelect { Usual, BoldBackwards, LineFromItsStart, UpAcrossParagraphs, All };
   struct Case {
     const char* name;
     const char* paragraph;
@@ -501,6 +508,10 @@ TEST(EntryView, StepsThatMoveNoCaretLeaveTheViewWhereItWas) {
     // A word wider than the window typed into the cell and taken out again
     // before the letter.
     bool wideWord = false;
+    // The selection made before the step: the copy, lock and day steps
+    // select the letter before the caret (Shift+Left); the others are
+    // made as named.
+    TSelect select = TSelect::Usual;
   };
   const Case cases[] = {
       {"the entry's text, saved", "first line", 0, TStep::Save},
@@ -560,6 +571,22 @@ TEST(EntryView, StepsThatMoveNoCaretLeaveTheViewWhereItWas) {
       {"a cell selected, Ctrl+H then Alt+O", "cellX", 1, TStep::HideOpen, 40, "tl 39", false, 0, true},
       {"the entry's text, a word wider than the view split, scrolled sideways, Alt+N then Alt+P", "first line", 0,
        TStep::DayAndBack, 40, "tl 39", false, 0, false, true},
+      // Selected backwards up to the start of a run of another style (the
+      // caret names the end of the run before it), forwards from a line's
+      // start, back over a paragraph's end, and all of the entry after a
+      // cell was selected: the selection comes back as it was.
+      {"the entry's text, the last letters made bold selected backwards, Alt+N then Alt+P", "first line", 0,
+       TStep::DayAndBack, 40, "tl 39", false, 0, false, false, false, TSelect::BoldBackwards},
+      {"two tables deep, the last letters made bold selected backwards, Lock then Open", "nestB end", 2,
+       TStep::LockOpen, 40, "tl 39", false, 0, false, false, false, TSelect::BoldBackwards},
+      {"three tables deep, the last letters made bold selected backwards, Alt+N then Alt+P", "deepA", 3,
+       TStep::DayAndBack, 40, "tl 39", false, 0, false, false, false, TSelect::BoldBackwards},
+      {"a cell, its line selected from its start, Lock then Open", "cellX", 1, TStep::LockOpen, 40, "tl 39", false,
+       0, false, false, false, TSelect::LineFromItsStart},
+      {"the entry's text, selected up over a paragraph's end, Alt+N then Alt+P", "tl 5", 0, TStep::DayAndBack, 40,
+       "tl 39", false, 0, false, false, false, TSelect::UpAcrossParagraphs},
+      {"a cell selected, then Ctrl+A (the caret at the entry's end), Alt+N then Alt+P", "cellX", 1, TStep::DayAndBack,
+       -200, "tl 5", false, 0, true, false, false, TSelect::All},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -616,9 +643,31 @@ TEST(EntryView, StepsThatMoveNoCaretLeaveTheViewWhereItWas) {
     if (c.cell) {
       ASSERT_TRUE(w.Menu("vlActionTableSelectCell"));
       ASSERT_NE(w.CaretPlace().find(" cells "), std::string::npos) << "no cell selected";
-    } else if (c.step == TStep::CopyKey || c.step == TStep::LockOpen || c.step == TStep::DayAndBack) {
-      ASSERT_TRUE(w.Key(Qt::Key_Left, Qt::ShiftModifier));
     }
+    switch (c.select) {
+      case TSelect::Usual:
+        if (!c.cell && (c.step == TStep::CopyKey || c.step == TStep::LockOpen || c.step == TStep::DayAndBack)) {
+          ASSERT_TRUE(w.Key(Qt::Key_Left, Qt::ShiftModifier));
+        }
+        break;
+      case TSelect::BoldBackwards:
+        ASSERT_TRUE(w.Type("don't"));
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(w.Key(Qt::Key_Left, Qt::ShiftModifier));
+        ASSERT_TRUE(w.Menu("vlActionFontBold"));
+        ASSERT_EQ(WideToUtf8(w.Innermost()->GetSelTextW()), "n't") << "the last letters are not selected";
+        break;
+      case TSelect::LineFromItsStart:
+        ASSERT_TRUE(w.Key(Qt::Key_Home));
+        ASSERT_TRUE(w.Key(Qt::Key_End, Qt::ShiftModifier));
+        break;
+      case TSelect::UpAcrossParagraphs:
+        ASSERT_TRUE(w.Key(Qt::Key_Up, Qt::ShiftModifier));
+        break;
+      case TSelect::All:
+        ASSERT_TRUE(w.WindowKey(Qt::Key_A, Qt::ControlModifier));
+        break;
+    }
+    ASSERT_TRUE(c.select == TSelect::Usual || w.Innermost()->SelectionExists()) << "nothing selected";
     ASSERT_TRUE(w.Wheel(c.notches));
     ASSERT_NE(w.CaretOutOfSight(), "") << "the wheel left the caret in sight";
     if (c.wide) {
