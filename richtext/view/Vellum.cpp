@@ -170,6 +170,10 @@ void TCustomVellum::GetSelectionBounds(Integer& startItemNo, Integer& startItemO
 
 void TCustomVellum::SetSelectionBounds(Integer startItemNo, Integer startItemOffs, Integer endItemNo,
                                        Integer endItemOffs) {
+  // Text selected is what the next key works on: a block of cells selected
+  // beside it goes, and the caret follows the text, not the block's table.
+  if (FData->ActiveItem && FData->ActiveItem->PartiallySelected() && !GetInplaceEditor())
+    FData->SetActiveItem(nullptr);
   FData->SetSelectionBounds(startItemNo, startItemOffs, endItemNo, endItemOffs);
   Invalidate();
 }

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include "app/QYEntryStore.h"
+#include "richtext/table/VLTable.h"
 
 #include <gtest/gtest.h>
 
@@ -211,22 +212,37 @@ TEST(GlobalFindTest, EachHitInsideATableIsShownInItsCellInReadingOrder) {
 
 // A hit in the entry the window shows, stored as it is shown (the find
 // saved it as it began): the entry is not read again, the hit is selected
-// in it, and what was typed before the find can still be undone.
+// in it, and what was typed before the find can still be undone. A cell
+// selected in a table of the entry as the find began is so no more: the
+// hit alone is selected, the caret at its end.
 TEST(GlobalFindTest, AHitInTheEntryShownKeepsItsUndoHistory) {
-  TFindReportWorld w;
-  TOpenJournal* j = OpenDiaryToType(w);
-  ASSERT_TRUE(j);
-  ASSERT_TRUE(w.Type("we move on"));
-  w.StartFind("move");
-  int seen = w.Find->HitsShown;
-  ASSERT_TRUE(w.NextHit(seen));
-  ASSERT_EQ(CurrentJournal, j);
-  EXPECT_EQ(SelectedText(j), "move");
-  TVellumEdit* e = j->EditorWindow->QuilloryText;
-  EXPECT_NE(e->GetUndoType(), vlutNone) << "the entry was read again";
-  for (int i = 0; i < 20 && e->GetUndoType() != vlutNone; ++i) e->Undo();
-  EXPECT_EQ(DocumentText(*e->VLData()), "") << "the typing was not undone";
-  w.Find->Close();
+  for (const bool cell : {false, true}) {
+    SCOPED_TRACE(cell ? "a cell selected" : "the caret after the text");
+    TFindReportWorld w;
+    TOpenJournal* j = OpenDiaryToType(w);
+    ASSERT_TRUE(j);
+    ASSERT_TRUE(w.Type("we move on"));
+    TVellumEdit* e = j->EditorWindow->QuilloryText;
+    if (cell) {
+      ASSERT_TRUE(w.Key(Qt::Key_Return));
+      ASSERT_TRUE(w.InsertTable(1, 2));
+      ASSERT_TRUE(w.Menu("vlActionTableSelectCell"));
+      auto* t = dynamic_cast<TVLTableItemInfo*>(e->EditData()->ActiveItem.Get());
+      ASSERT_TRUE(t && t->CellsSelected()) << "no cell selected";
+    }
+    w.StartFind("move");
+    int seen = w.Find->HitsShown;
+    ASSERT_TRUE(w.NextHit(seen));
+    ASSERT_EQ(CurrentJournal, j);
+    EXPECT_EQ(SelectedText(j), "move");
+    auto* t = dynamic_cast<TVLTableItemInfo*>(e->EditData()->ActiveItem.Get());
+    EXPECT_FALSE(t && t->CellsSelected()) << "a cell stays selected beside the hit";
+    EXPECT_EQ(std::make_pair(e->CurItemNo(), e->OffsetInCurItem()), std::make_pair(0, 8)) << "the caret is not at the hit";
+    EXPECT_NE(e->GetUndoType(), vlutNone) << "the entry was read again";
+    for (int i = 0; i < 20 && e->GetUndoType() != vlutNone; ++i) e->Undo();
+    EXPECT_EQ(DocumentText(*e->VLData()), "") << "the typing was not undone";
+    w.Find->Close();
+  }
 }
 
 // Entries enough for a search to run a while, none holding the text.

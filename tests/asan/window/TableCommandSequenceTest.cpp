@@ -4788,6 +4788,20 @@ TEST(TableCommandSequence, MoreSequencesThatFoundFaults) {
   // and back by the selector's keys: the hidden selector took no keyboard,
   // and its keys moved the entry's caret.
   RunSeeds({113045}, 273, true);
+  // The first 25 steps of 130905 selected rows of a table, then all of the
+  // entry: the rows stayed selected, the caret at their table, and another
+  // day and back put back the rows alone.
+  RunSeeds({130905}, 25, true);
+  // The first 269 steps of 130521 made the last three letters typed bold,
+  // selected backwards: the caret named the end of the run before them,
+  // which no end of the selection matched, and another day and back lost
+  // the selection.
+  RunSeeds({130521}, 269, true);
+  // The first 238 steps of 130842 dropped a word at the start of a cell's
+  // line holding a picture after a bullet: the word came in selected from
+  // the picture's offset before it, which names no place in a word, and a
+  // lock put the selection back from the word's first letter instead.
+  RunSeeds({130842}, 238, true);
 }
 
 // The faults the sequences found, each kept as the steps that found it

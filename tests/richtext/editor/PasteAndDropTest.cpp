@@ -229,6 +229,9 @@ TEST(DragAndDrop, TheEffectOfADrop) {
     int Expected;
     const char* Text;  // the target afterwards
     Integer DropAt;
+    // A picture ahead of the text on its line ('#'), the drop at its
+    // item's offset DropAt.
+    bool Picture = false;
   } cases[] = {
       {"own drag without Ctrl moves", true, DROPEFFECT_COPY | DROPEFFECT_MOVE, false, DROPEFFECT_MOVE, "two one three", 9},
       {"own drag without Ctrl moves to the end", true, DROPEFFECT_COPY | DROPEFFECT_MOVE, false, DROPEFFECT_MOVE,
@@ -242,12 +245,20 @@ TEST(DragAndDrop, TheEffectOfADrop) {
       {"a move-only source of another window gets a link", false, DROPEFFECT_MOVE, false, DROPEFFECT_LINK,
        "one two xyzthree", 9},
       {"a source that links", false, DROPEFFECT_LINK, false, DROPEFFECT_LINK, "one two xyzthree", 9},
+      {"another window's drag before a picture starting the line", false, DROPEFFECT_COPY | DROPEFFECT_MOVE, false,
+       DROPEFFECT_COPY, "xyz#one two three", 0, true},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.What);
     TEditor e;
+    if (c.Picture) {
+      TBitmap b(20, 10);
+      Clipboard().Assign(b);
+      e.Edit->Paste();
+    }
     e.Type("one two three");
     e.Edit->Format();
+    const std::string before = e.Text();
     if (c.Own) {
       // "one " dropped before "three", or after it.
       e.Edit->SetSelectionBounds(0, 1, 0, 5);
@@ -260,9 +271,14 @@ TEST(DragAndDrop, TheEffectOfADrop) {
     }
     EXPECT_EQ(e.Text(), c.Text);
     EXPECT_EQ(WideToUtf8(e.Edit->GetSelTextW()), c.Own ? "one " : "xyz") << "what went in ends selected";
+    // Both ends are places in their items (a caret can stand there).
+    Integer s, so, en, eo;
+    e.Edit->GetSelectionBounds(s, so, en, eo, true);
+    EXPECT_TRUE(so >= e.D().GetItemStartOffset(s) && eo <= e.D().GetItemEndOffset(en))
+        << "selected from " << s << ":" << so << " to " << en << ":" << eo;
     // One undo step takes the drop back.
     e.Edit->Undo();
-    EXPECT_EQ(e.Text(), "one two three");
+    EXPECT_EQ(e.Text(), before);
   }
 }
 
