@@ -332,7 +332,9 @@ bool TVLTableItemInfo::MouseDown(TMouseButton button, TShiftState shift, Integer
   const bool any = Options.Contains(vltoRowSizing) || Options.Contains(vltoColSizing) ||
                    Options.Contains(vltoRowSelect) || Options.Contains(vltoColSelect);
   if (button != mbLeft || !any) {
-    DestroyInplaceEditor(true);
+    // A right press on a border or the frame names no place for a caret:
+    // the cell being edited stays open for the menu, its caret where it is.
+    if (button != mbRight) DestroyInplaceEditor(true);
     return false;
   }
   Integer colPos, colPrev, rowPos, rowPrev;

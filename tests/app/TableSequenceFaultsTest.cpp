@@ -11,7 +11,7 @@
 // every nested cell as the window showed it, and a table or a line put at
 // the start of a bulleted line of a cell is undone once the cell was left,
 // also after the journal was hidden and opened again, and a right click on
-// the edge of the edited cell leaves no freed editor under the press.
+// the edge of the edited cell keeps its editor and caret.
 #include "TableWindowSupport.h"
 #include "WindowSeamSupport.h"
 
@@ -989,33 +989,55 @@ TEST(TableSequenceFaults, TheEntrysMarkersNameThoseItsCellEditorsHold) {
   }
 }
 
-// A right click on the edge of the cell being edited: the press reaches the
-// cell's editor, which lies over the whole cell, and then the editor that
-// holds the table, for which the cell's border line is outside every cell,
-// so the cell editor closes under the press. The toolkit sends the context
-// menu event of the press to that editor afterwards: it must still be there
-// to get it. The entry types on where the keyboard is.
-TEST(TableSequenceFaults, RightClickOnTheEdgeOfTheEditedCellClosesItsEditorSafely) {
-  for (const bool nested : {false, true}) {
-    SCOPED_TRACE(nested ? "a table in a cell" : "a table in the entry");
+// A right click on the edge of the cell being edited, its left border or
+// its right one: the press reaches the cell's editor, which lies over the
+// whole cell, and then the editor that holds the table, for which the
+// cell's border line is outside every cell. The border names no place for
+// a caret: the cell's editor stays open, its caret on the line beside the
+// pointer as a right click in the text puts it (closed, the caret went
+// beside the table, past the view's edge when the table is wider), and the
+// menu comes up for it. The toolkit sends the context menu
+// event of the press to that editor afterwards: it must still be there to
+// get it. The entry types on where the caret is.
+TEST(TableSequenceFaults, RightClickOnTheEdgeOfTheEditedCellKeepsItsEditorAndCaret) {
+  struct TCase {
+    const char* name;
+    bool nested, rightEdge;
+    const char* typed;  // the cell's text after typing
+  };
+  for (const TCase& k : std::vector<TCase>{{"the left edge, a table in the entry", false, false, "typedtwo"},
+                                           {"the right edge, a table in the entry", false, true, "twotyped"},
+                                           {"the left edge, a table in a cell", true, false, "typedtwo"},
+                                           {"the right edge, a table in a cell", true, true, "twotyped"}}) {
+    SCOPED_TRACE(k.name);
     TTableSteps w;
-    ASSERT_TRUE(w.BeforeAndTable(nested, 2, 2, "one", "two"));
+    ASSERT_TRUE(w.BeforeAndTable(k.nested, 2, 2, "one", "two"));
     const std::vector<TVLTableInplaceEdit*> chain = qytest::CellEditorChain(w.Edit());
-    ASSERT_EQ(chain.size(), nested ? 2u : 1u);
+    ASSERT_EQ(chain.size(), k.nested ? 2u : 1u);
     QWidget* edited = WidgetOf(chain.back());
-    const QPoint edge = edited->mapToGlobal(QPoint(0, edited->height() / 2));
+    const QPoint edge =
+        edited->mapToGlobal(QPoint(k.rightEdge ? edited->width() - 1 : 0, edited->height() / 2));
     QWindow* window = w.Window()->windowHandle();
     const QPoint at = window->mapFromGlobal(edge);
     QCursor::setPos(edge);
-    QTest::mousePress(window, Qt::RightButton, Qt::NoModifier, at);
-    QTest::mouseRelease(window, Qt::RightButton, Qt::NoModifier, at);
-    ASSERT_TRUE(w.Settle());
+    size_t menus = 0;
+    {
+      TInteractionScript script;
+      script.Do([&menus](TInteraction& r) {
+        menus += r.Kind == TInteractionKind::PopupMenu;
+        return 0;
+      });
+      QTest::mousePress(window, Qt::RightButton, Qt::NoModifier, at);
+      QTest::mouseRelease(window, Qt::RightButton, Qt::NoModifier, at);
+      ASSERT_TRUE(w.Settle());
+    }
     if (QWidget* menu = QApplication::activePopupWidget()) menu->close();
     ASSERT_TRUE(w.Settle());
+    EXPECT_EQ(menus, 1u) << "no menu came up for the right click";
+    EXPECT_EQ(qytest::CellEditorChain(w.Edit()), chain) << "the right click closed the cell editors";
     EXPECT_TRUE(w.KeysToInnermost());
     ASSERT_TRUE(w.TypeEach("typed"));
-    EXPECT_NE(w.Shown().find("typed"), std::string::npos) << w.Shown();
-    EXPECT_NE(w.Shown().find("two"), std::string::npos) << w.Shown();
+    EXPECT_EQ(DocumentText(*w.Innermost()->VLData()), k.typed) << w.Shown();
   }
 }
 
