@@ -300,8 +300,12 @@ void TVLTablePrintInfo::WidenNarrowColumns(TCanvas* canvas) {
   // width): the table's floor holds them too, else the column holding it
   // gives it too little and its words break.
   WordsFloor = Formatting.Width + mergedLack + C + 1;
+  std::vector<Integer> counted(static_cast<size_t>(C), 0);
   for (size_t j = 0; j < width.size(); ++j)
-    if (width[j] >= 0) WordsFloor += std::max(columnWords[j], floor[j]) - width[j];
+    if (width[j] >= 0) {
+      counted[j] = std::max(columnWords[j], floor[j]);
+      WordsFloor += counted[j] - width[j];
+    }
   // The words are kept whole as far as the line holds them (the table
   // grows up to it for them): where it cannot, the columns whose words ask
   // most are let down to their letters first, those holding tables last.
@@ -329,6 +333,7 @@ void TVLTablePrintInfo::WidenNarrowColumns(TCanvas* canvas) {
   // only by what that room cannot give. A merged cell, or a cell whose
   // layout the floor did not foresee, raises its last column's floor and
   // the columns are shared again.
+  std::vector<Integer> unforeseen(static_cast<size_t>(C), 0);
   const auto share = [&](bool forWords) {
     std::vector<Integer> moved(static_cast<size_t>(C) + 1, 0);
     for (int round = 0; round < 4; ++round) {
@@ -391,6 +396,8 @@ void TVLTablePrintInfo::WidenNarrowColumns(TCanvas* canvas) {
         const Integer before = floor[last];
         floor[last] = std::max({floor[last], width[last] + over, floor[last] + lack, width[last] + tableShort});
         asked += floor[last] - before;
+        // (A merged cell's lack is in the table's floor already.)
+        if (forWords) unforeseen[last] = std::max({unforeseen[last], width[last] + over, width[last] + tableShort});
         again = true;
       });
       if (!again) break;
@@ -398,6 +405,12 @@ void TVLTablePrintInfo::WidenNarrowColumns(TCanvas* canvas) {
     return moved;
   };
   std::vector<Integer> moved = share(true);
+  // What the cells asked past the floors foreseen (a table in one, laid
+  // out at its floor, scales its lengths less and asks a few pixels more)
+  // the table asks too: the column holding it then gives it that, where
+  // else it would get the floor foreseen alone and fall back to its
+  // letters below.
+  for (size_t j = 0; j < unforeseen.size(); ++j) WordsFloor += std::max<Integer>(0, unforeseen[j] - counted[j]);
   // Where the words' widths leave a cell that outgrows its column (a
   // picture or a table laid out wider than foreseen) and the table would
   // grow past the line, only the letters are held, as they were.

@@ -4738,6 +4738,12 @@ TEST(TableCommandSequence, MoreSequencesThatFoundFaults) {
   // for its words' width but not the picture's, was given that, and broke
   // "Ω3do|n’t" in a line with room to spare.
   RunSeeds({82289}, 121, true);
+  // The first 281 steps of 130943 printed a table in a narrow column of a
+  // table nested in another's column: the middle table asked its column
+  // for its words' width, but the table in it, laid out at its floor,
+  // asked a few pixels more, and the middle table fell back to its
+  // letters, printing "d|o|n|’t" with room to spare.
+  RunSeeds({130943}, 281, true);
   // The first 20 steps of 80042 and 213 of 80044 locked the journal on
   // another day than the one it opens on, after the window had changed
   // its size: Open put back the view kept for that day's caret when the

@@ -723,6 +723,33 @@ TEST(TablePrintLayout, ANarrowedColumnWrapsItsLinesInsideItsCell) {
     b->AddItem("", inner.release());
     doc.View->AddItem("", t.release());
   };
+  // A table of wide borders, spacing and padding in the narrow column of
+  // a table nested in a dragged table's narrow column: fitted to that
+  // column at first, laid out at its floor it scales its lengths less and
+  // asks a few pixels more, which the table holding it must ask too.
+  const auto wideLengths = [&](TPaperDoc& doc) {
+    const Integer large = doc.StyleAt(18);
+    const auto words = [&](TVLTableCellData* cell, const char* s) { doc.SetWords(cell, s, large); };
+    auto t = table(doc, {1300, 560});
+    words(t->GetCell(0, 0), "A1 left");
+    TVLTableCellData* b = t->GetCell(0, 1);
+    auto one = TVLTableItemInfo::CreateEx(1, 2, b);
+    one->GetCell(0, 0)->BestWidth = 40;
+    one->GetCell(0, 1)->BestWidth = 200;
+    words(one->GetCell(0, 1), "d2b");
+    TVLTableCellData* narrow = one->GetCell(0, 0);
+    auto two = TVLTableItemInfo::CreateEx(1, 2, narrow);
+    two->CellPadding = two->BorderWidth = two->CellBorderWidth = two->CellHSpacing = two->BorderHSpacing = 8;
+    words(two->GetCell(0, 0), "consectetur adipiscing");
+    words(two->GetCell(0, 1), "d3b");
+    words(narrow, "x");
+    two->ParaNo = 0;
+    narrow->AddItem("", two.release());
+    words(b, "B cell");
+    one->ParaNo = 0;
+    b->AddItem("", one.release());
+    doc.View->AddItem("", t.release());
+  };
   std::vector<String> pictureWhole = {"left", "cell"};
   AddWords(deep, pictureWhole);
   std::vector<String> nestedWhole = {"left", "right", "side", "words", "d2a", "d2b", "d2c", "d2d", "d3b"};
@@ -737,6 +764,8 @@ TEST(TablePrintLayout, ANarrowedColumnWrapsItsLinesInsideItsCell) {
       {"the same with an empty third column two deep, dragged wide",
        [&](TPaperDoc& doc) { nested(doc, emptyThird); }, nestedWhole, {}, false},
       {"a picture beside a table's words in a dragged table's narrow column", pictureBeside, pictureWhole, {}, false},
+      {"a table of wide lengths in the narrow column of a table in a dragged table's narrow column", wideLengths,
+       {"left", "cell", "x", "d2b", "consectetur", "adipiscing", "d3b"}, {}, false},
       {"a word wider than its column in a table without padding", [&](TPaperDoc& doc) {
          auto t = table(doc, {80, 80, 1700});
          t->CellPadding = t->CellBorderWidth = t->CellHSpacing = t->BorderWidth = t->BorderHSpacing = 0;
