@@ -3,6 +3,7 @@
 #include "ViewerFixture.h"
 
 #include "platform/base/Streams.h"
+#include "platform/gui/ControlsPrivate.h"
 #include "support/TestSupport.h"
 
 #include <QCursor>
@@ -144,6 +145,8 @@ TEST(ViewerControl, AViewResizedAndBackShowsWhatItShowed) {
       for (int k = 0; k <= (i * 7) % 5; ++k) text += words;
       v.Add(std::to_string(i) + " " + text);
     }
+    // Shown, so that each new size reaches the control as it happens.
+    WidgetOf(v.View.get())->show();
     v.Format();
     const Integer most = v.Data().DocumentHeight - v.View->ClientHeight();
     ASSERT_GT(most, 1000);
