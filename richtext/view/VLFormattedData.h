@@ -323,6 +323,18 @@ private:
   bool FRunActive = false;
   // A failed layout run has already marked what it finished.
   bool FLayoutFailed = false;
+  // The line a resize keeps at the top of the view: an item (compared,
+  // never followed), a text offset in it and the distance from that
+  // line's top to the view's. A view left where the last resize put it
+  // keeps the same line for the next one, so a window made smaller and
+  // back shows what it showed to the pixel (the view's top moves in whole
+  // scroll steps, and each new measure would lose part of one).
+  struct TResizeAnchor {
+    const TCustomVLItemInfo* Item = nullptr;
+    Integer ItemNo = -1, ItemCount = -1, Offs = 0, Delta = 0;
+    // The view's top the last resize left; -1: none.
+    Integer Shown = -1;
+  } FResizeAnchor;
   friend class TVLMeasuringRun;
   std::unique_ptr<TCanvas> FOwnCanvas;
 };

@@ -50,16 +50,26 @@ void TCustomVLFormattedData::Format(bool onlyResized, bool force, bool noScroll,
   // What the resize mode and the tail mode restore afterwards.
   Integer selSI = -1, selSO = -1, selEI = -1, selEO = -1;
   TCustomVLItemInfo* topItem = nullptr;
-  Integer topDelta = 0;
+  Integer topDelta = 0, topOffs = 0;
   const Integer savedVOffset = GetVOffset();
   if (depth == 0 && onlyResized) {
     GetSelBounds(false, selSI, selSO, selEI, selEO);
     if (!noScroll && DrawItems.Count() > 0) {
-      const Integer n = std::min(FindDrawItemAtY(savedVOffset, 1), DrawItems.Count() - 1);
-      topItem = GetItem(DrawItems[n]->ItemNo);
-      topDelta = savedVOffset - DrawItems[n]->Top;
+      const TResizeAnchor& a = FResizeAnchor;
+      if (a.Shown == savedVOffset && a.ItemCount == GetItemCount() && a.ItemNo >= 0 && a.ItemNo < GetItemCount() &&
+          GetItem(a.ItemNo) == a.Item) {
+        topItem = GetItem(a.ItemNo);
+        topOffs = a.Offs;
+        topDelta = a.Delta;
+      } else {
+        const Integer n = std::min(FindDrawItemAtY(savedVOffset, 1), DrawItems.Count() - 1);
+        topItem = GetItem(DrawItems[n]->ItemNo);
+        topOffs = DrawItems[n]->TextOffset;
+        topDelta = savedVOffset - DrawItems[n]->Top;
+      }
     }
   }
+  FResizeAnchor.Shown = -1;
 
   TVLFormatState st;
   st.Canvas = canvas;
@@ -113,9 +123,15 @@ void TCustomVLFormattedData::Format(bool onlyResized, bool force, bool noScroll,
     if (depth == 0) {
       if (onlyResized && !noScroll) {
         Integer y = 0;
-        if (topItem) {
-          const Integer n = Item2FirstDrawItem(GetItemNo(topItem));
-          if (n >= 0) y = DrawItems[n]->Top + topDelta;
+        const Integer itemNo = topItem ? GetItemNo(topItem) : -1;
+        Integer n = Item2FirstDrawItem(itemNo);
+        if (n >= 0) {
+          // The piece of the item that starts where the kept line started.
+          while (n + 1 < DrawItems.Count() && DrawItems[n + 1]->ItemNo == itemNo &&
+                 DrawItems[n + 1]->TextOffset <= topOffs)
+            ++n;
+          y = DrawItems[n]->Top + topDelta;
+          FResizeAnchor = {topItem, itemNo, GetItemCount(), topOffs, topDelta, -1};
         }
         VScrollTo(std::max(y, 0));
       }
@@ -124,6 +140,7 @@ void TCustomVLFormattedData::Format(bool onlyResized, bool force, bool noScroll,
       if (onlyResized) StoreSelBounds(selSI, selSO, selEI, selEO);
       else if (SelStartDrawItem >= DrawItems.Count() || SelEndDrawItem >= DrawItems.Count())
         Deselect(nullptr, false);
+      if (onlyResized && !noScroll && FResizeAnchor.Item) FResizeAnchor.Shown = GetVOffset();
     }
   } catch (...) {
     SkipFormat = false;

@@ -4808,6 +4808,14 @@ TEST(TableCommandSequence, MoreSequencesThatFoundFaults) {
   // the picture's offset before it, which names no place in a word, and a
   // lock put the selection back from the word's first letter instead.
   RunSeeds({130842}, 238, true);
+  // The first 159 steps of 113008, 126 of 91040 and 289 of 93010 scrolled
+  // the entry near its end, then chose another journal and back by the
+  // selector: the entry's window, made smaller behind the other journal's
+  // and whole again, kept the line at its top each time only to within a
+  // scroll step, and came back 10 pixels higher.
+  RunSeeds({113008}, 159, true);
+  RunSeeds({91040}, 126, true);
+  RunSeeds({93010}, 289, true);
 }
 
 // The faults the sequences found, each kept as the steps that found it

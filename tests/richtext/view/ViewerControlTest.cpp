@@ -3,6 +3,7 @@
 #include "ViewerFixture.h"
 
 #include "platform/base/Streams.h"
+#include "platform/gui/ControlsPrivate.h"
 #include "support/TestSupport.h"
 
 #include <QCursor>
@@ -110,6 +111,55 @@ TEST(ViewerControl, ChildrenKeepTheirTrueTop) {
   v.View->ScrollChildren(0, 20000);
   EXPECT_EQ(child.GetTop(), 0);
   child.SetParent(nullptr);
+}
+
+// A window made smaller and back, as a journal's window is when another
+// journal comes to the front and goes: the view shows what it showed, to
+// the pixel, wherever it stood (inside a paragraph that wraps anew, at the
+// document's end), however many sizes it went through.
+TEST(ViewerControl, AViewResizedAndBackShowsWhatItShowed) {
+  struct TSize {
+    Integer Width, Height;
+  };
+  const struct {
+    const char* Name;
+    // Where the view stood: a fraction of how far it scrolls.
+    double At;
+    std::vector<TSize> Sizes;
+  } cases[] = {
+      {"narrower and shorter", 0.45, {{260, 150}}},
+      {"narrower and shorter, near the top", 0.07, {{260, 150}}},
+      {"narrower only", 0.6, {{230, 300}}},
+      {"shorter only", 0.3, {{400, 170}}},
+      {"wider and taller", 0.5, {{520, 420}}},
+      {"smaller twice", 0.55, {{300, 200}, {240, 140}}},
+      {"narrower and shorter at the end", 1.0, {{260, 150}}},
+      {"narrower and shorter near the end", 0.97, {{260, 150}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TViewer v;
+    const String words = "We sat by the weir in the sun as it ran on, and so on to the end of the day. ";
+    for (int i = 0; i < 60; ++i) {
+      String text;
+      for (int k = 0; k <= (i * 7) % 5; ++k) text += words;
+      v.Add(std::to_string(i) + " " + text);
+    }
+    // Shown, so that each new size reaches the control as it happens.
+    WidgetOf(v.View.get())->show();
+    v.Format();
+    const Integer most = v.Data().DocumentHeight - v.View->ClientHeight();
+    ASSERT_GT(most, 1000);
+    v.View->ScrollTo(static_cast<Integer>(most * c.At));
+    const Integer before = v.Data().GetVOffset();
+    for (const TSize& s : c.Sizes) v.View->SetBounds(0, 0, s.Width, s.Height);
+    v.View->SetBounds(0, 0, 400, 300);
+    EXPECT_EQ(v.Data().GetVOffset(), before);
+    // Once more: a second round trip loses nothing either.
+    for (const TSize& s : c.Sizes) v.View->SetBounds(0, 0, s.Width, s.Height);
+    v.View->SetBounds(0, 0, 400, 300);
+    EXPECT_EQ(v.Data().GetVOffset(), before);
+  }
 }
 
 TEST(ViewerControl, VerticalStepStaysWithinThumbRange) {
