@@ -3907,6 +3907,16 @@ struct TSequence : TStillClock, TFindReportWorld {
     const bool same = now == EntryShown;
     if (!same && !LeftUnsaved) Kept[EntryShown] = before;
     if (deleted) Kept.erase(now);
+    if (!same) {
+      LeftCarets[EntryShown] = {AwayCaret, PressedCaret};
+      TCaretLeave back;
+      if (auto left = LeftCarets.find(now); left != LeftCarets.end()) {
+        if (!deleted) back = left->second;
+        LeftCarets.erase(left);
+      }
+      AwayCaret = back.Away;
+      PressedCaret = back.Pressed;
+    }
     if (!same || reread)
       Note("  (the entry of journal " + std::to_string(now.first) + ", day " +
            std::to_string(static_cast<long>(now.second)) + (reread ? ", read anew)" : ")"));
@@ -4546,6 +4556,13 @@ struct TSequence : TStillClock, TFindReportWorld {
   std::optional<TCaretAt> AwayCaret;
   // Where the caret was after the last step that pressed the mouse.
   std::optional<TCaretAt> PressedCaret;
+  // The two above of each entry left: shown again, an entry has its caret
+  // and its view back as they were left, a caret out of sight (or partly
+  // shown) with them.
+  struct TCaretLeave {
+    std::optional<TCaretAt> Away, Pressed;
+  };
+  std::map<std::pair<Integer, double>, TCaretLeave> LeftCarets;
   // The Insert Table window answered with OK, and the shape it was given.
   bool InsTableAsked = false;
   std::pair<Integer, Integer> InsTableShape;
@@ -4794,6 +4811,11 @@ TEST(TableCommandSequence, MoreSequencesThatFoundFaults) {
   // and back by the selector's keys: the hidden selector took no keyboard,
   // and its keys moved the entry's caret.
   RunSeeds({113045}, 273, true);
+}
+
+// The newest replays: a third program, for the same reason.
+TEST(TableCommandSequence, NewestSequencesThatFoundFaults) {
+  if (std::getenv("QY_TABLE_SEQUENCE_SEED")) GTEST_SKIP() << "one seed asked for";
   // The first 25 steps of 130905 selected rows of a table, then all of the
   // entry: the rows stayed selected, the caret at their table, and another
   // day and back put back the rows alone.
@@ -4816,6 +4838,17 @@ TEST(TableCommandSequence, MoreSequencesThatFoundFaults) {
   RunSeeds({113008}, 159, true);
   RunSeeds({91040}, 126, true);
   RunSeeds({93010}, 289, true);
+  // The first 81 steps of 130471 right-clicked the edge of a cell being
+  // edited, in a column no wider than its padding: the press, outside
+  // every cell, closed the cell's editor, no menu came, and the caret went
+  // after the table, past the right edge of the view.
+  RunSeeds({130471}, 81, true);
+  // The first 134 steps of 130998 pressed on a line cut by the view's top,
+  // went to the day before, and Pack and Regenerate Indexes opened the
+  // journal on the first day again: its caret and view came back as they
+  // were left, the caret partly shown, which the check had forgotten with
+  // the day and took for a caret out of sight.
+  RunSeeds({130998}, 134, true);
 }
 
 // The faults the sequences found, each kept as the steps that found it
