@@ -70,6 +70,7 @@ void TCustomVLFormattedData::Format(bool onlyResized, bool force, bool noScroll,
     }
   }
   FResizeAnchor.Shown = -1;
+  bool anchored = false;
 
   TVLFormatState st;
   st.Canvas = canvas;
@@ -132,6 +133,7 @@ void TCustomVLFormattedData::Format(bool onlyResized, bool force, bool noScroll,
             ++n;
           y = DrawItems[n]->Top + topDelta;
           FResizeAnchor = {topItem, itemNo, GetItemCount(), topOffs, topDelta, -1};
+          anchored = true;
         }
         VScrollTo(std::max(y, 0));
       }
@@ -140,7 +142,7 @@ void TCustomVLFormattedData::Format(bool onlyResized, bool force, bool noScroll,
       if (onlyResized) StoreSelBounds(selSI, selSO, selEI, selEO);
       else if (SelStartDrawItem >= DrawItems.Count() || SelEndDrawItem >= DrawItems.Count())
         Deselect(nullptr, false);
-      if (onlyResized && !noScroll && FResizeAnchor.Item) FResizeAnchor.Shown = GetVOffset();
+      if (anchored) FResizeAnchor.Shown = GetVOffset();
     }
   } catch (...) {
     SkipFormat = false;
