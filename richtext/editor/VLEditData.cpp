@@ -621,8 +621,9 @@ bool TVLEditVLData::WidthNeedsFull(Integer w, Integer n) const {
 Integer TVLEditVLData::WidthHeldBy(Integer first, Integer last) {
   // A cell's editor takes its width from its table.
   if (KeepsItsWidth() || first < 0 || last >= GetItemCount()) return -1;
-  const Integer view = std::max(GetWidth() - GetLeftMargin() - GetRightMargin(), GetMinTextWidth());
-  return DocumentWidth > view ? CalculateMinItemsWidth(first, last) : -1;
+  TVLResolutionInfo res;
+  GetResolutionInfo(GetCanvas(), res);
+  return DocumentWidth > ViewTextWidth(res) ? CalculateMinItemsWidth(first, last) : -1;
 }
 
 Integer TVLEditVLData::ParaMinWidth(Integer itemNo) {

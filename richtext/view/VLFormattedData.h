@@ -161,8 +161,12 @@ public:
   // it, may reach the document's right edge.
   bool ReachesEdge(Integer first, Integer last);
   // Gives the document the width a full layout would give its lines as they
-  // stand (never less than viewWidth); whether it changed.
-  bool NarrowToLines(Integer viewWidth, const TVLFormatState& st);
+  // stand (never less than viewWidth); whether it changed. least: the
+  // items' least width (not less than viewWidth) when known, else -1.
+  bool NarrowToLines(Integer viewWidth, const TVLFormatState& st, Integer least);
+  // The width the view gives text (its own less the margins, never less
+  // than the least text width), in res's device pixels.
+  Integer ViewTextWidth(const TVLResolutionInfo& res);
   // Host hook of the partial reformat: repaint a band (when the toolkit
   // next paints; nothing is drawn onto the window outside a paint).
   virtual void InvalidateBand(Integer top, Integer bottom) {}

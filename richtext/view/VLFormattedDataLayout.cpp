@@ -84,20 +84,18 @@ void TCustomVLFormattedData::Format(bool onlyResized, bool force, bool noScroll,
     GetResolutionInfo(canvas, st.Res);
     st.Res.ScaledLeftMargin = st.Res.ToDeviceX(GetLeftMargin());
     st.Res.ScaledRightMargin = st.Res.ToDeviceX(GetRightMargin());
-    const Integer margins = st.Res.ScaledLeftMargin + st.Res.ScaledRightMargin;
-    const Integer minText = st.Res.ToDeviceX(GetMinTextWidth());
     Integer paraStart = 0;
     const Integer minDocWidth =
         KeepsItsWidth() ? 0
                         : MinItemsWidth(0, GetItemCount() - 1, canvas, st.Res.IsScreen() ? nullptr : &st.Res, paraStart);
-    Integer newDocWidth = std::max(GetWidth() - margins, minDocWidth);
-    newDocWidth = std::max(newDocWidth, minText);
+    const Integer viewWidth = ViewTextWidth(st.Res);
+    const Integer newDocWidth = std::max(viewWidth, minDocWidth);
     Integer newTextWidth;
     if (!GetOptions().Contains(vloClientTextWidth)) {
       const Integer maxText = st.Res.ToDeviceX(GetMaxTextWidth());
       newTextWidth = GetMaxTextWidth() > 0 && maxText < newDocWidth ? maxText : newDocWidth;
     } else {
-      newTextWidth = std::max(GetWidth() - margins, minText);
+      newTextWidth = viewWidth;
     }
     if (!onlyResized || force || newDocWidth != DocumentWidth || newTextWidth != TextWidth) {
       DocumentWidth = newDocWidth;
@@ -858,6 +856,11 @@ Integer TCustomVLFormattedData::ParaMinWidth(Integer itemNo, Integer& paraStartI
     best = std::max(best, w);
   }
   return (noWrap ? total : best) + indents;
+}
+
+Integer TCustomVLFormattedData::ViewTextWidth(const TVLResolutionInfo& res) {
+  return std::max(GetWidth() - res.ToDeviceX(GetLeftMargin()) - res.ToDeviceX(GetRightMargin()),
+                  res.ToDeviceX(GetMinTextWidth()));
 }
 
 Integer TCustomVLFormattedData::LoneLineWidth(Integer itemNo) {

@@ -217,10 +217,25 @@ void TCustomVLFormattedData::FormatParasExact(Integer startDrawItem, Integer end
   st.ParaStartItem = GetParaStartItem(firstItem);
   // A document wider than its view whose right edge the range reached (its
   // lines, or a paragraph's right indent beyond them) may narrow with it.
-  const Integer viewWidth =
-      std::max(GetWidth() - st.Res.ScaledLeftMargin - st.Res.ScaledRightMargin, st.Res.ToDeviceX(GetMinTextWidth()));
+  const Integer viewWidth = ViewTextWidth(st.Res);
   const bool atEdge = DocumentWidth > viewWidth && !KeepsItsWidth() && GetSourceVLData() == this &&
                       ReachesEdge(startDrawItem, endDrawItem);
+  // Lines wrapped past the view (at the least width a full layout found)
+  // reach that width whatever their paragraphs ask now: only the least
+  // width tells. Asked less, the whole document wraps anew at once (laid
+  // out at the old width first, a table would spread the room over its
+  // columns only to give it back).
+  Integer least = -1;
+  if (atEdge && TextWidth > viewWidth) {
+    Integer paraStart = 0;
+    least = std::max(viewWidth, MinItemsWidth(0, itemCount - 1, st.Canvas, st.Res.IsScreen() ? nullptr : &st.Res,
+                                              paraStart));
+    if (least < TextWidth) {
+      Reformat(itemFlag);
+      InvalidateBand(0, GetHeight());
+      return;
+    }
+  }
   std::vector<TOldPiece> old;
   old.reserve(static_cast<size_t>(endDrawItem - startDrawItem + 1));
   for (Integer i = startDrawItem; i <= endDrawItem; ++i) old.push_back(OldPieceOf(DrawItems[i]));
@@ -309,7 +324,7 @@ void TCustomVLFormattedData::FormatParasExact(Integer startDrawItem, Integer end
     SetDocumentSize(GetLeftMargin() + DocumentWidth + GetRightMargin(), DocumentHeight, false);
     SkipFormat = false;
     barsChanged = barsChanged || GetWidth() != w || GetHeight() != h;
-  } else if (atEdge && NarrowToLines(viewWidth, st)) {
+  } else if (atEdge && NarrowToLines(viewWidth, st, least)) {
     const Integer w = GetWidth(), h = GetHeight();
     SkipFormat = true;
     SetDocumentSize(GetLeftMargin() + DocumentWidth + GetRightMargin(), DocumentHeight, false);
@@ -430,20 +445,23 @@ bool TCustomVLFormattedData::ReachesEdge(Integer first, Integer last) {
   return false;
 }
 
-bool TCustomVLFormattedData::NarrowToLines(Integer viewWidth, const TVLFormatState& st) {
+bool TCustomVLFormattedData::NarrowToLines(Integer viewWidth, const TVLFormatState& st, Integer least) {
   // The width a full layout gives the lines as they stand: the view's, the
   // least the items need, or the widest line where it sticks out past both.
   // The lines' own reach is cheap and settles most cases; the items' least
   // width is asked only when the document would narrow.
   const Integer saved = DocumentWidth, last = DrawItems.Count() - 1;
-  DocumentWidth = viewWidth;
-  if (LinesRight(0, last) - GetLeftMargin() >= saved) {
-    DocumentWidth = saved;
-    return false;
+  if (least < 0) {
+    DocumentWidth = viewWidth;
+    if (LinesRight(0, last) - GetLeftMargin() >= saved) {
+      DocumentWidth = saved;
+      return false;
+    }
+    Integer paraStart = 0;
+    least = std::max(viewWidth, MinItemsWidth(0, GetItemCount() - 1, st.Canvas,
+                                              st.Res.IsScreen() ? nullptr : &st.Res, paraStart));
   }
-  Integer paraStart = 0;
-  DocumentWidth = std::max(viewWidth, MinItemsWidth(0, GetItemCount() - 1, st.Canvas,
-                                                    st.Res.IsScreen() ? nullptr : &st.Res, paraStart));
+  DocumentWidth = least;
   if (SticksOut(0, last)) DocumentWidth = LinesRight(0, last) - GetLeftMargin();
   return DocumentWidth != saved;
 }

@@ -4811,6 +4811,15 @@ TEST(TableCommandSequence, MoreSequencesThatFoundFaults) {
   // and back by the selector's keys: the hidden selector took no keyboard,
   // and its keys moved the entry's caret.
   RunSeeds({113045}, 273, true);
+  // A long word typed into a cell widened the entry past its view, and a
+  // layout of the whole entry then (the horizontal scroll bar coming, the
+  // window resized) wrapped its lines at that width; the word taken out
+  // again (deleted, or its typing undone), its table kept filling that
+  // width. Hide (the first 58 steps of 90415) or a day there and back (the
+  // first 96 of 130187) laid the entry out narrower, and the view came
+  // back 10 pixels higher.
+  RunSeeds({90415}, 58, true);
+  RunSeeds({130187}, 96, true);
 }
 
 // The newest replays: a third program, for the same reason.

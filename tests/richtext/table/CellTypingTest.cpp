@@ -71,6 +71,9 @@ const std::vector<TStep>& Steps() {
       {"shrink the row back", {Qt::Key_Backspace, Qt::Key_Backspace, Qt::Key_Backspace, Qt::Key_Backspace}},
       {"shrink the column back", {Qt::Key_Backspace, Qt::Key_Backspace, Qt::Key_Backspace, Qt::Key_Backspace}},
       {"widen by much", {Qt::Key_M, Qt::Key_M, Qt::Key_M, Qt::Key_M, Qt::Key_M, Qt::Key_M, Qt::Key_M, Qt::Key_M}},
+      {"narrow by much",
+       {Qt::Key_Backspace, Qt::Key_Backspace, Qt::Key_Backspace, Qt::Key_Backspace, Qt::Key_Backspace,
+        Qt::Key_Backspace, Qt::Key_Backspace, Qt::Key_Backspace}},
   };
   return steps;
 }
@@ -101,6 +104,14 @@ TEST(CellTyping, LayoutAfterEachKeyIsTheWholeTablesLayout) {
       e.T->Changed();
       e.D().ReformatKeepingCaret(false, false, e.TableItemNo(), false, true);
       EXPECT_EQ(e.Geometry(), typed);
+      // So does the whole entry laid out anew, and it is as wide (the step
+      // before laid it out whole, its lines wrapped at that step's width).
+      std::vector<Integer> entry = e.Geometry();
+      entry.push_back(e.D().DocumentWidth);
+      e.Edit->Format();
+      std::vector<Integer> fresh = e.Geometry();
+      fresh.push_back(e.D().DocumentWidth);
+      EXPECT_EQ(fresh, entry);
     }
   }
 }
