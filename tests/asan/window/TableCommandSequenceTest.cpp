@@ -4772,6 +4772,11 @@ TEST(TableCommandSequence, MoreSequencesThatFoundFaults) {
   // border set) squeezed it back into the old width, and the cell moved
   // out of the view from under its caret.
   RunSeeds({50089}, 272, true);
+}
+
+// The newest replays: a third program, for the same reason.
+TEST(TableCommandSequence, NewestSequencesThatFoundFaults) {
+  if (std::getenv("QY_TABLE_SEQUENCE_SEED")) GTEST_SKIP() << "one seed asked for";
   // The first 95 steps of 90014 selected a cell by Select Cell, then
   // Today read the entry anew; the first 167 of 90293 shift+clicked
   // cells, then Pack and Regenerate Indexes did: the cells came back as a
@@ -4820,11 +4825,6 @@ TEST(TableCommandSequence, MoreSequencesThatFoundFaults) {
   // back 10 pixels higher.
   RunSeeds({90415}, 58, true);
   RunSeeds({130187}, 96, true);
-}
-
-// The newest replays: a third program, for the same reason.
-TEST(TableCommandSequence, NewestSequencesThatFoundFaults) {
-  if (std::getenv("QY_TABLE_SEQUENCE_SEED")) GTEST_SKIP() << "one seed asked for";
   // The first 25 steps of 130905 selected rows of a table, then all of the
   // entry: the rows stayed selected, the caret at their table, and another
   // day and back put back the rows alone.
