@@ -317,14 +317,9 @@ void TCustomVLFormattedData::FormatParasExact(Integer startDrawItem, Integer end
   // A line laid out wider than the document (a table an indent moved
   // right) widens it as a full layout would: the view scrolls that far, and
   // a caret placed there can be brought into view.
-  if (SticksOut(startDrawItem, following - 1)) {
-    DocumentWidth = LinesRight(startDrawItem, following - 1) - GetLeftMargin();
-    const Integer w = GetWidth(), h = GetHeight();
-    SkipFormat = true;
-    SetDocumentSize(GetLeftMargin() + DocumentWidth + GetRightMargin(), DocumentHeight, false);
-    SkipFormat = false;
-    barsChanged = barsChanged || GetWidth() != w || GetHeight() != h;
-  } else if (atEdge && NarrowToLines(viewWidth, st, least)) {
+  const bool widens = SticksOut(startDrawItem, following - 1);
+  if (widens) DocumentWidth = LinesRight(startDrawItem, following - 1) - GetLeftMargin();
+  if (widens || (atEdge && NarrowToLines(viewWidth, st, least))) {
     const Integer w = GetWidth(), h = GetHeight();
     SkipFormat = true;
     SetDocumentSize(GetLeftMargin() + DocumentWidth + GetRightMargin(), DocumentHeight, false);
