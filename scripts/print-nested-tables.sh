@@ -24,31 +24,7 @@ while [ $# -gt 0 ]; do
     *) echo "unknown option $1" >&2; exit 2 ;;
   esac
 done
-mkdir -p "$out"
-out="$(cd "$out" && pwd)"
-home="$(mktemp -d)"
-mkdir -p "$home/config" "$home/data" "$home/cache" "$home/runtime"
-chmod 700 "$home/runtime"
-export DISPLAY=":$display"
-
-pids=()
-finish() {
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null; done
-  wait 2>/dev/null
-  rm -rf "$home"
-}
-trap finish EXIT
-
-Xvfb "$DISPLAY" -screen 0 1920x1080x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.2; done
-openbox >"$out/openbox.log" 2>&1 &
-pids+=($!)
-sleep 1
-env -i PATH="$PATH" DISPLAY="$DISPLAY" HOME="$home" XDG_CONFIG_HOME="$home/config" \
-  XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" XDG_RUNTIME_DIR="$home/runtime" \
-  LANG=C.UTF-8 "$program" >"$out/program.log" 2>&1 &
-pids+=($!)
+source "$root/scripts/real-program.sh"
 
 step=0
 shot() { step=$((step + 1)); import -window root "$out/step-$(printf %02d $step)-$1.png"; }
