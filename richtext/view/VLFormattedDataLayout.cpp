@@ -848,10 +848,14 @@ Integer TCustomVLFormattedData::ParaMinWidth(Integer itemNo, Integer& paraStartI
       // indent, which the indents count already: the marker adds only what
       // reaches past it (counted twice, a list's column asked for room
       // that broke its neighbours' words).
+      // The marker alone, with no text after it, ends where the text would
+      // start: it too asks only what reaches past the indents.
       if (auto* marker = dynamic_cast<TVLMarkerItemInfo*>(item); paper && marker)
-        if (const TVLListLevel* level = marker->GetLevelInfo(style))
+        if (const TVLListLevel* level = marker->GetLevelInfo(style)) {
           markerWidth = std::max<Integer>(
               0, w - scaleX(level->LeftIndent + std::max<Integer>(level->FirstIndent, 0) - level->MarkerIndent));
+          w = markerWidth;
+        }
     }
     best = std::max(best, w);
   }

@@ -100,6 +100,9 @@ struct TScreen {
   // By cell ("" the body), the least width its widest picture takes on
   // paper with its paragraph's indents, in points.
   std::unordered_map<std::string, double> PictureFloors = {};
+  // By cell, where its lists' text starts, in points: a list item with no
+  // text takes its indents on paper all the same.
+  std::unordered_map<std::string, double> ListFloors = {};
 };
 
 // A picture's least width on paper with its paragraph's indent, in
@@ -214,7 +217,18 @@ inline void ReadScreen(TCustomVLData& data, const std::string& cell, TScreen& ou
       const Integer points = level && level->UsesFont() ? level->GetFont()->GetSize() : 0;
       const bool faint = faintOn(clBlack, groundsOf(*item)) || underBorder(*item) ||
                          (level && level->UsesFont() && faintOn(level->GetFont()->GetColor(), groundsOf(*item)));
-      if (!text.empty()) out.Words.push_back({WideToUtf8(text), cell, points, 0, 0, 0, {}, faint});
+      // The marker stands left of where its text starts, by the level's
+      // indents.
+      Integer paraStart = -1;
+      const Integer textStart = shown->GetHorzIndents(d.ItemNo, paraStart);
+      const Integer markerStart =
+          level ? std::max<Integer>(0, textStart - (level->LeftIndent + std::max<Integer>(level->FirstIndent, 0) -
+                                                    level->MarkerIndent))
+                : 0;
+      double& floor = out.ListFloors[cell];
+      floor = std::max(floor, textStart * 72.0 / ScreenPixelsPerInch);
+      if (!text.empty())
+        out.Words.push_back({WideToUtf8(text), cell, points, 0, markerStart * 72.0 / ScreenPixelsPerInch, 0, {}, faint});
     } else if (auto* t = dynamic_cast<TVLTableItemInfo*>(item)) {
       flush();
       const size_t k = tables++;
@@ -438,6 +452,7 @@ class TWordFloors {
 public:
   TWordFloors(const TScreen& screen, const std::vector<std::vector<TPdfWord>>& pieces)
       : S(screen), Need(screen.PictureFloors.begin(), screen.PictureFloors.end()) {
+    for (const auto& [cell, floor] : screen.ListFloors) Need[cell] = std::max(Need[cell], floor);
     for (size_t i = 0; i < screen.Words.size(); ++i) {
       // A spaced letter takes its spacing after it, the last one of each
       // piece too, where pdftotext's box ends at its ink.
@@ -955,26 +970,50 @@ inline std::vector<std::string> UnreadableWords(const TScreen& screen, const std
                                                 double lineWidth) {
   std::vector<std::string> out;
   TWordFloors floors(screen, pieces);
+  const auto width = [&](size_t i) {
+    double w = 0;
+    for (const TPdfWord& p : pieces[i]) w += p.XMax - p.XMin;
+    return w;
+  };
+  // Broken over lines; pieces side by side on a line are read apart only
+  // (a letter-spaced word, a change of font within it).
+  const auto overLines = [&](size_t i) {
+    for (size_t k = 1; k < pieces[i].size(); ++k)
+      if (!SameLine(pieces[i][k - 1], pieces[i][k])) return true;
+    return false;
+  };
+  // What word i asks of the line where it stands, as wide as `wide`: its
+  // own width, or its table's floor.
+  const auto needs = [&](size_t i, double wide) {
+    const std::string table = TWordFloors::Outermost(screen.Words[i].Cell);
+    const double own = wide + screen.Words[i].Indent;
+    return table.empty() ? own : std::max(own, floors.Table(table));
+  };
+  // (Some room for the rounding of widths on paper and the table's own
+  // lengths, which the checker estimates.)
+  const auto mayBreak = [&](size_t i, double wide) {
+    return screen.Words[i].Spacing > 0 || needs(i, wide) > lineWidth * 0.98 - 1;
+  };
+  // Which of the words the screen shows more than once is where on paper
+  // cannot be told apart: a word broken where it had room may be one of
+  // them printed whole, the pieces another's that had none (the body's
+  // word taken as a narrow column's, which took the body's whole).
+  std::vector<bool> swapped(screen.Words.size(), false);
   for (size_t i = 0; i < screen.Words.size() && i < pieces.size(); ++i) {
-    if (pieces[i].size() < 2) continue;
+    if (pieces[i].size() < 2 || !overLines(i) || mayBreak(i, width(i))) continue;
     const TShownWord& s = screen.Words[i];
-    // Broken over lines; pieces side by side on a line are read apart only
-    // (a letter-spaced word, a change of font within it).
-    bool overLines = false;
-    for (size_t k = 1; k < pieces[i].size(); ++k) overLines = overLines || !SameLine(pieces[i][k - 1], pieces[i][k]);
-    if (!overLines || s.Spacing > 0) continue;
+    bool other = false;
+    for (size_t j = 0; j < screen.Words.size() && j < pieces.size() && !other; ++j)
+      if (j != i && !swapped[j] && screen.Words[j].Text == s.Text && !pieces[j].empty() && !overLines(j) &&
+          mayBreak(j, width(i)))
+        other = swapped[j] = true;
+    if (other) continue;
     const std::string table = TWordFloors::Outermost(s.Cell);
-    double needs = 0;
-    for (const TPdfWord& p : pieces[i]) needs += p.XMax - p.XMin;
-    needs += s.Indent;
-    if (!table.empty()) needs = std::max(needs, floors.Table(table));
-    // (Some room for the rounding of widths on paper and the table's own
-    // lengths, which the checker estimates.)
-    if (needs > lineWidth * 0.98 - 1) continue;
     std::string shown;
     for (const TPdfWord& p : pieces[i]) shown += (shown.empty() ? "" : "|") + p.Text;
     out.push_back("\"" + s.Text + "\" of " + (s.Cell.empty() ? "the body" : s.Cell) + " prints as " + shown +
-                  " where " + (table.empty() ? "the line" : table + ", at " + std::to_string(static_cast<int>(needs)) + " points,") +
+                  " where " +
+                  (table.empty() ? "the line" : table + ", at " + std::to_string(static_cast<int>(needs(i, width(i)))) + " points,") +
                   " has room in " + std::to_string(static_cast<int>(lineWidth)) + " points");
   }
   return out;

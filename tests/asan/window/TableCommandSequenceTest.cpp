@@ -4858,6 +4858,15 @@ TEST(TableCommandSequence, NewestSequencesThatFoundFaults) {
   // were left, the caret partly shown, which the check had forgotten with
   // the day and took for a caret out of sight.
   RunSeeds({130998}, 134, true);
+  // The first 200 steps of 150166 left an empty numbered item in a narrow
+  // column beside a long word of several runs: paper counted the item's
+  // marker over its indent twice, the table asked more than the line, and
+  // the long word's column went down to its letters, the word broken.
+  RunSeeds({150166}, 200, true);
+  // The first 273 steps of 150568 printed "Ünïcödé" in the body and in a
+  // column a letter wide: the check took the body's for the column's
+  // pieces, the column's for the body's whole word.
+  RunSeeds({150568}, 273, true);
 }
 
 // The faults the sequences found, each kept as the steps that found it

@@ -391,15 +391,18 @@ Integer WordsFloorBeside(TPaperDoc& doc, std::unique_ptr<TVLTableItemInfo> t, In
 
 // On paper a list's column asks for the room its words need at the list's
 // indent, as a paragraph at that indent does: the marker stands in the
-// indent and adds only what reaches past it.
+// indent and adds only what reaches past it, an item with no words too.
 TEST(TablePrintLayout, AListsColumnAsksForItsIndentAndWordsOnly) {
   struct TCase {
     const char* Name;
     Integer LeftIndent, FirstIndent, MarkerIndent;
     bool MarkerPastIndent;
+    const char* Text = "widestword a";
   } cases[] = {{"the sweep's lists", 24, 10, 6, false},
                {"a wide indent", 60, 10, 0, false},
-               {"a marker with no room before its text", 8, 0, 8, true}};
+               {"a marker with no room before its text", 8, 0, 8, true},
+               {"an item of no words", 24, 10, 6, false, " "},
+               {"an item of no words at a wide indent", 60, 10, 0, false, " "}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     const auto floor = [&](bool list) {
@@ -415,14 +418,14 @@ TEST(TablePrintLayout, AListsColumnAsksForItsIndentAndWordsOnly) {
         level->LeftIndent = c.LeftIndent;
         level->MarkerIndent = c.MarkerIndent;
         level->FirstIndent = c.FirstIndent;
-        cell->AddUnicodeTextItemTag(WideStringToRawUnicode(Utf8ToWide("widestword a")), large, 0, TVLTag());
+        cell->AddUnicodeTextItemTag(WideStringToRawUnicode(Utf8ToWide(c.Text)), large, 0, TVLTag());
         cell->SetListMarker(0, doc.Style.ListStyles->Count() - 1, 0, 1, 0, false);
       } else {
         TParaInfo* para = doc.Style.ParaStyles->Add();
         para->LeftIndent = c.LeftIndent;
         // (A list's first line starts at its level's first indent too.)
         para->FirstIndent = c.FirstIndent;
-        cell->AddUnicodeTextItemTag(WideStringToRawUnicode(Utf8ToWide("widestword a")), large,
+        cell->AddUnicodeTextItemTag(WideStringToRawUnicode(Utf8ToWide(c.Text)), large,
                                     doc.Style.ParaStyles->Count() - 1, TVLTag());
       }
       return WordsFloorBeside(doc, std::move(t), large);
@@ -989,13 +992,18 @@ TEST(PrintedPageCheck, FindsLettersClippedAwayWhereTheTextHoldsThem) {
 // The printed-page check takes a column holding pictures to need at least
 // the least width paper gives them: a word that breaks because the columns
 // of pictures beside it leave it too little room is no fault of the
-// program.
+// program. The same word printed whole in the body below is the body's:
+// which of the two is where cannot be told apart, and the pieces are the
+// column's.
 TEST(PrintedPageCheck, CountsPicturesInTheirColumnsFloor) {
   struct TCase {
     const char* Name;
     Integer Pictures;
     bool Whole;
-  } cases[] = {{"a word alone in its table", 0, true}, {"a word beside twenty columns of pictures", 20, false}};
+    bool AgainBelow = false;
+  } cases[] = {{"a word alone in its table", 0, true},
+               {"a word beside twenty columns of pictures", 20, false},
+               {"a word beside twenty columns of pictures and in the body below", 20, false, true}};
   const char* word = "Antidisestablishmentarianism";
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -1011,12 +1019,15 @@ TEST(PrintedPageCheck, CountsPicturesInTheirColumnsFloor) {
       cell->AddItem("", picture.release());
     }
     doc.View->AddItem("", t.release());
+    if (c.AgainBelow)
+      doc.View->VLData()->AddUnicodeTextItemTag(WideStringToRawUnicode(Utf8ToWide(word)), large, 0, TVLTag());
     ASSERT_EQ(doc.Paginate(), 1);
     qytest::printed::TScreen screen;
     qytest::printed::ReadScreen(*doc.View->VLData(), "", screen);
     ASSERT_EQ(screen.Pictures, static_cast<size_t>(c.Pictures));
     const TPdfLayout pdf = doc.Printed();
-    ASSERT_EQ(pdf.Find(word) != nullptr, c.Whole);
+    ASSERT_EQ(std::count_if(pdf.Words.begin(), pdf.Words.end(), [&](const TPdfWord& w) { return w.Text == word; }),
+              (c.Whole ? 1 : 0) + (c.AgainBelow ? 1 : 0));
     EXPECT_EQ(qytest::printed::WordsKeptOnPaper(screen, pdf, doc.Print), std::vector<std::string>());
   }
 }
