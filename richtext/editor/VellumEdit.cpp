@@ -831,30 +831,59 @@ void TCustomVellumEdit::Resize() {
                           inner.Top < wasH;
   // (The rectangle is two pixels taller than the caret.)
   const Integer innerPart = innerShown ? std::min(inner.Bottom - 2, wasH) - inner.Top : 0;
+  const Integer fromW = FViewW, fromH = FViewH, fromLeft = d->GetHOffset(), fromTop = d->GetVOffset();
+  const Integer fromDocW = d->DocumentWidth, fromDocH = d->DocumentHeight;
   FViewW = GetWidth();
   FViewH = GetHeight();
+  const std::vector<Integer> carets = CaretsForResize();
+  // Back to the size a caret's follow left, nothing moved since.
+  const TFollowedView followed = std::move(FFollowed);
+  FFollowed = TFollowedView();
+  const bool back = followed.W == FViewW && followed.H == FViewH && followed.ShownLeft == fromLeft &&
+                    followed.ShownTop == fromTop && followed.Carets == carets;
   Integer item = 0, offs = 0;
   if (hadCaret) {
     item = d->GetCaretItemNo();
     offs = d->GetCaretOffset();
   }
   TCustomVellum::Resize();
+  // The same lines at the same size: the view the user left, which showed
+  // the caret as it did.
+  const bool restore = back && d->DocumentWidth == followed.DocW && d->DocumentHeight == followed.DocH;
+  const Integer laidLeft = d->GetHOffset(), laidTop = d->GetVOffset();
   if (hadCaret && d->DrawItems.Count() > 0) {
     // Keeps the window where it is; only the caret follows the new lines,
     // and the view follows a caret it showed (a narrower window over a
-    // wide table).
+    // wide table, a shorter one over the caret's line).
     d->NoScroll = true;
     d->SetCaretToItemPos(item, offs);
     d->NoScroll = false;
-    if (shown && (!d->CaretInView() || shownPart(d->GetHeight()) < wasPart)) d->ScrollToCaret();
+    if (!restore && shown && (!d->CaretInView() || shownPart(d->GetHeight()) < wasPart)) d->ScrollToCaret();
   }
   // The cell editors were laid out at their new widths with the document.
   if (GetRootEditor() == this)
     if (auto* cell = dynamic_cast<TCustomVellumEdit*>(GetInplaceEditor())) cell->HostLaidOut();
+  if (restore) {
+    d->HScrollTo(followed.Left);
+    d->VScrollTo(followed.Top);
+    return;
+  }
   if (innerShown && innerCaret(inner) &&
       (inner.Left < 0 || inner.Left >= ClientWidth() || inner.Top < 0 || inner.Top >= ClientHeight() ||
        std::min(inner.Bottom - 2, ClientHeight()) - inner.Top < innerPart))
     ShowScreenRect(TRect(ClientToScreen(TPoint(inner.Left, inner.Top)), ClientToScreen(TPoint(inner.Right, inner.Bottom))));
+  if (fromW > 0 && (d->GetHOffset() != laidLeft || d->GetVOffset() != laidTop))
+    FFollowed = {fromW, fromH, fromLeft, fromTop, fromDocW, fromDocH, d->GetHOffset(), d->GetVOffset(), carets};
+}
+
+std::vector<Integer> TCustomVellumEdit::CaretsForResize() {
+  std::vector<Integer> out;
+  for (TCustomVellumEdit* e = this; e; e = dynamic_cast<TCustomVellumEdit*>(e->GetInplaceEditor())) {
+    TVLEditVLData* d = e->EditData();
+    const bool placed = d->CaretDrawItemNo >= 0 && d->CaretStop();
+    out.insert(out.end(), {d->GetItemCount(), placed ? d->GetCaretItemNo() : -1, placed ? d->GetCaretOffset() : -1});
+  }
+  return out;
 }
 
 // ---- caret drawing ------------------------------------------------------------------------------

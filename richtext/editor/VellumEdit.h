@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class TGraphic;
 class TStream;
@@ -319,6 +320,16 @@ private:
   Integer FCaretX = 0, FCaretY = 0, FCaretH = 0;
   // The control's size as the last resize left it (frame and bars included).
   Integer FViewW = 0, FViewH = 0;
+  // A view the last resize scrolled to keep its caret shown: where it stood
+  // at the size before (a journal's window made smaller behind another),
+  // the document's size there, and where the carets were. That size back
+  // with nothing moved since shows again what the view showed.
+  struct TFollowedView {
+    Integer W = -1, H = -1, Left = 0, Top = 0, DocW = 0, DocH = 0;
+    Integer ShownLeft = 0, ShownTop = 0;
+    std::vector<Integer> Carets;
+  } FFollowed;
+  std::vector<Integer> CaretsForResize();
   bool FCaretVisible = false;
   WideString FPreedit;
   int FPreeditCursor = 0;

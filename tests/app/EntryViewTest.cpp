@@ -902,13 +902,14 @@ TEST(EntryView, StepsThatMoveNoCaretLeaveTheViewWhereItWas) {
 }
 
 // The same entry, a letter typed at the end of a paragraph of its text or
-// of a cell two or three tables deep, the view scrolled away; a second
-// journal open beside it. Another journal chosen in the journal selector
-// and this one chosen again (by the selector's keys, by a click in its
-// list or by a click on the entry's leaf in the entry tree), or this
-// journal or entry chosen where it is shown already: the entry is not read
-// again. Its view, caret and undo stay, and the next letter goes
-// where the caret was.
+// of a cell two or three tables deep, the view scrolled away (or left at
+// the top, the caret on the lowest line it shows whole, below what the
+// window made smaller behind the other journal shows); a second journal
+// open beside it. Another journal chosen in the journal selector and this
+// one chosen again (by the selector's keys, by a click in its list or by a
+// click on the entry's leaf in the entry tree), or this journal or entry
+// chosen where it is shown already: the entry is not read again. Its view,
+// caret and undo stay, and the next letter goes where the caret was.
 TEST(EntryView, AnotherJournalAndBackLeaveTheEntryAsItWas) {
   enum class TRoute { Keys, List, ShownAlready, ListThenTree, TreeShownAlready };
   struct Case {
@@ -916,6 +917,7 @@ TEST(EntryView, AnotherJournalAndBackLeaveTheEntryAsItWas) {
     const char* paragraph;
     size_t depth;
     TRoute route;
+    bool lowestLine = false;
   };
   const Case cases[] = {
       {"the entry's text, the selector's list", "first line", 0, TRoute::List},
@@ -927,6 +929,8 @@ TEST(EntryView, AnotherJournalAndBackLeaveTheEntryAsItWas) {
       {"two tables deep, its leaf in the tree clicked", "nestB end", 2, TRoute::TreeShownAlready},
       {"three tables deep, its leaf in the tree clicked", "deepA", 3, TRoute::TreeShownAlready},
       {"two tables deep, the selector's list, back by the tree", "nestB end", 2, TRoute::ListThenTree},
+      {"the entry's lowest line in sight, the selector's list", nullptr, 0, TRoute::List, true},
+      {"the entry's lowest line in sight, the selector's keys", nullptr, 0, TRoute::Keys, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -949,11 +953,22 @@ TEST(EntryView, AnotherJournalAndBackLeaveTheEntryAsItWas) {
       ASSERT_TRUE(w.Menu("ActionSave"));
     }
     ASSERT_TRUE(w.Key(Qt::Key_Home, Qt::ControlModifier));
-    ASSERT_TRUE(w.WindowClick(w.OnScreen(c.paragraph)));
+    std::string paragraph = c.paragraph ? c.paragraph : "";
+    for (int i = 1; c.lowestLine && i <= 40; ++i) {
+      const QRect line = w.InView("tl " + std::to_string(i));
+      if (!line.isEmpty() && line.top() >= 0 && line.bottom() < ClientWidgetOf(w.Edit())->height() - 2)
+        paragraph = "tl " + std::to_string(i);
+    }
+    ASSERT_FALSE(paragraph.empty()) << "no line in sight";
+    ASSERT_TRUE(w.WindowClick(w.OnScreen(paragraph)));
     ASSERT_EQ(w.Cells().size(), c.depth) << w.Shown();
     ASSERT_TRUE(w.Type("Q"));
-    ASSERT_TRUE(w.Wheel(40));
-    ASSERT_NE(w.CaretOutOfSight(), "") << "the wheel left the caret in sight";
+    if (c.lowestLine) {
+      ASSERT_EQ(w.CaretOutOfSight(), "");
+    } else {
+      ASSERT_TRUE(w.Wheel(40));
+      ASSERT_NE(w.CaretOutOfSight(), "") << "the wheel left the caret in sight";
+    }
     TVLEditVLData& d = *w.Edit()->EditData();
     const Integer left = d.GetHOffset(), top = d.GetVOffset();
     const std::string caret = w.CaretPlace();
@@ -1015,8 +1030,7 @@ TEST(EntryView, AnotherJournalAndBackLeaveTheEntryAsItWas) {
     undo->Update();
     EXPECT_TRUE(undo->GetEnabled()) << "the entry was read again";
     ASSERT_TRUE(w.WindowKey(Qt::Key_N));
-    EXPECT_NE(qytest::DocumentText(*w.Innermost()->VLData()).find(std::string(c.paragraph) + "Qn"), std::string::npos)
-        << w.Shown();
+    EXPECT_NE(qytest::DocumentText(*w.Innermost()->VLData()).find(paragraph + "Qn"), std::string::npos) << w.Shown();
   }
 }
 
