@@ -255,7 +255,10 @@ public:
         }
         auto* t = dynamic_cast<TVLTableItemInfo*>(d.GetItem(s.ItemNo));
         if (!t || s.Row >= t->RowCount() || s.Col >= t->ColCount() || !t->GetCell(s.Row, s.Col)) return;
-        t->EditCell(s.Row, s.Col);
+        // A cell still open there (the cover came and went) is entered as
+        // it is, not closed and opened again.
+        auto* open = dynamic_cast<TVLTableInplaceEdit*>(t->GetInplaceEditor());
+        if (!open || open->Row != s.Row || open->Col != s.Col) t->EditCell(s.Row, s.Col);
         if (!t->GetInplaceEditor()) return;
         e = t->GetInplaceEditor();
       }

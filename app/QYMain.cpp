@@ -542,18 +542,36 @@ void TformQuilloryMain::ShowCapsLockState() {
 // Screen modes.
 
 namespace {
-// Where each journal's view stood when the cover came over it.
-std::map<Integer, TPoint> CoveredViews;
+// Where each journal's view and caret stood when the cover came over it.
+struct TCoveredPlace {
+  TPoint View;
+  std::vector<TEntryDocument::TCaretStep> Caret;
+};
+std::map<Integer, TCoveredPlace> CoveredViews;
+
+bool SameCaret(const TEntryDocument::TCaretStep& x, const TEntryDocument::TCaretStep& y) {
+  return x.ItemNo == y.ItemNo && x.Offset == y.Offset && x.Row == y.Row && x.Col == y.Col &&
+         x.FromItemNo == y.FromItemNo && (x.FromItemNo < 0 || x.FromOffset == y.FromOffset) &&
+         x.CellsSelected == y.CellsSelected && x.RowOffset == y.RowOffset && x.ColOffset == y.ColOffset;
+}
 
 // Each view back where the cover found it, once the entries have their
-// size again (the scroll does not move the carets).
+// size again (the scroll does not move the carets). The entries were laid
+// out at other sizes meanwhile, the bars and the tree going and coming: a
+// caret among spaces that a soft break at one of those sizes swallowed
+// went on to the next line's start. It goes back where the user left it.
 void RestoreCoveredViews() {
   for (TOpenJournal* j = JournalsLoaded ? FirstJournal : nullptr; j; j = j->Next)
     if (const auto kept = CoveredViews.find(j->JournalID); kept != CoveredViews.end() && j->EditorWindow) {
       TCustomVellumEdit* e = j->EditorWindow->QuilloryText;
       const TVLEditVLData::THoldView still{*e->EditData()};
-      e->HScrollTo(kept->second.X);
-      e->ScrollTo(kept->second.Y);
+      if (j->Document && !j->EntryUnread && !kept->second.Caret.empty()) {
+        const auto now = j->Document->CaretPlace();
+        if (!std::equal(now.begin(), now.end(), kept->second.Caret.begin(), kept->second.Caret.end(), SameCaret))
+          j->Document->PlaceCaretAt(kept->second.Caret);
+      }
+      e->HScrollTo(kept->second.View.X);
+      e->ScrollTo(kept->second.View.Y);
     }
   CoveredViews.clear();
 }
@@ -619,7 +637,10 @@ void TformQuilloryMain::SetScreenMode(Byte mode) {
     if (TformQuilloryEditor* w = j->EditorWindow) {
       TVLEditVLData& d = *w->QuilloryText->EditData();
       still.push_back(std::make_unique<TVLEditVLData::THoldView>(d));
-      if (mode == smCover) CoveredViews[j->JournalID] = TPoint(d.GetHOffset(), d.GetVOffset());
+      if (mode == smCover)
+        CoveredViews[j->JournalID] = {TPoint(d.GetHOffset(), d.GetVOffset()),
+                                      j->Document && !j->EntryUnread ? j->Document->CaretPlace()
+                                                                     : std::vector<TEntryDocument::TCaretStep>()};
     }
   OpenScreenShown = !OpenScreenShown;
   // The column comes back with the month calendar too, not only the tree.

@@ -478,7 +478,9 @@ TEST(EntryView, APressAfterScrollingAwayFromTheEditedCellLandsUnderThePointer) {
 // cancelled in the print window, which takes the keyboard while Ctrl is
 // still down, the entry tree shown
 // and hidden by Ctrl+Shift+E, Ctrl+H then Alt+O on the cover, also with
-// the view at the entry's end or the month calendar beside it), by the
+// the view at the entry's end or the month calendar beside it, or the
+// caret among spaces that a line's end of the wider covered entry
+// swallows), by the
 // menu or by the tool bar, Preferences closed with OK, and Lock then Open
 // with the password (the entry read again). The keys then
 // still reach the caret's editor, and a click where "tl 39" is puts the
@@ -487,7 +489,7 @@ TEST(EntryView, StepsThatMoveNoCaretLeaveTheViewWhereItWas) {
   enum class TStep { Save, Countdown, OtherWindow, Dialog, SaveKey, CopyKey, TreeKeys, SaveMenu, SaveButton,
                      PreferencesOk, HideOpen, SaveCopy, LockOpen, FindNothing, PrintKey, PrintCancelled, DayAndBack,
                      DayAndBackCalendar, Today, Pack };
-  enum class TSelect { Usual, BoldBackwards, LineFromItsStart, UpAcrossParagraphs, All };
+  enum class TSelect { Usual, BoldBackwards, LineFromItsStart, UpAcrossParagraphs, All, AmongSpaces };
   struct Case {
     const char* name;
     const char* paragraph;
@@ -587,6 +589,9 @@ TEST(EntryView, StepsThatMoveNoCaretLeaveTheViewWhereItWas) {
        "tl 39", false, 0, false, false, false, TSelect::UpAcrossParagraphs},
       {"a cell selected, then Ctrl+A (the caret at the entry's end), Alt+N then Alt+P", "cellX", 1, TStep::DayAndBack,
        -200, "tl 5", false, 0, true, false, false, TSelect::All},
+      {"the entry's text, the caret among spaces a line's end swallows with the cover up, the month calendar shown, "
+       "Ctrl+H then Alt+O", "first line", 0, TStep::HideOpen, 40, "tl 39", true, 0, false, false, false,
+       TSelect::AmongSpaces},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -666,8 +671,34 @@ TEST(EntryView, StepsThatMoveNoCaretLeaveTheViewWhereItWas) {
       case TSelect::All:
         ASSERT_TRUE(w.WindowKey(Qt::Key_A, Qt::ControlModifier));
         break;
+      case TSelect::AmongSpaces: {
+        std::string words;
+        for (int i = 0; i < 30; ++i) words += " word   ";
+        ASSERT_TRUE(w.Type(words));
+        TCustomVellumEdit* e = w.Innermost();
+        const Integer item = e->EditData()->GetCaretItemNo();
+        // Where a line's end swallows more than one space while the cover
+        // is up (the entry wider without the column beside it): the place
+        // between two of them.
+        ASSERT_TRUE(w.WindowKey(Qt::Key_H, Qt::ControlModifier));
+        ASSERT_EQ(ScreenMode, smCover);
+        Integer among = -1;
+        for (Integer i = 0; i + 1 < e->EditData()->DrawItems.Count() && among < 0; ++i) {
+          const TVLDrawLineInfo* line = e->EditData()->DrawItems[i];
+          const TVLDrawLineInfo* next = e->EditData()->DrawItems[i + 1];
+          if (line->ItemNo == item && next->ItemNo == item && next->TextOffset >= line->TextOffset + line->Length + 2)
+            among = line->TextOffset + line->Length + 1;
+        }
+        ASSERT_TRUE(w.WindowKey(Qt::Key_O, Qt::AltModifier));
+        ASSERT_TRUE(w.WaitFor([] { return ScreenMode == smOpen; }, 60000) && w.Settle()) << "the cover did not open";
+        ASSERT_GT(among, 0) << "no line's end swallows two spaces under the cover";
+        e->SetCaret(item, among);
+        ASSERT_EQ(e->EditData()->GetCaretOffset(), among) << "the caret cannot stand there in the open entry";
+        break;
+      }
     }
-    ASSERT_TRUE(c.select == TSelect::Usual || w.Innermost()->SelectionExists()) << "nothing selected";
+    ASSERT_TRUE(c.select == TSelect::Usual || c.select == TSelect::AmongSpaces || w.Innermost()->SelectionExists())
+        << "nothing selected";
     ASSERT_TRUE(w.Wheel(c.notches));
     ASSERT_NE(w.CaretOutOfSight(), "") << "the wheel left the caret in sight";
     if (c.wide) {
