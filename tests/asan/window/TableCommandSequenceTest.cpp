@@ -4858,6 +4858,11 @@ TEST(TableCommandSequence, NewestSequencesThatFoundFaults) {
   // were left, the caret partly shown, which the check had forgotten with
   // the day and took for a caret out of sight.
   RunSeeds({130998}, 134, true);
+  // The first 157 steps of 160217 left the caret in a cell between two
+  // spaces, then Hide: on Open the column beside the entry came back
+  // before the tool bar, the cell's text laid out at the size between
+  // swallowed both spaces at a line's end, and the caret went on past them.
+  RunSeeds({160217}, 157, true);
 }
 
 // The faults the sequences found, each kept as the steps that found it
