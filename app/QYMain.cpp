@@ -545,6 +545,7 @@ namespace {
 // Where each journal's view and caret stood when the cover came over it.
 struct TCoveredPlace {
   TPoint View;
+  double Entry = 0;  // the stored date of the entry shown
   std::vector<TEntryDocument::TCaretStep> Caret;
 };
 std::map<Integer, TCoveredPlace> CoveredViews;
@@ -559,13 +560,16 @@ bool SameCaret(const TEntryDocument::TCaretStep& x, const TEntryDocument::TCaret
 // size again (the scroll does not move the carets). The entries were laid
 // out at other sizes meanwhile, the bars and the tree going and coming: a
 // caret among spaces that a soft break at one of those sizes swallowed
-// went on to the next line's start. It goes back where the user left it.
+// went on to the next line's start. It goes back where the user left it
+// (in the entry the cover came over; another day shown since keeps its
+// own).
 void RestoreCoveredViews() {
   for (TOpenJournal* j = JournalsLoaded ? FirstJournal : nullptr; j; j = j->Next)
     if (const auto kept = CoveredViews.find(j->JournalID); kept != CoveredViews.end() && j->EditorWindow) {
       TCustomVellumEdit* e = j->EditorWindow->QuilloryText;
       const TVLEditVLData::THoldView still{*e->EditData()};
-      if (j->Document && !j->EntryUnread && !kept->second.Caret.empty()) {
+      if (j->Document && !j->EntryUnread && !kept->second.Caret.empty() &&
+          StoredEntryDate(j, j->EntryDate) == kept->second.Entry) {
         const auto now = j->Document->CaretPlace();
         if (!std::equal(now.begin(), now.end(), kept->second.Caret.begin(), kept->second.Caret.end(), SameCaret))
           j->Document->PlaceCaretAt(kept->second.Caret);
@@ -638,7 +642,7 @@ void TformQuilloryMain::SetScreenMode(Byte mode) {
       TVLEditVLData& d = *w->QuilloryText->EditData();
       still.push_back(std::make_unique<TVLEditVLData::THoldView>(d));
       if (mode == smCover)
-        CoveredViews[j->JournalID] = {TPoint(d.GetHOffset(), d.GetVOffset()),
+        CoveredViews[j->JournalID] = {TPoint(d.GetHOffset(), d.GetVOffset()), StoredEntryDate(j, j->EntryDate),
                                       j->Document && !j->EntryUnread ? j->Document->CaretPlace()
                                                                      : std::vector<TEntryDocument::TCaretStep>()};
     }

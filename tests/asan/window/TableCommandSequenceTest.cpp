@@ -4867,6 +4867,11 @@ TEST(TableCommandSequence, NewestSequencesThatFoundFaults) {
   // column a letter wide: the check took the body's for the column's
   // pieces, the column's for the body's whole word.
   RunSeeds({150568}, 273, true);
+  // The first 157 steps of 160217 left the caret in a cell between two
+  // spaces, then Hide: on Open the column beside the entry came back
+  // before the tool bar, the cell's text laid out at the size between
+  // swallowed both spaces at a line's end, and the caret went on past them.
+  RunSeeds({160217}, 157, true);
 }
 
 // The faults the sequences found, each kept as the steps that found it
