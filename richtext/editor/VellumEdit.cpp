@@ -836,9 +836,11 @@ void TCustomVellumEdit::Resize() {
   FViewW = GetWidth();
   FViewH = GetHeight();
   const std::vector<Integer> carets = CaretsForResize();
-  // Back to the size a caret's follow left, nothing moved since.
-  const TFollowedView followed = std::move(FFollowed);
-  FFollowed = TFollowedView();
+  // Back to the size a caret's follow left, nothing moved since. (A
+  // resize to the same size keeps what a follow left.)
+  const bool sameSize = fromW == FViewW && fromH == FViewH;
+  const TFollowedView followed = sameSize ? TFollowedView() : std::move(FFollowed);
+  if (!sameSize) FFollowed = TFollowedView();
   const bool back = followed.W == FViewW && followed.H == FViewH && followed.ShownLeft == fromLeft &&
                     followed.ShownTop == fromTop && followed.Carets == carets;
   Integer item = 0, offs = 0;
@@ -872,7 +874,7 @@ void TCustomVellumEdit::Resize() {
       (inner.Left < 0 || inner.Left >= ClientWidth() || inner.Top < 0 || inner.Top >= ClientHeight() ||
        std::min(inner.Bottom - 2, ClientHeight()) - inner.Top < innerPart))
     ShowScreenRect(TRect(ClientToScreen(TPoint(inner.Left, inner.Top)), ClientToScreen(TPoint(inner.Right, inner.Bottom))));
-  if (fromW > 0 && (d->GetHOffset() != laidLeft || d->GetVOffset() != laidTop))
+  if (fromW > 0 && !sameSize && (d->GetHOffset() != laidLeft || d->GetVOffset() != laidTop))
     FFollowed = {fromW, fromH, fromLeft, fromTop, fromDocW, fromDocH, d->GetHOffset(), d->GetVOffset(), carets};
 }
 

@@ -4872,6 +4872,12 @@ TEST(TableCommandSequence, NewestSequencesThatFoundFaults) {
   // before the tool bar, the cell's text laid out at the size between
   // swallowed both spaces at a line's end, and the caret went on past them.
   RunSeeds({160217}, 157, true);
+  // The first 205 steps of 131077 pressed on a line low in the view, took
+  // the view back to the entry's top by the wheel, then chose another
+  // journal and back by the selector: the entry's window, made smaller
+  // behind the other journal's, scrolled to keep the caret in sight, and
+  // whole again stayed there, 100 pixels down.
+  RunSeeds({131077}, 205, true);
 }
 
 // The faults the sequences found, each kept as the steps that found it
