@@ -33,6 +33,16 @@ Integer ListOfPara(TCustomVLData* d, Integer ItemNo) {
   return listNo;
 }
 
+// A horizontal line or a table fills its paragraph: the list operations pass
+// over it, so the toggle's state does too.
+bool TakesMarker(TCustomVLData* d, Integer ItemNo) { return !d->GetItem(ItemNo)->GetBoolValue(0); }
+
+bool AnyTakesMarker(TCustomVLData* d, Integer First, Integer Last) {
+  for (Integer i = First; i <= Last && i < d->GetItemCount(); ++i)
+    if (d->IsParaStart(i) && TakesMarker(d, i)) return true;
+  return false;
+}
+
 bool ListHasLevels(TVLStyle* Sheet, Integer ListNo, const TVLListLevelCollection& Levels) {
   return ListNo >= 0 && ListNo < Sheet->ListStyles->Count() && Sheet->ListStyles->Items(ListNo)->Levels->IsEqual(Levels);
 }
@@ -80,7 +90,7 @@ void TvlActionCustomParaListSwitcher::UpdateTarget(TObject* Target) {
       Integer listNo = -1;
       bool firstPara = true;
       for (Integer i = first; checked && i <= last && i < d->GetItemCount(); ++i) {
-        if (!d->IsParaStart(i)) continue;
+        if (!d->IsParaStart(i) || !TakesMarker(d, i)) continue;
         const Integer no = ListOfPara(d, i);
         if (no < 0) checked = false;
         else if (firstPara) {
@@ -92,6 +102,12 @@ void TvlActionCustomParaListSwitcher::UpdateTarget(TObject* Target) {
         }
       }
       if (d->GetItemCount() == 0) checked = false;
+      // Only lines and tables: no paragraph here can take a marker.
+      else if (firstPara && !AnyTakesMarker(d, first, last)) {
+        SetChecked(false);
+        SetEnabled(false);
+        return;
+      }
     }
     SetChecked(checked);
   } catch (...) {

@@ -5,15 +5,25 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 // Paragraphs "p0".."pN" of a real editor; the list toggles act on them.
 struct TListBench : TEditorBench {
-  explicit TListBench(int paragraphs) {
+  // LineAfter: a horizontal line's paragraph after that one.
+  explicit TListBench(int paragraphs, int lineAfter = -1) {
     PlainSheet();
     Sheet->ListStyles->Clear();
     Edit->Clear();
-    for (int i = 0; i < paragraphs; ++i) Edit->AddTextItem("p" + std::to_string(i), 0, 0);
+    for (int i = 0; i < paragraphs; ++i) {
+      Edit->AddTextItem("p" + std::to_string(i), 0, 0);
+      if (i != lineAfter) continue;
+      auto* line = new TVLBreakItemInfo(Edit->VLData());
+      line->StyleNo = vlsBreak;
+      line->ParaNo = 0;
+      Edit->AddItem("", line);
+    }
     Edit->Format();
     Bullets = new TvlActionParaBullets(Form);
     Numbering = new TvlActionParaNumbering(Form);
@@ -87,6 +97,31 @@ TEST(NumberingToggle, CheckedInsideItsOwnListAndRunningItAgainRemovesTheList) {
   EXPECT_FALSE(b.Bullets->GetChecked());
   ASSERT_TRUE(b.Run(b.Numbering));
   EXPECT_EQ(b.Markers(), "1.@0 -");
+}
+
+TEST(ListToggles, ALineAmongListedParagraphsLeavesTheToggleCheckedAndItTakesTheListOff) {
+  // p0, a horizontal line, p1: the line takes no marker, so it neither
+  // unchecks the toggle nor keeps a second press from taking the list off.
+  for (const bool numbering : {false, true}) {
+    TListBench b(2, 0);
+    TvlActionCustomParaListSwitcher* toggle = numbering ? static_cast<TvlActionCustomParaListSwitcher*>(b.Numbering)
+                                                        : b.Bullets;
+    const char* name = numbering ? "Numbering" : "Bullets";
+    b.SelectParas(0, 1);
+    ASSERT_TRUE(b.Run(toggle)) << name;
+    const std::string listed = b.Markers();
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), '@'), 2) << name << ": " << listed;
+    b.SelectParas(0, 1);
+    toggle->Update();
+    EXPECT_TRUE(toggle->GetChecked()) << name;
+    ASSERT_TRUE(b.Run(toggle)) << name;
+    EXPECT_EQ(b.Markers(), "- - -") << name;
+    // The line alone: nothing there can take a marker.
+    const Integer line = b.TextItem(0) + 1;
+    b.Edit->SetSelectionBounds(line, 0, line, 1);
+    toggle->Update();
+    EXPECT_FALSE(toggle->GetEnabled()) << name << ": enabled over a line alone";
+  }
 }
 
 TEST(BulletsToggle, TwoListsOfTheSameLevelsAreNotOneAndGetJoined) {

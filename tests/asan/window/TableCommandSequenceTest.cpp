@@ -2178,34 +2178,6 @@ struct TSequence : TStillClock, TFindReportWorld {
     const std::vector<TCustomVellumEdit*> chain = Chain();
     return e && std::find(chain.begin(), chain.end(), e) != chain.end();
   }
-  // A table takes no list marker, so the toggle is not checked over it: a
-  // selection of tables and paragraphs that all carry the toggle's list
-  // already changes nothing.
-  bool ListAllTheyCanTake(TVLEditVLData& d, const String& name) const {
-    if (!d.SelectionExists()) return false;
-    TvlActionCustomParaListSwitcher* toggle = nullptr;
-    for (TBasicAction* a : Commands)
-      if (a->GetName() == name) toggle = dynamic_cast<TvlActionCustomParaListSwitcher*>(a);
-    Integer first = 0, firstOffs = 0, last = 0, lastOffs = 0;
-    d.GetSelBounds(true, first, firstOffs, last, lastOffs);
-    if (!toggle || first < 0) return false;
-    while (first > 0 && !d.IsParaStart(first)) --first;
-    TVLListInfos& lists = *d.GetStyle()->ListStyles;
-    bool table = false;
-    for (Integer i = first; i <= last && i < d.GetItemCount(); ++i) {
-      if (!d.IsParaStart(i)) continue;
-      if (dynamic_cast<TVLTableItemInfo*>(d.GetItem(i))) {
-        table = true;
-        continue;
-      }
-      Integer list = -1, level = 0, start = 0;
-      bool reset = false;
-      if (d.GetListMarkerInfo(i, list, level, start, reset) < 0 || list < 0 || list >= lists.Count() ||
-          !lists.Items(list)->Levels->IsEqual(toggle->GetListLevels()))
-        return false;
-    }
-    return table;
-  }
   TCommandModel ModelBefore(const String& name) {
     TCommandModel m;
     m.Name = name;
@@ -2241,7 +2213,7 @@ struct TSequence : TStillClock, TFindReportWorld {
           m.PastedWord = w;
     }
     if (name == "vlActionParaBullets" || name == "vlActionParaNumbering")
-      m.Active = n >= 0 && n < d->GetItemCount() && d->GetItem(n)->StyleNo >= 0 && !ListAllTheyCanTake(*d, name);
+      m.Active = n >= 0 && n < d->GetItemCount() && d->GetItem(n)->StyleNo >= 0;
     else
       m.Active = name == "vlActionInsertTable" || name == "vlActionPaste" || m.Table;
     InsTableAsked = false;
@@ -4884,6 +4856,10 @@ TEST(TableCommandSequence, NewestSequencesThatFoundFaults) {
   // wrapped them wider and shorter, and Open put the view back 20 pixels
   // higher, at the entry's new end.
   RunSeeds({160845}, 273, true);
+  // The first 98 steps of 160921 selected bulleted paragraphs around a
+  // horizontal line: the line's paragraph, which takes no bullet, left
+  // Bullets unchecked, and pressing it put on the bullets they had.
+  RunSeeds({160921}, 98, true);
 }
 
 // The faults the sequences found, each kept as the steps that found it
