@@ -318,24 +318,6 @@ void TCustomVLFormattedData::FormatParasExact(Integer startDrawItem, Integer end
   // right) widens it as a full layout would: the view scrolls that far, and
   // a caret placed there can be brought into view.
   const bool widens = SticksOut(startDrawItem, following - 1);
-  // Past the width the lines wrap at by what its items now need (a word
-  // typed into a cell widened its table): a full layout wraps every line at
-  // that width, and so does this one at once, or the next resize or Hide
-  // would rewrap them under the view.
-  const auto wrapsWider = [&] {
-    if (GetOptions().Contains(vloClientTextWidth)) return false;
-    Integer paraStart = 0;
-    Integer text = std::max(viewWidth, MinItemsWidth(0, GetItemCount() - 1, st.Canvas,
-                                                     st.Res.IsScreen() ? nullptr : &st.Res, paraStart));
-    const Integer maxText = st.Res.ToDeviceX(GetMaxTextWidth());
-    if (GetMaxTextWidth() > 0 && maxText < text) text = maxText;
-    return text > TextWidth;
-  };
-  if (widens && wrapsWider()) {
-    Reformat(itemFlag);
-    InvalidateBand(0, GetHeight());
-    return;
-  }
   if (widens) DocumentWidth = LinesRight(startDrawItem, following - 1) - GetLeftMargin();
   if (widens || (atEdge && NarrowToLines(viewWidth, st, least))) {
     const Integer w = GetWidth(), h = GetHeight();

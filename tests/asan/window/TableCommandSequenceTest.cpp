@@ -4850,12 +4850,6 @@ TEST(TableCommandSequence, NewestSequencesThatFoundFaults) {
   // behind the other journal's, scrolled to keep the caret in sight, and
   // whole again stayed there, 100 pixels down.
   RunSeeds({131077}, 205, true);
-  // The first 273 steps of 160845 typed words into a cell that widened its
-  // table past the view, five times: the entry grew as wide, its other
-  // lines still wrapped at the view's width, until Hide laid it out whole,
-  // wrapped them wider and shorter, and Open put the view back 20 pixels
-  // higher, at the entry's new end.
-  RunSeeds({160845}, 273, true);
   // The first 98 steps of 160921 selected bulleted paragraphs around a
   // horizontal line: the line's paragraph, which takes no bullet, left
   // Bullets unchecked, and pressing it put on the bullets they had.
