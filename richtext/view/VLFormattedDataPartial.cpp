@@ -318,6 +318,15 @@ void TCustomVLFormattedData::FormatParasExact(Integer startDrawItem, Integer end
   // right) widens it as a full layout would: the view scrolls that far, and
   // a caret placed there can be brought into view.
   const bool widens = SticksOut(startDrawItem, following - 1);
+  // Past the width the lines wrap at by what its items now need (a word
+  // typed into a cell widened its table): a full layout wraps every line at
+  // that width, and so does this one at once, or the next resize or Hide
+  // would rewrap them under the view.
+  if (widens && WrapsWiderNow(st)) {
+    Reformat(itemFlag);
+    InvalidateBand(0, GetHeight());
+    return;
+  }
   if (widens) DocumentWidth = LinesRight(startDrawItem, following - 1) - GetLeftMargin();
   if (widens || (atEdge && NarrowToLines(viewWidth, st, least))) {
     const Integer w = GetWidth(), h = GetHeight();
@@ -459,6 +468,16 @@ bool TCustomVLFormattedData::NarrowToLines(Integer viewWidth, const TVLFormatSta
   DocumentWidth = least;
   if (SticksOut(0, last)) DocumentWidth = LinesRight(0, last) - GetLeftMargin();
   return DocumentWidth != saved;
+}
+
+bool TCustomVLFormattedData::WrapsWiderNow(const TVLFormatState& st) {
+  if (GetOptions().Contains(vloClientTextWidth)) return false;
+  Integer paraStart = 0;
+  Integer text = std::max(ViewTextWidth(st.Res), MinItemsWidth(0, GetItemCount() - 1, st.Canvas,
+                                                               st.Res.IsScreen() ? nullptr : &st.Res, paraStart));
+  const Integer maxText = st.Res.ToDeviceX(GetMaxTextWidth());
+  if (GetMaxTextWidth() > 0 && maxText < text) text = maxText;
+  return text > TextWidth;
 }
 
 bool TCustomVLFormattedData::SticksOut(Integer first, Integer last) {
