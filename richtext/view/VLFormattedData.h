@@ -157,8 +157,6 @@ public:
   // it sticks out of the document (a cell's editor keeps the cell's width).
   Integer LinesRight(Integer first, Integer last);
   bool SticksOut(Integer first, Integer last);
-  // Whether a full layout would wrap the lines wider than they are now.
-  bool WrapsWiderNow(const TVLFormatState& st);
   // Whether a draw item of first..last, or a paragraph's right indent after
   // it, may reach the document's right edge.
   bool ReachesEdge(Integer first, Integer last);

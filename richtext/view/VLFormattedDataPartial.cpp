@@ -322,7 +322,16 @@ void TCustomVLFormattedData::FormatParasExact(Integer startDrawItem, Integer end
   // typed into a cell widened its table): a full layout wraps every line at
   // that width, and so does this one at once, or the next resize or Hide
   // would rewrap them under the view.
-  if (widens && WrapsWiderNow(st)) {
+  const auto wrapsWider = [&] {
+    if (GetOptions().Contains(vloClientTextWidth)) return false;
+    Integer paraStart = 0;
+    Integer text = std::max(viewWidth, MinItemsWidth(0, GetItemCount() - 1, st.Canvas,
+                                                     st.Res.IsScreen() ? nullptr : &st.Res, paraStart));
+    const Integer maxText = st.Res.ToDeviceX(GetMaxTextWidth());
+    if (GetMaxTextWidth() > 0 && maxText < text) text = maxText;
+    return text > TextWidth;
+  };
+  if (widens && wrapsWider()) {
     Reformat(itemFlag);
     InvalidateBand(0, GetHeight());
     return;
@@ -468,16 +477,6 @@ bool TCustomVLFormattedData::NarrowToLines(Integer viewWidth, const TVLFormatSta
   DocumentWidth = least;
   if (SticksOut(0, last)) DocumentWidth = LinesRight(0, last) - GetLeftMargin();
   return DocumentWidth != saved;
-}
-
-bool TCustomVLFormattedData::WrapsWiderNow(const TVLFormatState& st) {
-  if (GetOptions().Contains(vloClientTextWidth)) return false;
-  Integer paraStart = 0;
-  Integer text = std::max(ViewTextWidth(st.Res), MinItemsWidth(0, GetItemCount() - 1, st.Canvas,
-                                                               st.Res.IsScreen() ? nullptr : &st.Res, paraStart));
-  const Integer maxText = st.Res.ToDeviceX(GetMaxTextWidth());
-  if (GetMaxTextWidth() > 0 && maxText < text) text = maxText;
-  return text > TextWidth;
 }
 
 bool TCustomVLFormattedData::SticksOut(Integer first, Integer last) {
