@@ -4854,6 +4854,12 @@ TEST(TableCommandSequence, NewestSequencesThatFoundFaults) {
   // horizontal line: the line's paragraph, which takes no bullet, left
   // Bullets unchecked, and pressing it put on the bullets they had.
   RunSeeds({160921}, 98, true);
+  // The first 273 steps of 160845 typed words into a cell that widened its
+  // table past the view, five times: the entry grew as wide, its other
+  // lines still wrapped at the view's width, until Hide laid it out whole,
+  // wrapped them wider and shorter, and Open put the view back 20 pixels
+  // higher, at the entry's new end.
+  RunSeeds({160845}, 273, true);
 }
 
 // The faults the sequences found, each kept as the steps that found it
