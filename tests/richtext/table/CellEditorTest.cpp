@@ -252,43 +252,64 @@ TEST(CellEditor, TheApplicationMayRefuseACellAndHearsItsEnd) {
   EXPECT_EQ(heard, expected);
 }
 
-// A word typed into a cell of a table too narrow for its columns widens its
-// column: only that column's cells are laid out again, and the result is
-// the layout made from scratch. A second table in the same document is not
-// laid out again at all.
+// Typing lays out the edited column's cells, and the entry's other lines
+// and tables only when the entry widens: then they wrap at its new width
+// at once, as a layout of the whole entry would.
 TEST(CellEditor, WideningColumnLaysOutOnlyItsCells) {
-  TTableEditor e(6, 40);
-  auto second = TVLTableItemInfo::CreateEx(3, 40, &e.D());
-  TVLTableItemInfo* other = second.get();
-  e.D().AddItem("", second.release());
-  e.Edit->Format();
-  QApplication::processEvents();
-  ASSERT_GT(e.T->GetWidth(), e.Edit->ClientWidth());  // every column at its minimum
-  e.Click(2, 3);
-  ASSERT_NE(e.Cell(), nullptr);
-  e.Press(Qt::Key_End);
-  const Integer formats = e.T->CellFormatCount, otherFormats = other->CellFormatCount;
-  const Integer before = e.T->GetWidth();
-  e.Write("widening");
-  EXPECT_GT(e.T->GetWidth(), before);
-  // Six cells of the column, at most once per key.
-  EXPECT_LE(e.T->CellFormatCount - formats, 6 * 8);
-  EXPECT_GT(e.T->CellFormatCount - formats, 0);
-  EXPECT_EQ(other->CellFormatCount, otherFormats);
-  auto places = [](TVLTableItemInfo& t) {
-    std::vector<Integer> v{t.GetWidth(), t.GetHeight()};
-    for (Integer r = 0; r < t.RowCount(); ++r)
-      for (Integer c = 0; c < t.ColCount(); ++c)
-        if (TVLTableCellData* cell = t.GetCell(r, c))
-          v.insert(v.end(), {cell->Left, cell->Top, cell->Width, cell->Height, cell->DocumentHeight});
-    return v;
-  };
-  const std::vector<Integer> typed = places(*e.T);
-  const Integer minWidth = e.T->GetMinWidth(nullptr, nullptr, &e.D());
-  e.T->Changed();
-  e.D().Format(false, true, false, 0, nullptr, false, false);
-  EXPECT_EQ(typed, places(*e.T));
-  EXPECT_EQ(minWidth, e.T->GetMinWidth(nullptr, nullptr, &e.D()));
+  for (const bool pastView : {false, true}) {
+    SCOPED_TRACE(pastView ? "both tables past the view" : "both tables within the view");
+    const Integer cols = pastView ? 40 : 4;
+    TTableEditor e(6, cols);
+    auto second = TVLTableItemInfo::CreateEx(3, cols, &e.D());
+    TVLTableItemInfo* other = second.get();
+    e.D().AddItem("", second.release());
+    e.Edit->Format();
+    QApplication::processEvents();
+    // Past the view every column is at its minimum.
+    ASSERT_EQ(e.T->GetWidth() > e.Edit->ClientWidth(), pastView);
+    e.Click(2, 3);
+    ASSERT_NE(e.Cell(), nullptr);
+    e.Press(Qt::Key_End);
+    const Integer formats = e.T->CellFormatCount, otherFormats = other->CellFormatCount;
+    const Integer before = e.T->GetWidth(), entryBefore = e.D().DocumentWidth;
+    const std::string word = "widening";
+    e.Write(word.c_str());
+    EXPECT_EQ(e.T->GetWidth() > before, pastView);
+    EXPECT_EQ(e.D().DocumentWidth > entryBefore, pastView);
+    // The column's cells (every cell, with room to share) at most once per key.
+    const Integer perKey = pastView ? e.T->RowCount() : e.T->RowCount() * e.T->ColCount();
+    const Integer keys = static_cast<Integer>(word.size());
+    EXPECT_LE(e.T->CellFormatCount - formats, perKey * keys);
+    EXPECT_GT(e.T->CellFormatCount - formats, 0);
+    // The other table only as the entry widens, once per key at most.
+    if (pastView) EXPECT_LE(other->CellFormatCount - otherFormats, 3 * cols * keys);
+    else EXPECT_EQ(other->CellFormatCount, otherFormats);
+    auto places = [](TVLTableItemInfo& t) {
+      std::vector<Integer> v{t.GetWidth(), t.GetHeight()};
+      for (Integer r = 0; r < t.RowCount(); ++r)
+        for (Integer c = 0; c < t.ColCount(); ++c)
+          if (TVLTableCellData* cell = t.GetCell(r, c))
+            v.insert(v.end(), {cell->Left, cell->Top, cell->Width, cell->Height, cell->DocumentHeight});
+      return v;
+    };
+    auto entry = [&] {
+      std::vector<Integer> v = places(*e.T);
+      const std::vector<Integer> o = places(*other);
+      v.insert(v.end(), o.begin(), o.end());
+      v.insert(v.end(), {e.D().DocumentWidth, e.D().TextWidth, e.D().DocumentHeight});
+      for (Integer i = 0; i < e.D().DrawItems.Count(); ++i)
+        v.insert(v.end(), {e.D().DrawItems[i]->Left, e.D().DrawItems[i]->Top, e.D().DrawItems[i]->Width});
+      return v;
+    };
+    const std::vector<Integer> typed = entry();
+    const Integer minWidth = e.T->GetMinWidth(nullptr, nullptr, &e.D());
+    // Both tables measured anew and the whole entry laid out give the same.
+    e.T->Changed();
+    other->Changed();
+    e.D().Format(false, true, false, 0, nullptr, false, false);
+    EXPECT_EQ(typed, entry());
+    EXPECT_EQ(minWidth, e.T->GetMinWidth(nullptr, nullptr, &e.D()));
+  }
 }
 
 // Dialogs are placed beside the selection: while a cell is edited, that is
