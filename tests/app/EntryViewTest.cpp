@@ -31,6 +31,7 @@
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -478,13 +479,14 @@ TEST(EntryView, APressAfterScrollingAwayFromTheEditedCellLandsUnderThePointer) {
 // cancelled in the print window, which takes the keyboard while Ctrl is
 // still down, the entry tree shown
 // and hidden by Ctrl+Shift+E, Ctrl+H then Alt+O on the cover, also with
-// the view at the entry's end or the month calendar beside it, or the
+// the view at the entry's end (scrolled sideways, a long word kept in a
+// cell) or the month calendar beside it, or the
 // caret among spaces that a line's end of the wider covered entry
 // swallows), by the
 // menu or by the tool bar, Preferences closed with OK, and Lock then Open
 // with the password (the entry read again). The keys then
-// still reach the caret's editor, and a click where "tl 39" is puts the
-// next letter there.
+// still reach the caret's editor, and a click on the row of "tl 39" puts
+// the next letter there.
 TEST(EntryView, StepsThatMoveNoCaretLeaveTheViewWhereItWas) {
   enum class TStep { Save, Countdown, OtherWindow, Dialog, SaveKey, CopyKey, TreeKeys, SaveMenu, SaveButton,
                      PreferencesOk, HideOpen, SaveCopy, LockOpen, FindNothing, PrintKey, PrintCancelled, DayAndBack,
@@ -514,6 +516,9 @@ TEST(EntryView, StepsThatMoveNoCaretLeaveTheViewWhereItWas) {
     // select the letter before the caret (Shift+Left); the others are
     // made as named.
     TSelect select = TSelect::Usual;
+    // A space and a word wider than the window typed into the cell after
+    // the letter and left there: the entry stays wider than its view.
+    bool keptWord = false;
   };
   const Case cases[] = {
       {"the entry's text, saved", "first line", 0, TStep::Save},
@@ -545,6 +550,10 @@ TEST(EntryView, StepsThatMoveNoCaretLeaveTheViewWhereItWas) {
        TStep::HideOpen, 200, "bl 28", false, 0, false, false, true},
       {"two tables deep, the month calendar shown, Ctrl+H then Alt+O", "nestB end", 2, TStep::HideOpen, 40, "tl 39",
        true},
+      {"a cell that a long word widened and keeps, the view at the entry's end, Ctrl+H then Alt+O", "cellX", 1,
+       TStep::HideOpen, 200, "bl 28", false, 0, false, false, false, TSelect::Usual, true},
+      {"a cell that a long word widened and keeps, the view at the entry's end, Lock then Open", "cellX", 1,
+       TStep::LockOpen, 200, "bl 28", false, 0, false, false, false, TSelect::Usual, true},
       {"a cell below the view, Ctrl+Shift+E twice", "otherB", 1, TStep::TreeKeys, -40, "tl 5", false, 30},
       {"a cell, Save a Copy", "cellX", 1, TStep::SaveCopy},
       {"three tables deep, Save a Copy", "deepA", 3, TStep::SaveCopy},
@@ -636,6 +645,10 @@ TEST(EntryView, StepsThatMoveNoCaretLeaveTheViewWhereItWas) {
     ASSERT_TRUE(w.Type("Q"));
     ASSERT_NE(qytest::DocumentText(*w.Innermost()->VLData()).find(std::string(c.paragraph) + "Q"), std::string::npos)
         << w.Shown();
+    if (c.keptWord) {
+      ASSERT_TRUE(w.Type(" " + std::string(120, 'w')));
+      ASSERT_GT(w.Edit()->EditData()->DocumentWidth, w.Edit()->ClientWidth()) << "the word did not widen the entry";
+    }
     if (c.wide) {
       const std::string word = "Antidisestablishmentarianism";
       ASSERT_TRUE(w.Type(word + word + word + word));
@@ -925,7 +938,14 @@ TEST(EntryView, StepsThatMoveNoCaretLeaveTheViewWhereItWas) {
     EXPECT_TRUE(keys && keys == WidgetOf(w.Innermost()))
         << "the keyboard is not in the caret's editor but in "
         << (keys ? keys->metaObject()->className() : std::string("nothing"));
-    ASSERT_TRUE(w.WindowClick(w.OnScreen(c.target)));
+    {
+      // On the target's line where the view shows it: past its end when the
+      // entry, widened, is scrolled sideways beyond it.
+      QWidget* view = ClientWidgetOf(w.Edit());
+      QPoint at = view->mapFromGlobal(w.OnScreen(c.target));
+      at.setX(std::clamp(at.x(), 8, view->width() - 8));
+      ASSERT_TRUE(w.WindowClick(view->mapToGlobal(at)));
+    }
     ASSERT_TRUE(w.Type("H"));
     EXPECT_NE(w.Shown().find(std::string(c.target) + "H"), std::string::npos) << w.Shown();
     EXPECT_NE(w.Shown().find(std::string(c.paragraph) + "Q"), std::string::npos) << w.Shown();
