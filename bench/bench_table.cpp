@@ -6,7 +6,9 @@
 // area painted at once: our editor with its cell editor beside QTextEdit
 // with a QTextTable. TableKeystrokeBig: the same in a cell of the first of
 // two 100 x 500 tables (the largest Insert Table makes) between a few
-// paragraphs.
+// paragraphs. TableKeystrokeWidening: a letter added to a word in a cell of
+// the first of two 40-column tables wider than the window, among 1,000
+// paragraphs: each key widens the entry.
 // TableLayoutBig: one empty 100 x 500 table (the largest Insert Table
 // makes) laid out afresh, ours and QTextTable's.
 // Table merge: a 10 x 10 block of a 50 x 10 table of short texts made one
@@ -34,6 +36,7 @@
 #include <QTextTable>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
+#include <cstring>
 #include "BenchText.h"
 
 namespace {
@@ -179,12 +182,17 @@ constexpr const char* Typed = "quill ";
 // What the keystroke benchmarks type into.
 struct TKeySetup {
   int Paragraphs, Rows, Cols, Tables;
+  // What is typed, over and over.
+  const char* Keys = Typed;
   // The cell typed in.
   int Row() const { return Rows / 2; }
   int Col() const { return Cols / 2; }
 };
 constexpr TKeySetup KeySmall{10000, 20, 10, 1};
 constexpr TKeySetup KeyBig{20, 500, 100, 2};
+// One word growing in a cell of the first of two tables wider than the
+// window: every key widens the entry, whose lines wrap at its new width.
+constexpr TKeySetup KeyWidening{1000, 6, 40, 2, "w"};
 
 std::string KeyCellText(int r, int c) { return "cell " + std::to_string(r) + "." + std::to_string(c); }
 
@@ -298,12 +306,13 @@ struct TKeyQt {
   QTextTable* Table = nullptr;
 };
 
-template <class T>
+template <class T, const TKeySetup& K>
 void Keystroke(benchmark::State& state) {
   T side;
   size_t i = 0;
+  const size_t keys = std::strlen(K.Keys);
   for (auto _ : state) {
-    const char c = Typed[i++ % 6];
+    const char c = K.Keys[i++ % keys];
     side.Key(c == ' ' ? Qt::Key_Space : Qt::Key_A + (c - 'a'), QString(QChar(c)));
     // A cell holds a few words: every 24 keys it gets its text back.
     if (i % 24 == 0) {
@@ -454,10 +463,14 @@ void SplitBig(benchmark::State& state) {
 int main(int argc, char** argv) {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication app(argc, argv);
-  benchmark::RegisterBenchmark("TableKeystroke/ours", Keystroke<TKeyOurs<KeySmall>>)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("TableKeystroke/qt", Keystroke<TKeyQt<KeySmall>>)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("TableKeystrokeBig/ours", Keystroke<TKeyOurs<KeyBig>>)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("TableKeystrokeBig/qt", Keystroke<TKeyQt<KeyBig>>)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("TableKeystroke/ours", Keystroke<TKeyOurs<KeySmall>, KeySmall>)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("TableKeystroke/qt", Keystroke<TKeyQt<KeySmall>, KeySmall>)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("TableKeystrokeBig/ours", Keystroke<TKeyOurs<KeyBig>, KeyBig>)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("TableKeystrokeBig/qt", Keystroke<TKeyQt<KeyBig>, KeyBig>)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("TableKeystrokeWidening/ours", Keystroke<TKeyOurs<KeyWidening>, KeyWidening>)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("TableKeystrokeWidening/qt", Keystroke<TKeyQt<KeyWidening>, KeyWidening>)
+      ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("TableLayout/ours", LayoutOurs)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("TableLayout/qt", LayoutQt)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("TableLayoutBig/ours", LayoutBigOurs)->Unit(benchmark::kMillisecond);

@@ -562,6 +562,12 @@ void TVLTableItemInfo::Layout(Integer docWidth, bool force, TCanvas* canvas) {
   // Only the edited cell changed since the last layout.
   TVLTableCellData* only = FOnlyCellChanged && FInplaceEditor && FCellsMeasured ? FOnlyCellChanged : nullptr;
   TLayoutCache* cache = TypingCache(only);
+  // Nothing changed but the width aimed at (the entry widened by a word in
+  // another table, a window resized): the cells stand as measured, and
+  // only the columns whose width changes are laid out again.
+  if (!only && !force && F.Width != 0 && FCellsMeasured && !FStructureChanged && FLayoutCache &&
+      FLayoutCache->R == RowCount() && FLayoutCache->C == ColCount())
+    cache = FLayoutCache.get();
   TLayoutRun run = cache ? TLayoutRun(*this, canvas, *cache) : TLayoutRun(*this, canvas);
   const Integer C = run.C, Pad = run.Pad, CB = run.CB;
 
@@ -588,8 +594,10 @@ void TVLTableItemInfo::Layout(Integer docWidth, bool force, TCanvas* canvas) {
   // 5: minimum widths.
   Integer onlyRow = -1, onlyCol = -1;
   if (cache) {
-    only->FindPlace(onlyRow, onlyCol);
-    cache->MeasureOnly(*only, onlyRow, onlyCol, canvas);
+    if (only) {
+      only->FindPlace(onlyRow, onlyCol);
+      cache->MeasureOnly(*only, onlyRow, onlyCol, canvas);
+    }
     run.ColMin = cache->ColMin;
   } else {
     run.MeasureMinimums(only ? TLayoutRun::mOnly : TLayoutRun::mAll, only);
@@ -721,7 +729,7 @@ void TVLTableItemInfo::Layout(Integer docWidth, bool force, TCanvas* canvas) {
     // Only the columns that move or change width; a cell whose width
     // changes is laid out again, and its row measured again.
     std::vector<char> touched(static_cast<size_t>(run.R), 0);
-    touched[static_cast<size_t>(onlyRow)] = 1;
+    if (onlyRow >= 0) touched[static_cast<size_t>(onlyRow)] = 1;
     for (Integer j = 0; j < C; ++j) {
       const size_t js = static_cast<size_t>(j);
       const bool moved = oldColStarts[js] != F.ColStarts[js], resized = oldColWidths[js] != cw[js];
