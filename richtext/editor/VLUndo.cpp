@@ -147,6 +147,13 @@ void TVLUndoInfos::PerformUndo(TVLEditVLData* data, bool reformat) {
     Integer item = std::clamp(CaretItemNo, 0, data->GetItemCount() - 1);
     Integer offs = std::clamp(CaretOffs, data->GetItemStartOffset(item), data->GetItemEndOffset(item));
     if (data->DrawItems.Count() > 0) data->SetCaretToItemPos(item, offs);
+  } else if (data->ActiveItem && data->DrawItems.Count() > 0) {
+    // The hidden caret stays beside the item that keeps the keys (a table
+    // with cells selected), on the lines as they are now: stops kept from
+    // before would name the line of another item, and Enter would land
+    // there.
+    if (const Integer active = data->ItemNoOfObject(data->ActiveItem); active >= 0)
+      data->SetCaretToItemPos(active, data->GetItemEndOffset(active));
   }
   // A partial reformat invalidated the lines it changed; the rest of the
   // window changes only when something else did.

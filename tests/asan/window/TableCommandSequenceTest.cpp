@@ -4860,6 +4860,12 @@ TEST(TableCommandSequence, NewestSequencesThatFoundFaults) {
   // wrapped them wider and shorter, and Open put the view back 20 pixels
   // higher, at the entry's new end.
   RunSeeds({160845}, 273, true);
+  // The first 62 steps of 190765 selected cells by a drag, pressed Enter
+  // after their table (before a numbered paragraph) and took it back by
+  // Undo: the hidden caret stayed on the line of the paragraph taken out,
+  // now the number's, and Enter again left the number alone in its
+  // paragraph.
+  RunSeeds({190765}, 62, true);
 }
 
 // The faults the sequences found, each kept as the steps that found it

@@ -95,6 +95,46 @@ TEST(TableInDocument, KeysDeleteATableOnlyWhenItIsSelectedAndShown) {
   }
 }
 
+// Cells selected keep the keys while the text after their table changes:
+// an Undo of that change put back, the next key lands beside the table as
+// the first one did, not on the line the undone change had made (there, on
+// a list paragraph's marker, Enter left the marker alone in its paragraph).
+TEST(TableInDocument, AKeyAfterAnUndoBesideSelectedCellsLandsWhereTheFirstOneDid) {
+  struct Case {
+    const char* name;
+    Qt::Key key;
+    bool list;  // the paragraph after the table numbered
+  };
+  const Case cases[] = {
+      {"Enter before a numbered paragraph", Qt::Key_Return, true},
+      {"Enter before a plain paragraph", Qt::Key_Return, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    TTableEditor e(2, 2);
+    if (k.list) {
+      TVLListLevel* level = e.Style.ListStyles->Add()->Levels->Add();
+      level->ListType = vllstDecimal;
+      level->FormatString = "%0:s.";
+      e.Edit->SetCaret(2, 1);
+      e.Edit->ApplyListStyle(0, 0, 1, false);
+    }
+    e.Edit->SetCaret(1, 1);
+    e.T->Select(0, 0, 1, 1);
+    e.Edit->ClearUndo();
+    const std::string before = DocText(&e.D());
+    e.Press(k.key);
+    const std::string first = DocText(&e.D());
+    ASSERT_NE(first, before);
+    e.Edit->Undo();
+    ASSERT_EQ(DocText(&e.D()), before);
+    ASSERT_EQ(e.D().ActiveItem.Get(), e.T) << "the cells stay selected";
+    e.Press(k.key);
+    EXPECT_EQ(DocText(&e.D()), first);
+    EXPECT_EQ(e.Edit->RepairCount, 0);
+  }
+}
+
 TEST(TableInDocument, WordUnderThePointerInsideACell) {
   TTableEditor e(3, 3);
   e.T->GetCell(1, 2)->Clear();
