@@ -504,3 +504,11 @@ int main(int argc, char** argv) {
 // key that only changes the cell's height repaints the rows from its own
 // down. Most of what is left is painting that column and the key and edit
 // in the cell (about 0.2 ms).
+// A key that widens the entry past its lines' width (a word growing in a
+// table already wider than the window) lays the whole entry out again, as
+// the entry laid out afresh would have it: its lines wrap at the new width
+// and the other tables take their share of it. A table whose cells did not
+// change lays out only the columns whose width changes. Quiet machine:
+//   TableKeystrokeWidening  ours 4.6 ms (before the rewrap 1.9), QTextEdit 12.6 ms
+//   TableKeystrokeBig       ours 2.5 ms (before the rewrap 1.1): 5 of its
+//                           24 keys widen the first word of the cell
