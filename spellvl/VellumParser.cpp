@@ -436,6 +436,14 @@ void TVellumParser::CenterSelection() {
   const TRect word = inner->GetSelectionRect();
   if (word.Height() <= 0) return;
   Edit->ShowScreenRect(word);
+  // That rectangle is the whole of the line's pieces the word lies in,
+  // which may be wider than the view: the caret at the word's end shows
+  // too (a Cancel leaves it there).
+  TVLEditVLData* d = inner->EditData();
+  TPoint p;
+  if (d->CaretHeight <= 0 || !d->GetCaretClientPoint(p)) return;
+  const TPoint at = inner->ClientToScreen(p);
+  Edit->ShowScreenRect(TRect(at.X, at.Y, at.X + 2, at.Y + d->CaretHeight + 2));
 }
 
 bool TVellumParser::CanReplace() {

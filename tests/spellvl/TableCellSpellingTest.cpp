@@ -149,11 +149,38 @@ bool Overlap(const TRect& a, const TRect& b) {
   return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
 }
 
+// A table wider than the window whose one cell line runs on well past the
+// window's right edge, the misspelling past it.
+void WideLine(TSpellEditor& w) {
+  TVLEditVLData& d = w.E.D();
+  d.Clear();
+  d.AddTextItem(U("start"), 0, 0);
+  auto t = Table(&d, 1, 1, {"fine words fine words fine words fine words fine words fine words fine words mispeled "
+                            "and more fine words"});
+  t->BestWidth = 1200;
+  d.AddItem("", t.release());
+  d.AddTextItem(U("end"), 0, 0);
+  w.Format();
+}
+
 TEST(TableCellSpelling, ThePromptedWordIsInViewAtAnyNestingDepth) {
-  for (int depth : {1, 2, 3}) {
-    SCOPED_TRACE(depth);
+  struct TCase {
+    const char* name;
+    std::function<void(TSpellEditor&)> build;
+    // The selection's rectangle is the word's alone (not a line piece wider
+    // than the window).
+    bool wordRect;
+  };
+  const std::vector<TCase> cases = {
+      {"depth 1", [](TSpellEditor& w) { DeepTable(w, 1); }, true},
+      {"depth 2", [](TSpellEditor& w) { DeepTable(w, 2); }, true},
+      {"depth 3", [](TSpellEditor& w) { DeepTable(w, 3); }, true},
+      {"a cell's line wider than the window", WideLine, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
     TSpellEditor w;
-    DeepTable(w, depth);
+    c.build(w);
     TInteractionScript script;
     script.Answer(IDOK);
     w.Check();
@@ -169,10 +196,19 @@ TEST(TableCellSpelling, ThePromptedWordIsInViewAtAnyNestingDepth) {
     const TRect window(origin.X, origin.Y, origin.X + w.E.Edit->ClientWidth(),
                        origin.Y + w.E.Edit->ClientHeight());
     EXPECT_GT(word.Height(), 0);
-    EXPECT_TRUE(Inside(word, window)) << "word " << word.Left << "," << word.Top << " - " << word.Right << ","
-                                      << word.Bottom << " window " << window.Top << " - " << window.Bottom;
-    const TRect dialog(d->GetLeft(), d->GetTop(), d->GetLeft() + d->GetWidth(), d->GetTop() + d->GetHeight());
-    EXPECT_FALSE(Overlap(word, dialog));
+    // The caret stands at the word's end, where a Cancel leaves it.
+    TPoint p;
+    ASSERT_TRUE(cell->EditData()->GetCaretClientPoint(p));
+    const TPoint caret = cell->ClientToScreen(p);
+    EXPECT_TRUE(Inside(TRect(caret.X, caret.Y, caret.X + 1, caret.Y + 1), window))
+        << "caret " << caret.X << "," << caret.Y << " window " << window.Left << "," << window.Top << " - "
+        << window.Right << "," << window.Bottom << " scrolled to " << w.E.D().GetHOffset();
+    if (c.wordRect) {
+      EXPECT_TRUE(Inside(word, window)) << "word " << word.Left << "," << word.Top << " - " << word.Right << ","
+                                        << word.Bottom << " window " << window.Top << " - " << window.Bottom;
+      const TRect dialog(d->GetLeft(), d->GetTop(), d->GetLeft() + d->GetWidth(), d->GetTop() + d->GetHeight());
+      EXPECT_FALSE(Overlap(word, dialog));
+    }
     d->CancelButton->Click();
   }
 }
