@@ -4866,6 +4866,11 @@ TEST(TableCommandSequence, NewestSequencesThatFoundFaults) {
   // now the number's, and Enter again left the number alone in its
   // paragraph.
   RunSeeds({190765}, 62, true);
+  // The first 217 steps of 193655 left a date stamp, a word typed into it,
+  // on one long line of a cell in a table wider than the view; F7 found
+  // the word there: the view showed the line's start, the word and the
+  // caret at its end past the view's right edge, and Cancel left them so.
+  RunSeeds({193655}, 217, true);
 }
 
 // The faults the sequences found, each kept as the steps that found it
