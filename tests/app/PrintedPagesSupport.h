@@ -554,6 +554,11 @@ inline std::vector<std::string> Differences(const TScreen& screen, const TPdfLay
                         (near->Text.size() > 1 && near->Text.back() == '.');
     return marker ? near : nullptr;
   };
+  // No word left of w on its line.
+  const auto firstOfLine = [&](const TPdfWord& w) {
+    return std::none_of(pdf.Words.begin(), pdf.Words.end(),
+                        [&](const TPdfWord& o) { return &o != &w && SameLine(o, w) && o.XMax <= w.XMin + 1; });
+  };
   // b comes after a in reading order.
   const auto follows = [](const TPdfWord& a, const TPdfWord& b) {
     if (a.Page != b.Page) return b.Page > a.Page;
@@ -642,6 +647,9 @@ inline std::vector<std::string> Differences(const TScreen& screen, const TPdfLay
             from = std::min(from, pdf.Words[u].XMin);
             to = std::max(to, pdf.Words[u].XMax);
           }
+          // A first line indented further than the rest: the lines after it
+          // start left of it by up to its paragraph's indents.
+          if (!marker && firstOfLine(pdf.Words[k])) from = std::min(from, pdf.Words[k].XMin - s.Indent);
           if (w.XMin >= to + 2 || w.XMax <= from - 2) continue;
           const bool aside = std::min(w.XMax, to) - std::max(w.XMin, from) < std::min(w.XMax - w.XMin, to - from) / 2;
           if (aside && !asideToo) continue;
@@ -652,7 +660,13 @@ inline std::vector<std::string> Differences(const TScreen& screen, const TPdfLay
             continue;
           }
           const double down = w.YMin - last.YMin;
-          if (down < last.Height() / 2 || down > 3 * last.Height()) continue;
+          // (Further down only past a gap no word of the page lies in: the
+          // next line made tall by a picture, its text at the picture's foot.)
+          if (down < last.Height() / 2) continue;
+          if (down > 3 * last.Height() && std::any_of(pdf.Words.begin(), pdf.Words.end(), [&](const TPdfWord& o) {
+                return o.Page == w.Page && o.YMax > last.YMax + 1 && o.YMin < w.YMin - 1;
+              }))
+            continue;
           // On the next line of its column: a whole line between, under
           // both pieces, holds another word ("xa" | "e" of "xae" over "xb" |
           // "e"). A narrower neighbouring column's letters lie across lines.

@@ -4788,6 +4788,11 @@ TEST(TableCommandSequence, NewestSequencesThatFoundFaults) {
   // and back by the selector's keys: the hidden selector took no keyboard,
   // and its keys moved the entry's caret.
   RunSeeds({113045}, 273, true);
+  // The first 240 steps of 193990 printed a long capitalised word broken
+  // over lines, its first line indented and its last letter on the next
+  // line beside a picture: the check looked for that letter only under
+  // the first line and within three lines of it.
+  RunSeeds({193990}, 240, true);
   // A long word typed into a cell widened the entry past its view, and a
   // layout of the whole entry then (the horizontal scroll bar coming, the
   // window resized) wrapped its lines at that width; the word taken out
