@@ -2,6 +2,8 @@
 #include "app/QYSpelling.h"
 
 #include "app/QYDatabase.h"
+#include "app/QYEntryStore.h"
+#include "app/QYEntryTree.h"
 #include "app/QYGlobalFind.h"
 #include "app/QYJournals.h"
 #include "app/QYMain.h"
@@ -103,16 +105,23 @@ bool ReadyToLock(bool automatic) {
   return false;
 }
 
-void LockJournal(bool automatic) {
-  if (!ReadyToLock(automatic)) return;
+bool LockJournal(bool automatic) {
+  if (!ReadyToLock(automatic)) return false;
+  // A search must not go on into a locked journal, nor keep what it read.
+  StopGlobalFind();
   CancelSpellCheck();
+  // The password brings each entry back with its caret and view as they were.
   KeepCaretPlaces();
+  KeepLockedPlaces();
   UnloadJournals();
+  // The tree reads no more without the password; it goes on at the next open.
+  StopEntryTreeThreads();
   // The password goes from memory: the next open asks for it again.
   QuillorySession().RemoveAllPasswords();
   WipeString(JournalPassword);
   if (automatic) Panel(2, "autolock");
   ToCover(automatic, ProfileSettings.AutoLockMinimize);
+  return true;
 }
 
 String CountdownText(TDateTime now) {
@@ -155,6 +164,7 @@ public:
     AutoTimerWindows() = TAutoTimerWindows();
     OnEntryStateWord = nullptr;
     WatchModalChanges(nullptr);
+    if (Application) Application->OnUserInput = nullptr;
     if (AutomaticSaveTimer == this) AutomaticSaveTimer = nullptr;
   }
 };
@@ -173,6 +183,9 @@ TTimer* StartAutomaticSaveTimer(TformQuilloryMain* main) {
   // opening and its closing restart the idle time (the tick does nothing
   // while it is up, and would otherwise hide and lock at once after it).
   WatchModalChanges([] { LastActivityTime = Now(); });
+  // Any key the program takes is activity, a shortcut (Alt+N, Alt+P)
+  // too, and so is a click or the wheel, whichever control takes it.
+  Application->OnUserInput = [](TObject*) { LastActivityTime = Now(); };
   auto* timer = new TAutomaticSaveTimer(main);
   timer->SetInterval(8000);
   timer->OnTimer = [](TObject*) { AutomaticSaveTimerTimer(Now()); };

@@ -37,9 +37,11 @@ String CountdownText(TDateTime now);
 // the save part overdue), for sizing the panel that shows it.
 String WidestCountdownText();
 // The hide and lock commands (automatic ones also set the state word and
-// close the find window).
+// close the find window). Every route into a lock (key, menu, buttons, idle
+// time) runs LockJournal; false when an entry could not be saved and the
+// journals stay open.
 void HideJournal(bool automatic);
-void LockJournal(bool automatic);
+bool LockJournal(bool automatic);
 // Saves every entry for a lock; when one cannot be saved the journal stays
 // open (the lock would drop it) and, for the command, the user is told.
 bool ReadyToLock(bool automatic);

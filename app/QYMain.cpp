@@ -588,6 +588,7 @@ struct TLockedPlace {
   TPoint View;
 };
 std::map<Integer, TLockedPlace> LockedPlaces;
+}  // namespace
 
 void KeepLockedPlaces() {
   LockedPlaces.clear();
@@ -598,6 +599,8 @@ void KeepLockedPlaces() {
                                     TPoint(d.GetHOffset(), d.GetVOffset())};
     }
 }
+
+namespace {
 
 bool SamePlace(const std::vector<TEntryDocument::TCaretStep>& a, const std::vector<TEntryDocument::TCaretStep>& b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
@@ -793,20 +796,9 @@ void TformQuilloryMain::pbOpenQuilloryClick(TObject*) {
 }
 
 void TformQuilloryMain::ActionLockExecute(TObject*) {
-  if (!ReadyToLock(false)) return;
-  // A search must not go on into a locked journal.
-  StopGlobalFind();
-  // The password brings each entry back with its caret where it was.
-  KeepCaretPlaces();
-  KeepLockedPlaces();
-  UnloadJournalsHook();
-  // The tree reads no more without the password; it goes on at the next open.
-  StopEntryTreeThreads();
-  // Locked means no password stays in memory: it is asked again to open.
-  QuillorySession().RemoveAllPasswords();
-  WipeString(JournalPassword);
-  SetScreenMode(smCover);
-  if (ProfileSettings.AutoLockMinimize) Application->Minimize();
+  // One lock whatever its route: the key, menu, tool button and cover
+  // button here, idle time from the timer.
+  if (LockJournal(false)) SetScreenMode(smCover);
 }
 
 void TformQuilloryMain::ActionHideExecute(TObject*) {

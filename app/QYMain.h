@@ -274,6 +274,10 @@ TDatabaseFolders MainWindowDatabaseFolders();
 // the user says Yes) and keeps the answer.
 void AskStartUpOnce();
 
+// What a lock keeps of each journal's entry (the entry's stored date, its
+// caret and view, never its text), for Open to show it again as it was.
+void KeepLockedPlaces();
+
 // Restores, raises and activates the application's main form (the running
 // instance's answer to a second start).
 void RestoreRunningInstance();

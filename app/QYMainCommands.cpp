@@ -10,6 +10,7 @@
 #include "app/QYProfile.h"
 #include "app/QYStartup.h"
 #include "app/QYToolBarLayout.h"
+#include "platform/gui/WindowFocus.h"
 
 #include "actions/VLActionsColor.h"
 #include "actions/VLActionsEdit.h"
@@ -602,6 +603,11 @@ void TformQuilloryMain::cbSelectJournalClick(TObject*) {
   const Integer id = SelectJournalLines[static_cast<size_t>(index)].second;
   if (!JournalsLoaded || !LeaveCurrentEntry()) return;
   if (TOpenJournal* j = FindOrOpenJournal(id)) ShowJournalEntry(j, j->EntryDate);
+  // The keys go back to the caret, as after Open, also once the list the
+  // choice was made in has closed.
+  FocusAfterPopups([] {
+    if (TformQuilloryEditor* w = JournalsLoaded ? CurrentEditorWindow() : nullptr) w->FocusCaret();
+  });
 }
 
 // ---------------------------------------------------------------------------

@@ -112,8 +112,9 @@ endfunction()
 # quillory_bench(<target> DEPS <libs...>) for one benchmark source file.
 function(quillory_bench target src)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  # Each runs with the program's heap settings.
-  add_executable(${target} ${src} ${PROJECT_SOURCE_DIR}/bench/ProgramHeap.cpp)
+  # Each runs with the program's heap: its settings, and what it frees wiped.
+  add_executable(${target} ${src} ${PROJECT_SOURCE_DIR}/bench/ProgramHeap.cpp
+                 ${PROJECT_SOURCE_DIR}/platform/base/WipedHeap.cpp)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} benchmark::benchmark)
   target_compile_options(${target} PRIVATE ${QY_WARNINGS})

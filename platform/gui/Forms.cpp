@@ -9,6 +9,7 @@
 #include "platform/gui/Messages.h"
 #include "platform/gui/QtText.h"
 #include "platform/gui/StdCtrls.h"
+#include "platform/gui/WindowFocus.h"
 #include "platform/os/HelpViewer.h"
 
 #include <QAbstractEventDispatcher>
@@ -932,13 +933,38 @@ void TakeUpTheFocusWindow() {
   }
 }
 
+std::vector<std::function<void()>>& FocusesAfterPopups() {
+  static std::vector<std::function<void()>> pending;
+  return pending;
+}
+
+void RunFocusesAfterPopups() {
+  if (QApplication::activePopupWidget()) return;
+  auto pending = std::move(FocusesAfterPopups());
+  FocusesAfterPopups().clear();
+  for (auto& focus : pending) GuardedCall([&] { focus(); });
+}
+
 // Key preview: the form sees keys before the focused control.
 class TKeyPreviewFilter : public QObject {
 public:
   bool eventFilter(QObject* watched, QEvent* e) override {
     if (e->type() == QEvent::Hide && watched->isWidgetType() &&
         static_cast<QWidget*>(watched)->windowType() == Qt::Popup)
-      QTimer::singleShot(0, qApp, [] { TakeUpTheFocusWindow(); });
+      QTimer::singleShot(0, qApp, [] {
+        TakeUpTheFocusWindow();
+        RunFocusesAfterPopups();
+      });
+    switch (e->type()) {
+      case QEvent::KeyPress:
+      case QEvent::Shortcut:
+      case QEvent::MouseButtonPress:
+      case QEvent::Wheel:
+        if (Application && Application->OnUserInput) GuardedCall([] { Application->OnUserInput(Application); });
+        break;
+      default:
+        break;
+    }
     // User input and window changes may change what the actions show.
     switch (e->type()) {
       case QEvent::KeyPress:
@@ -961,6 +987,11 @@ public:
   static bool Preview(QWidget* w, QKeyEvent* ke);
 };
 }  // namespace
+
+void FocusAfterPopups(std::function<void()> focus) {
+  focus();
+  if (QApplication::activePopupWidget()) FocusesAfterPopups().push_back(std::move(focus));
+}
 
 struct TApplication::TAppImpl {
   std::unique_ptr<QApplication> OwnApp;

@@ -274,6 +274,9 @@ public:
   TNotifyEvent OnDeactivate;
   TNotifyEvent OnMinimize;
   TNotifyEvent OnRestore;
+  // A key pressed (a shortcut too), a mouse button pressed or the wheel
+  // turned in any window of the program, whichever control takes it.
+  TNotifyEvent OnUserInput;
 
   // Key preview of a form (the application's key filter calls it).
   static bool PreviewKey(TCustomForm* form, QKeyEvent* ke);

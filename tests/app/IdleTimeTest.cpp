@@ -2,6 +2,7 @@
 // the user works in is activity while it is up, and closing it starts the
 // idle time anew, so the journal is not hidden and locked the moment it goes.
 #include "MainWindowJournalSupport.h"
+#include "WindowSeamSupport.h"
 
 #include "app/QYAbout.h"
 #include "app/QYAutoSave.h"
@@ -10,6 +11,8 @@
 #include "platform/gui/Mouse.h"
 
 #include <QCursor>
+#include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -102,6 +105,59 @@ TEST(IdleTime, TheLockComesAtItsOwnMinuteAfterTheHide) {
   QCursor::setPos(rest.X + 25, rest.Y + 15);
   w.Main->OnMouseMove(w.Main, TShiftState(), local.X + 25, local.Y + 15);
   EXPECT_GT(LastActivityTime, last);
+}
+
+// Whatever takes a key or a click, it is the user at work: the date keys
+// (Alt+N, Alt+P) run as shortcuts that no control sees, and paging by them
+// for minutes must hold the lock off as typing does.
+TEST(IdleTime, EveryKeyAndClickTheProgramTakesIsActivity) {
+  struct TIdleDiary : qytest::TDiaryWindow {
+    TIdleDiary() {
+      ProfileSettings.AutoHideOn = false;
+      ProfileSettings.AutoLockOn = true;
+      ProfileSettings.AutoLockInterval = 3;
+      ProfileSettings.AutoLockMinimize = false;
+      TimerPaused = false;
+    }
+    ~TIdleDiary() { ProfileSettings.AutoLockOn = false; }
+  };
+  const struct {
+    const char* What;
+    std::function<bool(TIdleDiary&)> Act;
+  } acts[] = {
+      {"Alt+N", [](TIdleDiary& w) { return w.WindowKey(Qt::Key_N, Qt::AltModifier); }},
+      {"Alt+P", [](TIdleDiary& w) { return w.WindowKey(Qt::Key_P, Qt::AltModifier); }},
+      {"Ctrl+S", [](TIdleDiary& w) { return w.WindowKey(Qt::Key_S, Qt::ControlModifier); }},
+      {"the arrow keys", [](TIdleDiary& w) { return w.Key(Qt::Key_Left); }},
+      {"a letter", [](TIdleDiary& w) { return w.Type("\xC5\x81"); }},
+      {"a click in the entry",
+       [](TIdleDiary& w) {
+         QTest::mouseClick(ClientWidgetOf(w.Edit()), Qt::LeftButton, Qt::NoModifier, QPoint(40, 12));
+         return w.Settle();
+       }},
+      {"the wheel over the entry",
+       [](TIdleDiary& w) {
+         QWidget* view = ClientWidgetOf(w.Edit());
+         QWheelEvent wheel(QPointF(30, 30), view->mapToGlobal(QPointF(30, 30)), QPoint(), QPoint(0, -120),
+                           Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+         QApplication::sendEvent(view, &wheel);
+         return w.Settle();
+       }},
+  };
+  TIdleDiary w;
+  ASSERT_TRUE(w.Type("a day's first words"));
+  for (const auto& a : acts) {
+    SCOPED_TRACE(a.What);
+    ASSERT_TRUE(JournalsLoaded);
+    // Two and a half of the lock's three minutes gone without a key.
+    LastActivityTime = Now() - 2.5 * Minute;
+    ASSERT_TRUE(a.Act(w));
+    EXPECT_LT(Now() - LastActivityTime, Minute / 6);
+    // A minute on by the clock, the journal stays open.
+    AutomaticSaveTimerTimer(Now() + Minute);
+    EXPECT_TRUE(JournalsLoaded);
+    EXPECT_EQ(ScreenMode, smOpen);
+  }
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include "FindReportSupport.h"
 #include "support/SecretMemory.h"
 
+#include "app/QYAutoSave.h"
 #include "app/QYEntryStore.h"
+#include "app/QYGlobalFind.h"
 #include "app/QYJournalReport.h"
 #include "platform/base/Heap.h"
 #include "platform/base/Wipe.h"
@@ -118,7 +120,7 @@ protected:
 
   // Alt+N and Alt+P between the days, prints of the long day to a PDF and
   // its preview, a search for a piece of secret when given, then Lock.
-  void Round(int trips = 2, int prints = 1, const TSecretText* secret = nullptr) {
+  void Round(int trips = 2, int prints = 1, const TSecretText* secret = nullptr, bool idle = false) {
     Open();
     ASSERT_FALSE(HasFatalFailure());
     for (int k = 0; k < trips; ++k) {
@@ -148,7 +150,16 @@ protected:
       int seen = 0;
       EXPECT_TRUE(W.NextHit(seen));
     }
-    W.Main->ActionLock->Execute();
+    if (idle) {
+      // The lock of the idle minutes, the find window still up.
+      ProfileSettings.AutoLockOn = true;
+      AutomaticSaveTimerTimer(LastActivityTime + (ProfileSettings.AutoLockInterval + 1) / 1440.0);
+      ProfileSettings.AutoLockOn = false;
+      // As Ctrl+L does: the search ended and its window gone with what it read.
+      EXPECT_FALSE(fGlobalFind && fGlobalFind->GetVisible());
+    } else {
+      W.Main->ActionLock->Execute();
+    }
     ASSERT_FALSE(JournalsLoaded);
     Application->ProcessMessages();
   }
@@ -191,10 +202,12 @@ TEST_F(WorkingDayMemoryTest, FewCopiesOfAnEntrysTextStayAfterLock) {
     size_t Bytes;
     int Rounds, Trips, Prints;
     bool Find;
+    bool Idle = false;  // locked by the idle minutes, not by the command
   } days[] = {
       {"rounds of switching, a print and a preview", 400 << 10, 2, 2, 1, false},
       {"five round trips and three prints of a long entry", 1 << 20, 1, 5, 3, false},
       {"a search that found the entry", 400 << 10, 1, 2, 1, true},
+      {"a search that found the entry, then the idle minutes' lock", 400 << 10, 2, 2, 1, true, true},
   };
   for (const TDay& d : days) {
     SCOPED_TRACE(d.What);
@@ -203,7 +216,7 @@ TEST_F(WorkingDayMemoryTest, FewCopiesOfAnEntrysTextStayAfterLock) {
     Store(&secret, d.Bytes);
     std::vector<size_t> copies;
     for (int round = 0; round < d.Rounds; ++round) {
-      Round(d.Trips, d.Prints, d.Find ? &secret : nullptr);
+      Round(d.Trips, d.Prints, d.Find ? &secret : nullptr, d.Idle);
       ASSERT_FALSE(HasFatalFailure());
       copies.push_back(CountSecretCopies(secret));
     }

@@ -1,0 +1,89 @@
+#!/usr/bin/env python3
+"""Counts the copies of texts in another process's memory, read from outside.
+
+  memory_copies.py PID FILE...
+
+Each FILE holds one text (UTF-8). Its copies are counted in the process's
+heap and anonymous writable mappings (read through /proc/PID/mem, as a
+debugger or a core file would see them) in every form the program holds
+text in: UTF-8, UTF-16 (also the entries' stored form), Latin-1 and UTF-32.
+Prints one line per file, "<file> <total> utf8=N utf16=N latin1=N utf32=N",
+and last "resident_kb=N" from the process's status. Needs the right to read
+the process's memory (root, for a program that makes itself undumpable).
+"""
+import os
+import sys
+
+
+def ranges(pid):
+    with open(f"/proc/{pid}/maps") as maps:
+        for line in maps:
+            parts = line.split()
+            perms = parts[1]
+            path = parts[5] if len(parts) > 5 else ""
+            if not perms.startswith("rw"):
+                continue
+            if path and path != "[heap]" and not path.startswith("[anon") and not path.startswith("[stack"):
+                continue
+            start, end = (int(x, 16) for x in parts[0].split("-"))
+            yield start, end
+
+
+def forms(text):
+    found = {"utf8": text.encode("utf-8"), "utf16": text.encode("utf-16-le"), "utf32": text.encode("utf-32-le")}
+    try:
+        latin1 = text.encode("latin-1")
+        if latin1 != found["utf8"]:
+            found["latin1"] = latin1
+    except UnicodeEncodeError:
+        pass
+    return found
+
+
+def count(pid, patterns):
+    totals = {name: 0 for name in patterns}
+    longest = max(len(p) for p in patterns.values())
+    chunk = 16 << 20
+    with open(f"/proc/{pid}/mem", "rb", buffering=0) as mem:
+        for start, end in ranges(pid):
+            at = start
+            tail = b""
+            while at < end:
+                size = min(chunk, end - at)
+                try:
+                    mem.seek(at)
+                    data = mem.read(size)
+                except OSError:
+                    break
+                if not data:
+                    break
+                block = tail + data
+                for name, pattern in patterns.items():
+                    # Matches lying wholly inside the carried tail were
+                    # counted with the block before.
+                    n = block.count(pattern)
+                    if tail:
+                        n -= tail.count(pattern)
+                    totals[name] += n
+                tail = block[-(longest - 1):] if longest > 1 else b""
+                at += len(data)
+    return totals
+
+
+def main():
+    if len(sys.argv) < 3:
+        sys.exit(__doc__)
+    pid = int(sys.argv[1])
+    for name in sys.argv[2:]:
+        with open(name, encoding="utf-8") as f:
+            text = f.read().rstrip("\n")
+        totals = count(pid, forms(text))
+        print(name, sum(totals.values()), " ".join(f"{k}={v}" for k, v in totals.items()))
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith("VmRSS:"):
+                print(f"resident_kb={line.split()[1]}")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,252 @@
+#!/usr/bin/env bash
+# The built program as its user runs it: under Xvfb with openbox, a fresh
+# HOME, driven by real key presses and clicks through the window system
+# (xdotool) and measured from outside (its memory read through
+# /proc/PID/mem, its windows, its files).
+#   real_program_test.sh PROGRAM OUT
+# Checks, in one session:
+#  - a journal chosen with the mouse or the keys in the selector gives the
+#    keys back to the entry (the next letter lands there);
+#  - after every route into Lock (Ctrl+L, the menu, the tool button, the
+#    cover's button, the idle minutes with the search window still up), a
+#    working round before each (round trips, a search across all entries
+#    that finds the long entry, two previews, a print to PDF), at most 4
+#    copies of a line of the long entry and none of the password stay in the
+#    program's memory, and the search window is gone;
+#  - Open after each of them leaves the program resident within twice what
+#    it took with the long entry freshly shown;
+#  - paging by Alt+N and Alt+P holds off the idle minutes' lock.
+# Screenshots of a failing step and the logs stay in OUT. Reading another
+# program's memory needs root (the program makes itself undumpable); without
+# it, or without Xvfb, openbox, xdotool, xclip or ImageMagick, the test
+# skips (exit 77).
+set -uo pipefail
+
+program="$1"
+out="$2"
+here="$(cd "$(dirname "$0")" && pwd)"
+mkdir -p "$out"
+out="$(cd "$out" && pwd)"
+
+for tool in Xvfb openbox xdotool xclip import convert python3; do
+  command -v "$tool" > /dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+[ "$(id -u)" -eq 0 ] || { echo "SKIP: reading the program's memory needs root"; exit 77; }
+
+work="$(mktemp -d)"
+home="$work/home"
+mkdir -p "$home/config" "$home/data" "$home/cache" "$home/runtime"
+chmod 700 "$home/runtime"
+pids=()
+finish() {
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2> /dev/null; done
+  wait 2> /dev/null
+  rm -rf "$work"
+}
+trap finish EXIT
+
+# A display of its own: the server picks a free number.
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3> "$work/display" 2> "$out/xvfb.log" &
+pids+=($!)
+for _ in $(seq 300); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "Xvfb did not start"; cat "$out/xvfb.log"; exit 1; }
+export DISPLAY=":$(head -n1 "$work/display")"
+HOME="$home" openbox --sm-disable > "$out/openbox.log" 2>&1 &
+pids+=($!)
+sleep 1
+
+step="start"
+shot() { import -window root "$out/$1.png" 2> /dev/null; }
+fail() {
+  echo "FAIL ($step): $*" >&2
+  shot "failed"
+  for w in $(xdotool search --onlyvisible --name . 2> /dev/null); do echo "window: $(xdotool getwindowname "$w")" >&2; done
+  exit 1
+}
+window() {  # waits for a window whose title starts with $1
+  for _ in $(seq 150); do
+    xdotool search --onlyvisible --name "^$1" > /dev/null 2>&1 && { sleep 0.5; return 0; }
+    sleep 0.2
+  done
+  fail "no window \"$1\""
+}
+shown() { xdotool search --onlyvisible --name "^$1" > /dev/null 2>&1; }
+gone() {  # waits for no window titled $1 to be left
+  for _ in $(seq 100); do shown "$1" || return 0; sleep 0.2; done
+  fail "the window \"$1\" stayed"
+}
+click() { xdotool mousemove "$1" "$2" click 1; sleep "${3:-0.6}"; }
+typed() { xdotool type --delay 30 "$1"; }
+resident() { awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status"; }
+copies() { python3 "$here/memory_copies.py" "$pid" "$@"; }
+# The whole text of the entry the keys reach, through the clipboard.
+entry_text() {
+  xdotool key ctrl+a ctrl+c
+  sleep 0.8
+  xclip -o -selection clipboard 2> /dev/null
+  xdotool key ctrl+End
+}
+
+env -i PATH="$PATH" DISPLAY="$DISPLAY" HOME="$home" XDG_CONFIG_HOME="$home/config" \
+  XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" XDG_RUNTIME_DIR="$home/runtime" \
+  LANG=C.UTF-8 "$program" > "$out/program.log" 2>&1 &
+pid=$!
+pids+=($pid)
+
+password='Zq7#wirklich-geheim'
+printf '%s' "$password" > "$work/password"
+# The long entry: a megabyte of plain lines, a line of random letters in
+# its middle (café, Łódź, don’t among the words).
+python3 - "$work" << 'PY'
+import random, sys
+r = random.Random(20261213)
+words = "garden morning letter quiet river walked remember the and of under window summer café Łódź don’t".split()
+line = "Zebrafinch " + "".join(r.choice("abcdefghijklmnopqrstuvwxyzéüÅñ") for _ in range(70)) + " umbrella"
+lines, size = [], 0
+while size < (1 << 20):
+    if size > (1 << 19) and line not in lines:
+        lines.append(line)
+    text = " ".join(r.choice(words) for _ in range(14))
+    lines.append(text)
+    size += len(text) + 1
+open(sys.argv[1] + "/line", "w").write(line)
+open(sys.argv[1] + "/long.txt", "w").write("\n".join(lines) + "\n")
+PY
+
+step="first start"
+window "CREATING NEW"; xdotool key Return
+window "Quillory Start-Up"; xdotool key Return
+window "QUILLORY"
+main="$(xdotool search --onlyvisible --name '^QUILLORY' | head -1)"
+xdotool windowsize "$main" 1400 900; xdotool windowmove "$main" 0 0; xdotool windowactivate "$main"
+sleep 1; xdotool key alt+o
+window "Welcome to Quillory"; xdotool key Return
+window "Add Journal"; typed "Diary"; xdotool key Return; sleep 2
+click 48 92; window "Add Journal"; typed "Work"; xdotool key Return; sleep 2
+
+# The selector's list: the journal shown sits over the box, the other one
+# above or below it (the row that is white, not highlighted). $1 = mouse or keys.
+choose_other() {
+  click 565 34 0.8
+  import -window root "$work/list.png"
+  local row="" y
+  for y in 16 48; do
+    [ "$(convert "$work/list.png" -format "%[pixel:p{640,$y}]" info:)" = "srgb(255,255,255)" ] && row=$y
+  done
+  [ -n "$row" ] || fail "the selector's list shows no other journal"
+  if [ "$1" = mouse ]; then
+    click 600 "$row" 1
+  else
+    if [ "$row" = 48 ]; then xdotool key Down; else xdotool key Up; fi
+    xdotool key Return; sleep 1
+  fi
+}
+step="the selector"
+typed_keys=""
+for route in mouse mouse mouse mouse mouse mouse keys keys; do
+  click 300 300 0.4
+  choose_other "$route"
+  choose_other "$route"
+  key=$(( ${#typed_keys} + 1 ))
+  typed "$key"; sleep 0.4
+  typed_keys+="$key"
+done
+click 300 300 0.4
+text="$(entry_text)"
+[ "$text" = "$typed_keys" ] || fail "keys typed after choices in the selector: \"$typed_keys\", the entry holds \"$text\""
+echo "after every choice in the selector the keys reached the entry: \"$text\""
+
+step="the password"
+click 17 8; click 86 299; window "Change Password"
+xdotool key Tab; typed "$password"; xdotool key Tab; typed "$password"; xdotool key Return
+sleep 4; xdotool key Return; sleep 2
+# The password's page, offered once it is set.
+if shown "Quillory Print Preview"; then xdotool key Escape; gone "Quillory Print Preview"; fi
+
+step="the long entry"
+click 300 300 0.4; xdotool key ctrl+a Delete
+xclip -selection clipboard -t UTF8_STRING -i "$work/long.txt"
+sleep 0.5; xdotool key ctrl+v; sleep 3
+for _ in $(seq 60); do
+  before=$(resident); sleep 1
+  [ "$(resident)" = "$before" ] && break
+done
+xdotool key ctrl+s; sleep 1
+xdotool key alt+n; sleep 1.5; typed "A short day."; xdotool key ctrl+s; sleep 1; xdotool key alt+p; sleep 2
+[ "$(copies "$work/line" | awk '{ print $2 }')" -gt 0 ] || fail "the long entry is not in the program"
+shown_kb=$(resident)
+echo "resident with the long entry shown: $shown_kb kB"
+
+# A working round: five round trips, a search across all entries that finds
+# the long entry and goes on to its end, two previews and a print to PDF.
+# $1 = keep the search window up.
+work_round() {
+  for _ in 1 2 3 4 5; do xdotool key alt+n; sleep 1; xdotool key alt+p; sleep 1; done
+  xdotool key ctrl+shift+f; window "Advanced Find"
+  xdotool key ctrl+a; typed "umbrella"; xdotool key Return; sleep 3
+  for _ in 1 2 3; do xdotool key Return; sleep 2; done
+  if [ "${1:-}" != keep ]; then xdotool key Escape; gone "Advanced Find"; fi
+  for _ in 1 2; do
+    click 17 8; click 73 141; window "Quillory Print Preview"; sleep 1
+    xdotool key Escape; gone "Quillory Print Preview"
+  done
+  rm -f "$home/Documents/document.pdf"
+  xdotool key ctrl+p; window "Print"; xdotool key Return
+  window "Confirm Print"; xdotool key Return
+  for _ in $(seq 100); do [ -s "$home/Documents/document.pdf" ] && break; sleep 0.2; done
+  [ -s "$home/Documents/document.pdf" ] || fail "nothing printed"
+  sleep 2
+}
+
+open_journal() {
+  xdotool key alt+o; window "Password"; typed "$password"; xdotool key Return
+  gone "Password"; sleep 4
+}
+
+check_locked() {
+  local line pw
+  line=$(copies "$work/line")
+  pw=$(copies "$work/password")
+  echo "after Lock by $1: line $(cut -d' ' -f2- <<< "$line" | head -1); password $(cut -d' ' -f2- <<< "$pw" | head -1); resident $(resident) kB"
+  [ "$(awk 'NR == 1 { print $2 }' <<< "$line")" -le 4 ] || fail "more than 4 copies of the entry's line after Lock by $1"
+  [ "$(awk 'NR == 1 { print $2 }' <<< "$pw")" -eq 0 ] || fail "the password stays in memory after Lock by $1"
+  ! shown "Advanced Find" || fail "the search window stays up after Lock by $1"
+}
+
+# The idle minutes: Auto Lock When Idle set to 1 in Preferences.
+idle_minute() {
+  click 334 8; click 383 95; window "Quillory Preferences"
+  local geometry x y
+  geometry=$(xdotool getwindowgeometry "$(xdotool search --onlyvisible --name '^Quillory Preferences' | head -1)")
+  x=$(sed -n 's/.*Position: \([0-9]*\),.*/\1/p' <<< "$geometry")
+  y=$(sed -n 's/.*Position: [0-9]*,\([0-9]*\).*/\1/p' <<< "$geometry")
+  click $((x + 230)) $((y + 1))          # the Automation page
+  xdotool mousemove $((x + 285)) $((y + 118)) click --repeat 3 1; sleep 0.3
+  typed "1"; xdotool key Return; gone "Quillory Preferences"
+}
+
+for route in key menu button cover idle; do
+  step="Lock by $route"
+  if [ "$route" = idle ]; then idle_minute; work_round keep; else work_round; fi
+  case "$route" in
+    key) xdotool key ctrl+l ;;
+    menu) click 17 8; click 72 365 ;;
+    button) click 591 92 ;;
+    cover) xdotool key ctrl+h; sleep 2; xdotool key alt+l ;;
+    idle) sleep 75 ;;
+  esac
+  sleep 3
+  check_locked "$route"
+  open_journal
+  opened_kb=$(resident)
+  echo "resident after Open: $opened_kb kB"
+  [ "$opened_kb" -le $((2 * shown_kb)) ] || fail "Open left $opened_kb kB resident, over twice $shown_kb kB"
+done
+
+# Paging by the date keys for longer than the lock's minute is activity.
+step="paging by keys"
+for _ in $(seq 9); do xdotool key alt+n; sleep 5; xdotool key alt+p; sleep 5; done
+xdotool key alt+o; sleep 3
+! shown "Password" || fail "paging by Alt+N and Alt+P for 90 s did not hold off the lock of 1 minute"
+echo "paging by Alt+N and Alt+P held off the idle minute's lock"
+echo "the real program passed"
