@@ -14,23 +14,31 @@
 #include <cstddef>
 #include <cstring>
 
-#include <malloc.h>
-
 extern "C" {
 void* __libc_malloc(size_t size);
 void __libc_free(void* block);
 void* __libc_realloc(void* block, size_t size);
 
 namespace {
-// The heap's own mark of a block mapped on its own (glibc's chunk header,
-// the size word before the block: bit 1). Such a block goes back to the
-// system whole, and realloc moves its pages rather than copying them.
-bool MappedOnItsOwn(void* block) { return (static_cast<const size_t*>(block)[-1] & 2) != 0; }
+// glibc's chunk header: the size word before the block, its low bits
+// flags. Bit 1 marks a block mapped on its own, which goes back to the
+// system whole (realloc moves its pages rather than copying them).
+size_t HeaderOf(const void* block) { return static_cast<const size_t*>(block)[-1]; }
+bool MappedOnItsOwn(const void* block) { return (HeaderOf(block) & 2) != 0; }
+// What malloc_usable_size answers for a block of the heap: its chunk less
+// the size word (the next chunk's first word is the block's while in use).
+size_t UsableSize(const void* block) { return (HeaderOf(block) & ~size_t{7}) - sizeof(size_t); }
+
+void Wipe(void* at, size_t size) {
+  std::memset(at, 0, size);
+  // The stores stay: the compiler may not drop them as dead.
+  asm volatile("" : : "r"(at) : "memory");
+}
 }  // namespace
 
 void free(void* block) {
   if (!block) return;
-  if (!MappedOnItsOwn(block)) explicit_bzero(block, malloc_usable_size(block));
+  if (!MappedOnItsOwn(block)) Wipe(block, UsableSize(block));
   __libc_free(block);
 }
 
@@ -41,10 +49,10 @@ void* realloc(void* block, size_t size) {
     return nullptr;
   }
   if (MappedOnItsOwn(block)) return __libc_realloc(block, size);
-  const size_t held = malloc_usable_size(block);
+  const size_t held = UsableSize(block);
   if (size <= held) {
     // Smaller in place: the part the heap takes back is wiped first.
-    explicit_bzero(static_cast<char*>(block) + size, held - size);
+    Wipe(static_cast<char*>(block) + size, held - size);
     return __libc_realloc(block, size);
   }
   // Larger: the heap would move it and free the old block unwiped.

@@ -1071,8 +1071,9 @@ TEST(EntryView, AnotherJournalAndBackLeaveTheEntryAsItWas) {
     ASSERT_FALSE(diary->Document->Modified) << "the entry was not saved on the way";
     EXPECT_EQ(std::make_pair(d.GetHOffset(), d.GetVOffset()), std::make_pair(left, top)) << "the view moved";
     EXPECT_EQ(w.CaretPlace(), caret) << "the caret moved";
-    // The keyboard given back to the entry from the selector's keys or the tree.
-    if (c.route == TRoute::Keys || tree) {
+    // The keyboard given back to the entry from the tree; a choice in the
+    // selector, by its list or its keys, gives it back itself.
+    if (tree) {
       diary->EditorWindow->FocusEditor();
       ASSERT_TRUE(w.Settle());
     }

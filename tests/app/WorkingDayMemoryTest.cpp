@@ -155,8 +155,10 @@ protected:
       ProfileSettings.AutoLockOn = true;
       AutomaticSaveTimerTimer(LastActivityTime + (ProfileSettings.AutoLockInterval + 1) / 1440.0);
       ProfileSettings.AutoLockOn = false;
-      // As Ctrl+L does: the search ended and its window gone with what it read.
-      EXPECT_FALSE(fGlobalFind && fGlobalFind->GetVisible());
+      // As Ctrl+L does: the search ended and its window gone.
+      ASSERT_NE(fGlobalFind, nullptr);
+      EXPECT_FALSE(fGlobalFind->FindRunning);
+      EXPECT_FALSE(fGlobalFind->GetVisible());
     } else {
       W.Main->ActionLock->Execute();
     }

@@ -56,7 +56,14 @@ pids+=($!)
 sleep 1
 
 step="start"
+failures=0
 shot() { import -window root "$out/$1.png" 2> /dev/null; }
+# A check that failed: told, and the session goes on to the next one.
+failed() {
+  echo "FAIL ($step): $*" >&2
+  failures=$((failures + 1))
+  shot "failed-$failures"
+}
 fail() {
   echo "FAIL ($step): $*" >&2
   shot "failed"
@@ -141,20 +148,29 @@ choose_other() {
     xdotool key Return; sleep 1
   fi
 }
+# The journal shown, chosen again in the list.
+choose_shown() { click 565 34 0.8; click 600 32 1; }
 step="the selector"
 typed_keys=""
-for route in mouse mouse mouse mouse mouse mouse keys keys; do
+for route in other other shown other shown keys shown keys; do
   click 300 300 0.4
-  choose_other "$route"
-  choose_other "$route"
+  case "$route" in
+    other) choose_other mouse; choose_other mouse ;;
+    shown) choose_shown ;;
+    keys) choose_other keys; choose_other keys ;;
+  esac
   key=$(( ${#typed_keys} + 1 ))
   typed "$key"; sleep 0.4
   typed_keys+="$key"
 done
 click 300 300 0.4
 text="$(entry_text)"
-[ "$text" = "$typed_keys" ] || fail "keys typed after choices in the selector: \"$typed_keys\", the entry holds \"$text\""
-echo "after every choice in the selector the keys reached the entry: \"$text\""
+if [ "$text" = "$typed_keys" ]; then
+  echo "after every choice in the selector the keys reached the entry: \"$text\""
+else
+  failed "keys typed after choices in the selector: \"$typed_keys\", the entry holds \"$text\""
+  click 300 300 0.4
+fi
 
 step="the password"
 click 17 8; click 86 299; window "Change Password"
@@ -203,14 +219,20 @@ open_journal() {
   gone "Password"; sleep 4
 }
 
+# After a lock by $1: at most 4 copies of the entry's line and none more
+# than Ctrl+L left, no copy of the password, no search window.
+key_copies=""
 check_locked() {
-  local line pw
-  line=$(copies "$work/line")
-  pw=$(copies "$work/password")
-  echo "after Lock by $1: line $(cut -d' ' -f2- <<< "$line" | head -1); password $(cut -d' ' -f2- <<< "$pw" | head -1); resident $(resident) kB"
-  [ "$(awk 'NR == 1 { print $2 }' <<< "$line")" -le 4 ] || fail "more than 4 copies of the entry's line after Lock by $1"
-  [ "$(awk 'NR == 1 { print $2 }' <<< "$pw")" -eq 0 ] || fail "the password stays in memory after Lock by $1"
-  ! shown "Advanced Find" || fail "the search window stays up after Lock by $1"
+  local line pw n
+  line=$(copies "$work/line" | head -1)
+  pw=$(copies "$work/password" | head -1)
+  n=$(awk '{ print $2 }' <<< "$line")
+  echo "after Lock by $1: line $(cut -d' ' -f2- <<< "$line"); password $(cut -d' ' -f2- <<< "$pw"); resident $(resident) kB"
+  [ -n "$key_copies" ] || key_copies=$n
+  [ "$n" -le 4 ] || failed "$n copies of the entry's line stay after Lock by $1"
+  [ "$n" -le "$key_copies" ] || failed "Lock by $1 leaves $n copies of the entry's line, Ctrl+L $key_copies"
+  [ "$(awk '{ print $2 }' <<< "$pw")" -eq 0 ] || failed "the password stays in memory after Lock by $1"
+  ! shown "Advanced Find" || failed "the search window stays up after Lock by $1"
 }
 
 # The idle minutes: Auto Lock When Idle set to 1 in Preferences.
@@ -240,13 +262,17 @@ for route in key menu button cover idle; do
   open_journal
   opened_kb=$(resident)
   echo "resident after Open: $opened_kb kB"
-  [ "$opened_kb" -le $((2 * shown_kb)) ] || fail "Open left $opened_kb kB resident, over twice $shown_kb kB"
+  [ "$opened_kb" -le $((2 * shown_kb)) ] || failed "Open left $opened_kb kB resident, over twice $shown_kb kB"
 done
 
 # Paging by the date keys for longer than the lock's minute is activity.
 step="paging by keys"
 for _ in $(seq 9); do xdotool key alt+n; sleep 5; xdotool key alt+p; sleep 5; done
 xdotool key alt+o; sleep 3
-! shown "Password" || fail "paging by Alt+N and Alt+P for 90 s did not hold off the lock of 1 minute"
-echo "paging by Alt+N and Alt+P held off the idle minute's lock"
+if shown "Password"; then
+  failed "paging by Alt+N and Alt+P for 90 s did not hold off the lock of 1 minute"
+else
+  echo "paging by Alt+N and Alt+P held off the idle minute's lock"
+fi
+[ "$failures" -eq 0 ] || { echo "$failures checks of the real program failed" >&2; exit 1; }
 echo "the real program passed"
