@@ -88,10 +88,22 @@ resident() { awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status"; }
 copies() { python3 "$here/memory_copies.py" "$pid" "$@"; }
 # The whole text of the entry the keys reach, through the clipboard.
 entry_text() {
+  xclip -selection clipboard -i /dev/null
   xdotool key ctrl+a ctrl+c
-  sleep 0.8
-  xclip -o -selection clipboard 2> /dev/null
+  local text=""
+  for _ in $(seq 50); do
+    sleep 0.2
+    text="$(xclip -o -selection clipboard 2> /dev/null)"
+    [ -n "$text" ] && break
+  done
+  printf '%s' "$text"
   xdotool key ctrl+End
+}
+# Waits until check (a command) succeeds, at most $1 seconds.
+until_true() {
+  local seconds="$1"; shift
+  for _ in $(seq $((seconds * 5))); do "$@" && return 0; sleep 0.2; done
+  return 1
 }
 
 env -i PATH="$PATH" DISPLAY="$DISPLAY" HOME="$home" XDG_CONFIG_HOME="$home/config" \
@@ -133,14 +145,18 @@ click 48 92; window "Add Journal"; typed "Work"; xdotool key Return; sleep 2
 
 # The selector's list: the journal shown sits over the box, the other one
 # above or below it (the row that is white, not highlighted). $1 = mouse or keys.
-choose_other() {
-  click 565 34 0.8
+list_row() {  # the other journal's row once the list is up
   import -window root "$work/list.png"
-  local row="" y
+  local y
   for y in 16 48; do
-    [ "$(convert "$work/list.png" -format "%[pixel:p{640,$y}]" info:)" = "srgb(255,255,255)" ] && row=$y
+    [ "$(convert "$work/list.png" -format "%[pixel:p{640,$y}]" info:)" = "srgb(255,255,255)" ] && { row=$y; return 0; }
   done
-  [ -n "$row" ] || fail "the selector's list shows no other journal"
+  return 1
+}
+choose_other() {
+  click 565 34 0.3
+  row=""
+  until_true 10 list_row || fail "the selector's list shows no other journal"
   if [ "$1" = mouse ]; then
     click 600 "$row" 1
   else
@@ -175,9 +191,19 @@ fi
 step="the password"
 click 17 8; click 86 299; window "Change Password"
 xdotool key Tab; typed "$password"; xdotool key Tab; typed "$password"; xdotool key Return
-sleep 4; xdotool key Return; sleep 2
-# The password's page, offered once it is set.
-if shown "Quillory Print Preview"; then xdotool key Escape; gone "Quillory Print Preview"; fi
+# The box that says it is set (the dialog's title, a box's height), then
+# the password's page, offered once it is set.
+told() {
+  local w
+  for w in $(xdotool search --onlyvisible --name '^Change Password' 2> /dev/null); do
+    [ "$(xdotool getwindowgeometry "$w" | sed -n 's/.*Geometry: [0-9]*x\([0-9]*\).*/\1/p')" -lt 150 ] && return 0
+  done
+  return 1
+}
+until_true 60 told || fail "no word that the password is set"
+xdotool key Return
+if until_true 10 shown "Quillory Print Preview"; then xdotool key Escape; gone "Quillory Print Preview"; fi
+gone "Change Password"
 
 step="the long entry"
 click 300 300 0.4; xdotool key ctrl+a Delete
@@ -213,6 +239,9 @@ work_round() {
   [ -s "$home/Documents/document.pdf" ] || fail "nothing printed"
   sleep 2
 }
+
+# Locked: the password has gone from the program's memory.
+no_password() { [ "$(copies "$work/password" | awk 'NR == 1 { print $2 }')" -eq 0 ]; }
 
 open_journal() {
   xdotool key alt+o; window "Password"; typed "$password"; xdotool key Return
@@ -255,9 +284,10 @@ for route in key menu button cover idle; do
     menu) click 17 8; click 72 365 ;;
     button) click 591 92 ;;
     cover) xdotool key ctrl+h; sleep 2; xdotool key alt+l ;;
-    idle) sleep 75 ;;
+    idle) sleep 60 ;;
   esac
-  sleep 3
+  until_true 90 no_password || failed "no lock by $route"
+  sleep 2
   check_locked "$route"
   open_journal
   opened_kb=$(resident)
