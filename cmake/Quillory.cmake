@@ -9,6 +9,9 @@ function(quillory_library target)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   file(GLOB hdrs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  # The heap's wipe replaces free and realloc: only the program and the
+  # benchmarks name it, a library would bring it into every test program.
+  list(FILTER srcs EXCLUDE REGEX "/WipedHeap\\.cpp$")
   if(srcs)
     add_library(${target} STATIC ${srcs} ${hdrs})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})

@@ -105,8 +105,8 @@ TEST_F(SpellingCommandsTest, SpellCheckOfAccentedWordsChangesOnlyTheChosenOnes) 
 
 // A read-only entry is not checked: Spell Check and Thesaurus are greyed
 // with the other commands that would change it, and F7 in its window
-// starts nothing; the README says so.
-TEST_F(SpellingCommandsTest, ReadOnlyEntryGreysSpellCheckAsTheReadmeSays) {
+// starts nothing; the behaviour reference (docs/behaviour.md) says so.
+TEST_F(SpellingCommandsTest, ReadOnlyEntryGreysSpellCheckAsTheDocsSay) {
   TOpenJournal* j = World.OpenWindow("Diary", 0);
   TMainJournalWorld::TypeAtEnd(j, "some wrods here");
   World.Main->Show();
@@ -138,10 +138,10 @@ TEST_F(SpellingCommandsTest, ReadOnlyEntryGreysSpellCheckAsTheReadmeSays) {
   EXPECT_FALSE(Spell()->CheckRunning());
   EXPECT_EQ(j->Document->Text(), "some wrods here");
 
-  const std::string readme = qytest::ReadFileBytes(qytest::SourceDir() / "README.md");
-  const size_t at = readme.find("**Spelling.**");
+  const std::string readme = qytest::ReadFileBytes(qytest::SourceDir() / "docs" / "behaviour.md");
+  const size_t at = readme.find("## Spelling\n");
   ASSERT_NE(at, std::string::npos);
-  std::string spelling = readme.substr(at, readme.find("\n- **", at) - at);
+  std::string spelling = readme.substr(at, readme.find("\n## ", at + 1) - at);
   for (char& c : spelling)
     if (c == '\n') c = ' ';
   for (size_t i; (i = spelling.find("  ")) != std::string::npos;) spelling.erase(i, 1);
