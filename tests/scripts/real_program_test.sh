@@ -5,21 +5,23 @@
 # /proc/PID/mem, its windows, its files).
 #   real_program_test.sh PROGRAM OUT
 # Checks, in one session:
-#  - a journal chosen with the mouse or the keys in the selector gives the
-#    keys back to the entry (the next letter lands there);
+#  - a journal chosen in the selector, by the mouse or the keys, the other
+#    one or the one shown, gives the keys back to the entry (the next
+#    letter lands there);
 #  - after every route into Lock (Ctrl+L, the menu, the tool button, the
 #    cover's button, the idle minutes with the search window still up), a
 #    working round before each (round trips, a search across all entries
 #    that finds the long entry, two previews, a print to PDF), at most 4
-#    copies of a line of the long entry and none of the password stay in the
-#    program's memory, and the search window is gone;
+#    copies of a line of the long entry (and no more than Ctrl+L left) and
+#    none of the password stay in the program's memory, and the search
+#    window is gone;
 #  - Open after each of them leaves the program resident within twice what
 #    it took with the long entry freshly shown;
 #  - paging by Alt+N and Alt+P holds off the idle minutes' lock.
 # Screenshots of a failing step and the logs stay in OUT. Reading another
 # program's memory needs root (the program makes itself undumpable); without
-# it, or without Xvfb, openbox, xdotool, xclip or ImageMagick, the test
-# skips (exit 77).
+# it the copies are not counted; without Xvfb, openbox, xdotool, xclip or
+# ImageMagick the test skips (exit 77).
 set -uo pipefail
 
 program="$1"
@@ -31,7 +33,13 @@ out="$(cd "$out" && pwd)"
 for tool in Xvfb openbox xdotool xclip import convert python3; do
   command -v "$tool" > /dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
-[ "$(id -u)" -eq 0 ] || { echo "SKIP: reading the program's memory needs root"; exit 77; }
+# Reading the program's memory needs root (it makes itself undumpable):
+# without it the copies are not counted and the rest is checked.
+memory=1
+if [ "$(id -u)" -ne 0 ]; then
+  memory=0
+  echo "NOTE: not root, so the program's memory is not read: the copies after Lock are not counted"
+fi
 
 work="$(mktemp -d)"
 home="$work/home"
@@ -88,7 +96,8 @@ resident() { awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status"; }
 copies() { python3 "$here/memory_copies.py" "$pid" "$@"; }
 # The whole text of the entry the keys reach, through the clipboard.
 entry_text() {
-  xclip -selection clipboard -i /dev/null
+  # (Its daemon must not hold the output of the caller's $(...).)
+  xclip -selection clipboard -i /dev/null > /dev/null 2>&1
   xdotool key ctrl+a ctrl+c
   local text=""
   for _ in $(seq 50); do
@@ -207,7 +216,7 @@ gone "Change Password"
 
 step="the long entry"
 click 300 300 0.4; xdotool key ctrl+a Delete
-xclip -selection clipboard -t UTF8_STRING -i "$work/long.txt"
+xclip -selection clipboard -t UTF8_STRING -i "$work/long.txt" > /dev/null 2>&1
 sleep 0.5; xdotool key ctrl+v; sleep 3
 for _ in $(seq 60); do
   before=$(resident); sleep 1
@@ -215,7 +224,7 @@ for _ in $(seq 60); do
 done
 xdotool key ctrl+s; sleep 1
 xdotool key alt+n; sleep 1.5; typed "A short day."; xdotool key ctrl+s; sleep 1; xdotool key alt+p; sleep 2
-[ "$(copies "$work/line" | awk '{ print $2 }')" -gt 0 ] || fail "the long entry is not in the program"
+[ "$memory" = 0 ] || [ "$(copies "$work/line" | awk '{ print $2 }')" -gt 0 ] || fail "the long entry is not in the program"
 shown_kb=$(resident)
 echo "resident with the long entry shown: $shown_kb kB"
 
@@ -241,7 +250,11 @@ work_round() {
 }
 
 # Locked: the password has gone from the program's memory.
-no_password() { [ "$(copies "$work/password" | awk 'NR == 1 { print $2 }')" -eq 0 ]; }
+# (Unread, a few seconds.)
+no_password() {
+  if [ "$memory" = 0 ]; then sleep 5; return 0; fi
+  [ "$(copies "$work/password" | awk 'NR == 1 { print $2 }')" -eq 0 ]
+}
 
 open_journal() {
   xdotool key alt+o; window "Password"; typed "$password"; xdotool key Return
@@ -253,8 +266,21 @@ open_journal() {
 key_copies=""
 check_locked() {
   local line pw n
-  line=$(copies "$work/line" | head -1)
-  pw=$(copies "$work/password" | head -1)
+  if [ "$memory" = 0 ]; then
+    echo "after Lock by $1: resident $(resident) kB"
+    ! shown "Advanced Find" || failed "the search window stays up after Lock by $1"
+    return
+  fi
+  # Counted once the count holds still: what a worker the lock stopped
+  # was still letting go is not what stays.
+  local before=""
+  for _ in $(seq 10); do
+    line=$(copies "$work/line" 2> /dev/null | head -1)
+    [ "$line" = "$before" ] && break
+    before="$line"
+    sleep 2
+  done
+  pw=$(copies "$work/password" 2> /dev/null | head -1)
   n=$(awk '{ print $2 }' <<< "$line")
   echo "after Lock by $1: line $(cut -d' ' -f2- <<< "$line"); password $(cut -d' ' -f2- <<< "$pw"); resident $(resident) kB"
   [ -n "$key_copies" ] || key_copies=$n
@@ -284,7 +310,7 @@ for route in key menu button cover idle; do
     menu) click 17 8; click 72 365 ;;
     button) click 591 92 ;;
     cover) xdotool key ctrl+h; sleep 2; xdotool key alt+l ;;
-    idle) sleep 60 ;;
+    idle) sleep 60; [ "$memory" = 1 ] || sleep 15 ;;
   esac
   until_true 90 no_password || failed "no lock by $route"
   sleep 2
