@@ -495,7 +495,6 @@ TformQuilloryEditor::TformQuilloryEditor(TComponent* AOwner, TOpenJournal* journ
       key = 0;
   };
   OnKeyUp = lockKey;
-  OnKeyPress = [](TObject*, char16_t&) { LastActivityTime = Now(); };
   QuilloryText->OnMouseMove = [](TObject*, TShiftState, int, int) { PointerActivity(); };
   // The font boxes' conversions; the font and colour commands put their own
   // handler in while they run and give this one back.

@@ -102,8 +102,6 @@ TformQuilloryMain::TformQuilloryMain(TComponent* AOwner) : TForm(AOwner) {
   OnResize = [this](TObject* s) { FormResize(s); };
   OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
   OnDestroy = [this](TObject* s) { FormDestroy(s); };
-  OnKeyPress = [](TObject*, char16_t&) { LastActivityTime = Now(); };
-  OnMouseDown = [](TObject*, TMouseButton, TShiftState, int, int) { LastActivityTime = Now(); };
   OnMouseMove = [](TObject*, TShiftState, int, int) { PointerActivity(); };
 }
 

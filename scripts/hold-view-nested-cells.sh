@@ -25,6 +25,7 @@ while [ $# -gt 0 ]; do
   esac
 done
 source "$root/scripts/real-program.sh"
+source "$root/scripts/first-start.sh"
 
 window() {  # waits for a window whose title (without the program's name) starts with $1
   for _ in $(seq 150); do
@@ -37,14 +38,7 @@ window() {  # waits for a window whose title (without the program's name) starts
 click() { xdotool mousemove "$1" "$2" click 1; sleep "${3:-0.5}"; }
 editor() { import -window root -crop 1380x720+0+150 +repage "$1"; }
 
-window "CREATING NEW"; xdotool key Return
-window "Quillory Start-Up"; xdotool key Return
-window "QUILLORY"
-main="$(xdotool search --onlyvisible --name '^QUILLORY' | head -1)"
-xdotool windowsize "$main" 1400 900; xdotool windowmove "$main" 0 0; xdotool windowactivate "$main"
-sleep 1; xdotool key alt+o
-window "Welcome to Quillory"; xdotool key Return
-window "Add Journal"; xdotool type --delay 40 "My Journal"; xdotool key Return; sleep 2
+first_start "My Journal"
 
 # The clipboard holds the entry as RTF while a hidden Tk window owns it.
 python3 - "$entry" <<'PY' &

@@ -25,6 +25,7 @@ while [ $# -gt 0 ]; do
   esac
 done
 source "$root/scripts/real-program.sh"
+source "$root/scripts/first-start.sh"
 
 step=0
 shot() { step=$((step + 1)); import -window root "$out/step-$(printf %02d $step)-$1.png"; }
@@ -64,14 +65,7 @@ print() {  # Ctrl+P to the PDF file $1, chosen with the file button
   pdftoppm -png -r 100 "$1" "${1%.pdf}"
 }
 
-window "CREATING NEW"; xdotool key Return
-window "Quillory Start-Up"; xdotool key Return
-window "QUILLORY"
-main="$(xdotool search --onlyvisible --name '^QUILLORY' | head -1)"
-xdotool windowsize "$main" 1400 900; xdotool windowmove "$main" 0 0; xdotool windowactivate "$main"
-sleep 1; xdotool key alt+o
-window "Welcome to Quillory"; xdotool key Return
-window "Add Journal"; typed "My Journal"; xdotool key Return; sleep 2
+first_start "My Journal"
 click 600 400
 typed "Today I tried the tables."; xdotool key Return
 typed "A second line of the entry."; xdotool key Return

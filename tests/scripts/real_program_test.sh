@@ -27,6 +27,7 @@ set -uo pipefail
 program="$1"
 out="$2"
 here="$(cd "$(dirname "$0")" && pwd)"
+source "$here/../../scripts/first-start.sh"
 mkdir -p "$out"
 out="$(cd "$out" && pwd)"
 
@@ -142,14 +143,7 @@ open(sys.argv[1] + "/long.txt", "w").write("\n".join(lines) + "\n")
 PY
 
 step="first start"
-window "CREATING NEW"; xdotool key Return
-window "Quillory Start-Up"; xdotool key Return
-window "QUILLORY"
-main="$(xdotool search --onlyvisible --name '^QUILLORY' | head -1)"
-xdotool windowsize "$main" 1400 900; xdotool windowmove "$main" 0 0; xdotool windowactivate "$main"
-sleep 1; xdotool key alt+o
-window "Welcome to Quillory"; xdotool key Return
-window "Add Journal"; typed "Diary"; xdotool key Return; sleep 2
+first_start "Diary"
 click 48 92; window "Add Journal"; typed "Work"; xdotool key Return; sleep 2
 
 # The selector's list: the journal shown sits over the box, the other one
