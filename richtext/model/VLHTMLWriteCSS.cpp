@@ -227,7 +227,12 @@ bool TCustomVLData::SaveHTMLToStreamCSS(TStream& stream, const String& path, con
       if (!link.empty()) w.Str(link);
       const AnsiString hint = link.empty() ? FormatHint(vlhmHTML, item->Hint) : AnsiString();
       if (!hint.empty()) w.Str("<SPAN " + hint + ">");
+      // Raised and lowered text is SUP and SUB as well, for a reader that
+      // takes no style sheet (a converter); the style has raised it already.
+      const char* shift = f.VShift > 0 ? "SUP" : f.VShift < 0 ? "SUB" : nullptr;
+      if (shift) w.Str(AnsiString("<") + shift + " style=\"vertical-align: baseline; font-size: 100%;\">");
       w.Str(w.ItemText(i));
+      if (shift) w.Str(AnsiString("</") + shift + ">");
       if (!hint.empty()) w.Str("</SPAN>");
       if (!link.empty()) {
         w.Str("</A>");

@@ -229,6 +229,46 @@ bool VLOpenDocumentText(const String& fileName, TVLFileText& text) {
   return true;
 }
 
+bool VLBlanksJoinedOnRead(const String& fileName, bool openDocument) {
+  std::string xml;
+  if (openDocument) {
+    // A counted blank element with a blank beside it: the reader drops that
+    // blank.
+    if (!VLReadZipEntry(fileName, "content.xml", xml, kMaxContentBytes)) return false;
+    for (size_t at = xml.find("<text:s"); at != std::string::npos; at = xml.find("<text:s", at + 1)) {
+      const char next = at + 7 < xml.size() ? xml[at + 7] : '\0';
+      if (next != '/' && next != ' ' && next != '>') continue;
+      const size_t end = xml.find('>', at);
+      if ((at > 0 && xml[at - 1] == ' ') || (end != std::string::npos && end + 1 < xml.size() && xml[end + 1] == ' '))
+        return true;
+    }
+    return false;
+  }
+  if (!VLReadZipEntry(fileName, "word/document.xml", xml, kMaxContentBytes)) return false;
+  // The text of the paragraph read so far: a blank that starts or ends it,
+  // or one after a blank, is what the reader would drop.
+  bool started = false, blank = false;
+  for (size_t at = xml.find('<'); at != std::string::npos; at = xml.find('<', at + 1)) {
+    const size_t end = xml.find('>', at);
+    if (end == std::string::npos) break;
+    const std::string_view tag(xml.data() + at, end - at);
+    const bool paragraph = tag == "<w:p" || tag.rfind("<w:p ", 0) == 0;
+    if ((paragraph || tag == "</w:p") && blank) return true;
+    if (paragraph) started = blank = false;
+    const bool text = tag == "<w:t" || tag.rfind("<w:t ", 0) == 0;
+    if (!text || tag.back() == '/') continue;
+    const size_t close = xml.find("</w:t>", end);
+    if (close == std::string::npos) break;
+    for (size_t i = end + 1; i < close; ++i) {
+      if (xml[i] == ' ' && (blank || !started)) return true;
+      blank = xml[i] == ' ';
+      started = true;
+    }
+    at = close;
+  }
+  return false;
+}
+
 std::vector<String> VLRTFWords(TStream& rtf) {
   const Int64 position = rtf.GetPosition();
   TVLStyle style(nullptr);

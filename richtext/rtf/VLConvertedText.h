@@ -28,6 +28,11 @@ struct TVLFileText {
 // and headings, in tables at any depth; not comments, deleted text kept for
 // tracked changes, or the numbers of notes. False when it cannot be read.
 bool VLOpenDocumentText(const String& fileName, TVLFileText& text);
+// Whether the document converter's reader shortens the file's runs of
+// blanks: a Word document's paragraphs hold a run of blanks or start or end
+// with a blank (read as one blank or none); an OpenDocument file has a
+// blank beside a counted blank element (that blank is dropped).
+bool VLBlanksJoinedOnRead(const String& fileName, bool openDocument);
 // The words of RTF as the program reads it, table cells at any depth
 // included; the stream's position is kept.
 std::vector<String> VLRTFWords(TStream& rtf);

@@ -238,6 +238,7 @@ bool WritePageFilter(const String& fileName, const String& copyName, const Strin
                       "function Span(s)\n"
                       "  local class = s.classes[1]\n"
                       "  if class and class:match('^list%-form%-') then return s end\n"
+                      "  if s.attributes['data-blanks'] then return nil end\n"
                       "  if class == 'blanks' then\n"
                       "    local _, n = pandoc.utils.stringify(s.content):gsub('\\194\\160', '')\n"
                       "    return pandoc.Str(string.rep(' ', n))\n"
@@ -245,11 +246,18 @@ bool WritePageFilter(const String& fileName, const String& copyName, const Strin
                       "  if class == 'empty-paragraph' then return {} end\n"
                       "  return s.content\n"
                       "end\n"
-                      // An OpenDocument run of blanks is written as one
-                      // counted element: the converter's own reader drops a
-                      // blank written beside such an element.
+                      // A run of blanks, and blanks that start or end a
+                      // paragraph, are one counted element in an
+                      // OpenDocument copy (the converter's own reader drops
+                      // a blank written beside such an element); character
+                      // references in Markdown, whose readers take blanks
+                      // at a line's start for a code block's indent and
+                      // show a run as one; in a book, a span that keeps
+                      // them and says how many for the converter's reader.
                       "function Inlines(ils)\n"
-                      "  if not FORMAT:match('odt') and not FORMAT:match('opendocument') then return nil end\n"
+                      "  local odt = FORMAT:match('odt') or FORMAT:match('opendocument')\n"
+                      "  local md, book = FORMAT:match('markdown'), FORMAT:match('epub')\n"
+                      "  if not odt and not md and not book then return nil end\n"
                       "  local out = {}\n"
                       "  for _, il in ipairs(ils) do\n"
                       "    local prev = out[#out]\n"
@@ -264,7 +272,23 @@ bool WritePageFilter(const String& fileName, const String& copyName, const Strin
                       "      out[#out + 1] = il\n"
                       "    end\n"
                       "  end\n"
-                      "  return out\n"
+                      "  if odt then return out end\n"
+                      "  local res = {}\n"
+                      "  for i, il in ipairs(out) do\n"
+                      "    local n = il.t == 'Str' and il.text:match('^ +$') and #il.text\n"
+                      "    if not n then\n"
+                      "      res[#res + 1] = il\n"
+                      "    elseif book then\n"
+                      "      res[#res + 1] = pandoc.Span({pandoc.Str(il.text)}, pandoc.Attr('', {'blanks'},\n"
+                      "                                  {{'data-blanks', tostring(n)}, {'style', 'white-space: pre-wrap;'}}))\n"
+                      "    elseif i == 1 or i == #out then\n"
+                      "      res[#res + 1] = pandoc.RawInline('html', string.rep('&#32;', n))\n"
+                      "    else\n"
+                      "      res[#res + 1] = pandoc.Space()\n"
+                      "      if n > 1 then res[#res + 1] = pandoc.RawInline('html', string.rep('&#32;', n - 1)) end\n"
+                      "    end\n"
+                      "  end\n"
+                      "  return res\n"
                       "end\n"
                       "local function empty(b)\n"
                       "  if #b.content > 0 then\n"
@@ -580,9 +604,12 @@ local function tables(blocks)
   end
   return out
 end
+-- Our book's runs of blanks say how many they are; our web page's are
+-- no-break spaces.
 function Span(s)
   if s.classes[1] ~= 'blanks' then return nil end
-  local _, n = pandoc.utils.stringify(s.content):gsub('\194\160', '')
+  local n = tonumber(s.attributes['blanks'] or '')
+  if not n then _, n = pandoc.utils.stringify(s.content):gsub('\194\160', '') end
   return pandoc.Str(string.rep(' ', n))
 end
 -- A web page holds a run of blanks as no-break spaces beside a blank; one
@@ -594,6 +621,19 @@ local function page_blanks(s)
   if lead + trail == 0 then return nil end
   return pandoc.Str(string.rep(' ', lead) .. t .. string.rep(' ', trail))
 end
+-- Blanks a Markdown file keeps (as character references) would be one
+-- blank through a web page: they go as spans that say how many.
+local function counted_blanks(s)
+  if not s.text:find(' ') then return nil end
+  local out = {}
+  for text, blanks in s.text:gmatch('([^ ]*)( *)') do
+    if text ~= '' then out[#out + 1] = pandoc.Str(text) end
+    if blanks ~= '' then
+      out[#out + 1] = pandoc.Span({pandoc.Str(blanks)}, pandoc.Attr('', {'blanks'}, {{'blanks', tostring(#blanks)}}))
+    end
+  end
+  return out
+end
 local function anchor(b)
   local s = b.t == 'Para' and #b.content == 1 and b.content[1]
   return s and s.t == 'Span' and #s.content == 0 and s.identifier:match('%.x?html$')
@@ -603,7 +643,7 @@ function Pandoc(doc)
   doc.meta['read-from'] = nil
   for _, b in ipairs(doc.blocks) do
     if b.t == 'RawBlock' and b.format == 'html' and b.text:match('^<table') then
-      doc = pandoc.read(pandoc.write(doc, 'html'), 'html')
+      doc = pandoc.read(pandoc.write(doc:walk({Str = counted_blanks}), 'html'), 'html'):walk({Span = Span})
       break
     end
   end
@@ -1208,7 +1248,7 @@ void TVLOfficeCnvList::ImportRTF(const String& fileName, Integer index, TMemoryS
   stream.Clear();
   FOwner->ReadBy = index;
   FOwner->WordsInFile = FOwner->WordsNotRead = 0;
-  FOwner->NestedTablesLeftOut = FOwner->ListsNumberedAsOfficeSuite = false;
+  FOwner->NestedTablesLeftOut = FOwner->ListsNumberedAsOfficeSuite = FOwner->BlanksJoined = false;
   if (index < 0 || index >= Count() || GetItem(index)->ImportCommand.empty()) {
     FOwner->ErrorCode = 2;
     Abort();
@@ -1240,6 +1280,10 @@ void TVLOfficeCnvList::ImportRTF(const String& fileName, Integer index, TMemoryS
   const auto& command = GetItem(index)->ImportCommand;
   if (FOwner->OnConverting) FOwner->OnConverting(FOwner, 0);
   Integer code = 4;
+  // The document converter's Word and OpenDocument readers shorten runs of
+  // blanks: the file they read is looked at for them.
+  const bool wordReader = Mentions(command, "--from=docx"), odtReader = Mentions(command, "--from=odt");
+  bool blanksJoined = false;
   const TWorkFolder work;
   // Which lists go on from the one before, where the converter reads the
   // file itself (not the office suite's Word document of it).
@@ -1261,6 +1305,7 @@ void TVLOfficeCnvList::ImportRTF(const String& fileName, Integer index, TMemoryS
     const bool inFile = Mentions(command, "%2"), inFolder = !inFile && Mentions(command, "%3");
     const String output = work.Path() + "/stdout";
     if (code == 0) code = RunProgram(Substitute(command, names), output, *FOwner, work.Path(), work.TempFolder());
+    if (code == 0 && (wordReader || odtReader)) blanksJoined = VLBlanksJoinedOnRead(names.Foreign, odtReader);
     const String rtf = inFile ? names.Rtf : inFolder ? OnlyFileIn(names.Result) : output;
     struct stat st {};
     const bool made = !rtf.empty() && ::stat(rtf.c_str(), &st) == 0;
@@ -1283,6 +1328,7 @@ void TVLOfficeCnvList::ImportRTF(const String& fileName, Integer index, TMemoryS
     Abort();
   }
   stream.SetPosition(0);
+  FOwner->BlanksJoined = blanksJoined;
   if (checked) {
     FOwner->WordsInFile = held.Words.size();
     FOwner->WordsNotRead = VLWordsMissing(held.Words, VLRTFWords(stream));
@@ -1457,14 +1503,19 @@ String TVLOfficeConverter::NotReadText() {
                    "shows it, not with the numbers of its own list style.")
           : String();
   if (ReadBy < 0 || ReadBy >= list.Count()) return String();
-  if (WordsNotRead == 0) return renumbered.empty() ? String() : "The text was inserted." + renumbered;
+  const String blanks =
+      BlanksJoined ? String(" The converter reads runs of blanks in it as fewer blanks (blanks that start or end a "
+                            "paragraph as none).")
+                   : String();
+  if (WordsNotRead == 0)
+    return renumbered.empty() && blanks.empty() ? String() : "The text was inserted." + renumbered + blanks;
   String text = "The text was inserted, but " + std::to_string(WordsNotRead) + " of the " +
                 std::to_string(WordsInFile) + " words the file holds could not be read by the converter \"" +
                 list.GetItem(ReadBy)->Name + "\"";
   if (NestedTablesLeftOut)
     text += ": it leaves out the tables that stand in another table's cells (LibreOffice's converter reads them, "
             "where it is installed)";
-  return text + "." + renumbered;
+  return text + "." + renumbered + blanks;
 }
 
 TVLOfficeCnvList& TVLOfficeConverter::GetImportConverters() {

@@ -182,6 +182,9 @@ public:
   // The file nests a list deeper than its list style has levels for, and
   // the office suite, which numbers it 1., 2., ..., read it.
   bool ListsNumberedAsOfficeSuite = false;
+  // The file holds runs of blanks, or blanks that start or end a
+  // paragraph, and the converter that read it keeps one blank of a run.
+  bool BlanksJoined = false;
   // What the last import could not read or changed, for the user; empty
   // when it read every word as the file holds it.
   String NotReadText();

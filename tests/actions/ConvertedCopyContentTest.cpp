@@ -23,6 +23,7 @@
 #include <map>
 #include <optional>
 #include <regex>
+#include <set>
 
 namespace fs = std::filesystem;
 
@@ -310,6 +311,7 @@ std::vector<std::string> FileParagraphs(const fs::path& file) {
   std::regex paragraph;
   if (ext == ".md") {
     text = std::regex_replace(qytest::ReadFileBytes(file), std::regex("<p></p>"), "<p/>");
+    text = std::regex_replace(text, std::regex("&#32;"), " ");
     text = std::regex_replace("\n\n" + text + "\n\n", std::regex("\n\n+"), "\n\n\n");
     paragraph = std::regex("\n\n([^\n]*)(?=\n\n)");
   } else if (ext == ".docx") {
@@ -341,9 +343,9 @@ void InsertThroughImportConverter(TEditorBench& back, const fs::path& file, int 
 
 // An entry with empty paragraphs, blanks at a paragraph's start and end and
 // a doubled blank: every copy through the document converter holds each
-// paragraph with the blanks it has, no no-break space stands in for a
-// blank, and an empty paragraph stays an empty paragraph. (A book's HTML
-// writer shows a doubled blank as one, as a browser would.) The
+// paragraph with the blanks it has (Markdown as character references, a
+// book in a span that keeps them), no no-break space stands in for a
+// blank, and an empty paragraph stays an empty paragraph. The
 // OpenDocument copy inserted through the converter's own reader brings
 // every blank back.
 TEST(ConvertedCopyContent, PandocCopiesKeepBlanksAndEmptyParagraphsAsTyped) {
@@ -366,9 +368,7 @@ TEST(ConvertedCopyContent, PandocCopiesKeepBlanksAndEmptyParagraphsAsTyped) {
     const fs::path copy = dir / ("copy" + mask.substr(1));
     ASSERT_TRUE(SaveCopy(b, copy, ffeOfficeConverters, i));
     ++checked;
-    std::vector<std::string> expected = entry;
-    if (copy.extension() == ".epub") expected.back() = "four five";
-    EXPECT_EQ(FileParagraphs(copy), expected);
+    EXPECT_EQ(FileParagraphs(copy), entry);
     EXPECT_EQ(TextOf(copy).find("\xC2\xA0"), std::string::npos);
     if (copy.extension() != ".odt") continue;
     TEditorBench back;
@@ -703,8 +703,8 @@ void AsTheEntryEditor(TVellumEdit* edit) {
 // right, centred and justified, indented and spaced; lower-case Roman under
 // a bullet), subscripts and a
 // superscript, a line break, Symbol font text, a typed "&amp;", a "|" that
-// starts a paragraph, runs of blanks, and a table whose cell holds a
-// bulleted and a numbered list.
+// starts a paragraph, runs of blanks, one paragraph that starts with
+// blanks, and a table whose cell holds a bulleted and a numbered list.
 const char kListsEntry[] =
     "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset2 Symbol;}}{\\*\\listtable"
     "{\\list{\\listlevel\\levelnfc1\\levelstartat1{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\li720\\fi-360}"
@@ -725,6 +725,8 @@ const char kListsEntry[] =
     "\\pard alpha\\line beta gamma\\par"
     "\\pard Greek {\\f1 wSmy} letters, fish &amp; chips, and  two   blanks.\\par"
     "\\pard | a bar first\\par"
+    "\\pard     {\\b Bold text.} after four blanks\\par\\pard E = mc{\\super 2}, {\\b H{\\sub 2}O}\\par"
+    "\\pard a  two   three    four\\par"
     "\\pard\\ls1\\ilvl0\\ql Align left\\par\\pard\\qc\\li1440\\sb240 A paragraph between.\\par"
     "\\pard\\ls1\\ilvl0\\qr Align right\\par\\pard\\qj\\ri720\\sb120 Another paragraph between.\\par"
     "\\pard\\ls1\\ilvl0 Third item\\par\\pard\\ls1\\ilvl0 Fourth item\\par"
@@ -819,6 +821,61 @@ std::vector<std::string> Shown(TCustomVLData& data, bool structure) {
   return out;
 }
 
+// The lines of data a reader sees more in than their words: those that
+// hold a run of blanks or start with a blank or a mark, or hold raised or
+// lowered text (with shifts, written "^(..)", "_(..)"), each as its text;
+// or every line.
+enum class TLines { Marked, MarkedOrShifted, Every };
+void Looks(TCustomVLData& data, std::vector<std::string>& out, bool shifts, TLines lines) {
+  std::string line;
+  bool shifted = false;
+  const auto end = [&] {
+    const bool mark = !line.empty() && !std::isalnum(static_cast<unsigned char>(line[0])) && !(line[0] & 0x80);
+    if (shifted || mark || line.find("  ") != std::string::npos || (lines == TLines::Every && !line.empty()))
+      out.push_back(line);
+    line.clear();
+    shifted = false;
+  };
+  for (Integer i = 0; i < data.GetItemCount(); ++i) {
+    TCustomVLItemInfo* item = data.GetItem(i);
+    if (!item->GetSameAsPrev()) end();
+    if (auto* table = dynamic_cast<TVLTableItemInfo*>(item)) {
+      for (Integer r = 0; r < table->RowCount(); ++r)
+        for (Integer c = 0; c < table->ColCount(); ++c)
+          if (TVLTableCellData* cell = table->GetCell(r, c)) Looks(*cell, out, shifts, lines);
+      continue;
+    }
+    if (item->StyleNo < 0) continue;
+    const Integer actual = data.GetItemActualStyle(item);
+    const TFontInfo& font = *data.GetStyle()->TextStyles->Items(actual);
+    const std::string text =
+        WideToUtf8(VLSymbolFontText(data.GetItemTextA(i), item->IsUnicode(), font.FontName, data.GetStyleCodePage(actual)));
+    const bool shift = shifts && font.VShift != 0 && !text.empty();
+    shifted = shifted || (lines == TLines::MarkedOrShifted && font.VShift != 0);
+    line += shift ? (font.VShift > 0 ? "^(" : "_(") + text + ")" : text;
+  }
+  end();
+}
+
+// The looks of entry not among back, each as often as it is missing, and
+// the kinds of change those are: "raised or lowered" where the line is
+// there with its text level, else "blanks".
+std::pair<std::vector<std::string>, std::set<std::string>> ChangedLooks(TCustomVLData& entry, TCustomVLData& back,
+                                                                        bool shifts) {
+  std::vector<std::string> was, is, level;
+  const TLines lines = shifts ? TLines::MarkedOrShifted : TLines::Marked;
+  Looks(entry, was, shifts, lines);
+  Looks(back, is, shifts, lines);
+  Looks(back, level, false, TLines::Every);
+  const std::vector<std::string> missing = MissingWords(was, is);
+  std::set<std::string> kinds;
+  for (const std::string& m : missing) {
+    const std::string flat = std::regex_replace(m, std::regex("[\\^_]\\(([^)]*)\\)"), "$1");
+    kinds.insert(std::find(level.begin(), level.end(), flat) != level.end() ? "raised or lowered" : "blanks");
+  }
+  return {missing, kinds};
+}
+
 // The list numbers "a)" and "(a)" of tokens as "a.".
 std::vector<std::string> WithoutParentheses(std::vector<std::string> tokens) {
   const std::regex form("^\\(?([0-9A-Za-z]{1,4})\\)$");
@@ -853,7 +910,7 @@ class ConvertedCopyRoutes : public ::testing::TestWithParam<int> {};
 TEST_P(ConvertedCopyRoutes, EveryImportRouteBringsBackWhatTheEntryShowsOrTellsWhatChanged) {
   qytest::TempDir dir;
   qytest::WriteFileBytes(dir / "lists.rtf", kListsEntry);
-  std::string table = "converters | depth | copy | inserted through | words and numbers | told\n";
+  std::string table = "converters | depth | copy | inserted through | words and numbers | blanks and shifts | told\n";
   int pairs = 0;
   for (const bool office : {true, false}) {
     std::optional<TPandocAloneOnPath> alone;
@@ -931,11 +988,26 @@ TEST_P(ConvertedCopyRoutes, EveryImportRouteBringsBackWhatTheEntryShowsOrTellsWh
           if (changed.empty() && !flat && ListItems(*back.Edit->VLData()) != ListItems(*b.Edit->VLData()))
             changed = std::to_string(ListItems(*back.Edit->VLData())) + " list items of " +
                       std::to_string(ListItems(*b.Edit->VLData()));
-          if (changed.empty()) EXPECT_TRUE(told.empty()) << told.front();
-          else EXPECT_FALSE(told.empty()) << "changed without a word, " << changed;
+          // Runs of blanks, blanks and marks that start a line, raised and
+          // lowered text (a text file has no shifts): each change is told
+          // by name.
+          const auto [looks, kinds] = ChangedLooks(*b.Edit->VLData(), *back.Edit->VLData(), !flat);
+          for (const std::string& kind : kinds) {
+            const std::string named = kind == "blanks" ? "blank" : "raised";
+            EXPECT_TRUE(std::any_of(told.begin(), told.end(),
+                                    [&](const std::string& t) { return t.find(named) != std::string::npos; }))
+                << kind << " changed without a word: " << looks.front();
+          }
+          if (changed.empty() && looks.empty()) {
+            EXPECT_TRUE(told.empty()) << told.front();
+          } else if (!changed.empty()) {
+            EXPECT_FALSE(told.empty()) << "changed without a word, " << changed;
+          }
           ++pairs;
+          std::string lookChange;
+          for (const std::string& l : looks) lookChange += (lookChange.empty() ? "" : ", ") + ("\"" + l + "\"");
           table += where + " | " + name + " | " + (changed.empty() ? "as shown" : changed) + " | " +
-                   (told.empty() ? "-" : told.front()) + "\n";
+                   (looks.empty() ? "as shown" : lookChange) + " | " + (told.empty() ? "-" : told.front()) + "\n";
         }
       }
     }
