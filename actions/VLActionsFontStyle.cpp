@@ -1,13 +1,40 @@
 #include "actions/VLActionsFontStyle.h"
 
+#include "richtext/table/VLTable.h"
+#include "richtext/view/VLFormattedData.h"
+
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 
 namespace {
 TFontInfo* CurrentStyle(TVLActionEditor* editor) {
   TVLStyle* sheet = editor ? editor->GetStyle() : nullptr;
   return sheet ? sheet->TextStyles->Items(editor->GetCurTextStyleNo()) : nullptr;
+}
+
+// Whether Test holds for the letters a toggle changes: those of the cells
+// selected in the caret's editor (the check mark shows what the command
+// would turn), else the current text style.
+bool LettersAre(TVLActionEditor* editor, TVLActionEditor* caretEditor, const std::function<bool(const TFontInfo&)>& Test) {
+  TFontInfos& styles = *editor->GetStyle()->TextStyles;
+  auto* data = caretEditor ? dynamic_cast<TCustomVLFormattedData*>(caretEditor->GetVLData()) : nullptr;
+  auto* table = data ? dynamic_cast<TVLTableItemInfo*>(data->ActiveItem.Get()) : nullptr;
+  if (!table || !table->CellsSelected()) return Test(*CurrentStyle(editor));
+  bool any = false;
+  for (Integer r = 0; r < table->RowCount(); ++r)
+    for (Integer c = 0; c < table->Rows.GetRow(r)->Count(); ++c) {
+      TVLTableCellData* cell = table->GetCell(r, c);
+      if (!cell || !table->IsCellSelected(r, c)) continue;
+      for (Integer i = 0; i < cell->GetItemCount(); ++i) {
+        const Integer no = cell->GetItem(i)->StyleNo;
+        if (no < 0 || no >= styles.Count()) continue;
+        any = true;
+        if (!Test(*styles.Items(no))) return false;
+      }
+    }
+  return any;
 }
 
 Integer RoundedPercent(Integer size, Integer factor) {
@@ -29,7 +56,8 @@ void TvlActionFontStyle::UpdateTarget(TObject* Target) {
     TVLActionEditor* editor = GetControl(Target);
     bool enabled = StandardEnabled() && editor && editor->GetStyle();
     SetEnabled(enabled);
-    SetChecked(enabled && CurrentStyle(editor)->Style.Contains(FFontStyle));
+    SetChecked(enabled && LettersAre(editor, GetCaretEditor(Target),
+                                     [this](const TFontInfo& f) { return f.Style.Contains(FFontStyle); }));
   } catch (...) {
     SetEnabled(false);
   }
@@ -70,7 +98,8 @@ void TvlActionFontStyleEx::UpdateTarget(TObject* Target) {
     TVLActionEditor* editor = GetControl(Target);
     bool enabled = StandardEnabled() && editor && editor->GetStyle();
     SetEnabled(enabled);
-    SetChecked(enabled && CurrentStyle(editor)->StyleEx.Contains(FStyleEx));
+    SetChecked(enabled && LettersAre(editor, GetCaretEditor(Target),
+                                     [this](const TFontInfo& f) { return f.StyleEx.Contains(FStyleEx); }));
   } catch (...) {
     SetEnabled(false);
   }

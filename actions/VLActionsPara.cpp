@@ -1,7 +1,12 @@
 #include "actions/VLActionsPara.h"
 
+#include "richtext/table/VLTable.h"
+#include "richtext/view/VLFormattedData.h"
+
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <vector>
 
 void ConvertParaStyleThrough(TObject* Action, TVLActionEditor* Sender, Integer StyleNo, Integer& NewStyleNo,
                              const std::function<void(TVLActionEditor*, TParaInfo&, Integer)>& Step) {
@@ -38,6 +43,40 @@ void WithParaConversion(TVLActionEditor* Editor, const TVLActionStyleConversionE
 }
 }  // namespace
 
+namespace {
+// The paragraph styles of the cells selected in Editor's document, in
+// reading order (empty when no cells are selected there).
+std::vector<Integer> SelectedCellsParaStyles(TVLActionEditor* Editor) {
+  std::vector<Integer> styles;
+  auto* data = Editor ? dynamic_cast<TCustomVLFormattedData*>(Editor->GetVLData()) : nullptr;
+  auto* table = data ? dynamic_cast<TVLTableItemInfo*>(data->ActiveItem.Get()) : nullptr;
+  if (!table || !table->CellsSelected()) return styles;
+  for (Integer r = 0; r < table->RowCount(); ++r)
+    for (Integer c = 0; c < table->Rows.GetRow(r)->Count(); ++c) {
+      TVLTableCellData* cell = table->GetCell(r, c);
+      if (!cell || !table->IsCellSelected(r, c)) continue;
+      for (Integer i = 0; i < cell->GetItemCount(); ++i)
+        if (i == 0 || cell->GetItem(i)->IsParaStart()) styles.push_back(cell->GetItem(i)->ParaNo);
+    }
+  return styles;
+}
+
+// Whether Test holds for the paragraphs a paragraph command changes: those
+// of the cells selected in the caret's editor (the check mark shows what the
+// command would turn), else the caret's one.
+bool ParagraphsAre(TvlAction& Action, TObject* Target, const std::function<bool(const TParaInfo&)>& Test) {
+  TVLActionEditor* editor = Action.GetControl(Target);
+  TVLStyle* sheet = editor ? editor->GetStyle() : nullptr;
+  if (!sheet) throw EInvalidOperation("The editor has no style sheet");
+  TParaInfos& styles = *sheet->ParaStyles;
+  std::vector<Integer> paras = SelectedCellsParaStyles(Action.GetCaretEditor(Target));
+  if (paras.empty()) paras.push_back(editor->GetCurParaStyleNo());
+  for (const Integer no : paras)
+    if (no < 0 || no >= styles.Count() || !Test(*styles.Items(no))) return false;
+  return true;
+}
+}  // namespace
+
 TvlActionParaStyles::TvlActionParaStyles(TComponent* AOwner) : TvlAction(AOwner) { MessageID = 77; }
 
 void TvlActionParaStyles::ApplyParaConversion(TVLActionEditor* Editor, Integer UserData) {
@@ -69,7 +108,7 @@ TvlActionWordWrap::TvlActionWordWrap(TComponent* AOwner) : TvlActionParaStyles(A
 
 void TvlActionWordWrap::UpdateTarget(TObject* Target) {
   try {
-    SetChecked(!CurrentParaStyle(Target)->Options.Contains(vlpaoNoWrap));
+    SetChecked(ParagraphsAre(*this, Target, [](const TParaInfo& p) { return !p.Options.Contains(vlpaoNoWrap); }));
     SetEnabled(StandardEnabled());
   } catch (...) {
     SetEnabled(false);
@@ -91,7 +130,7 @@ TvlActionAlignment::TvlActionAlignment(TComponent* AOwner, TVLAlignment Value, W
 
 void TvlActionAlignment::UpdateTarget(TObject* Target) {
   try {
-    SetChecked(CurrentParaStyle(Target)->Alignment == Alignment);
+    SetChecked(ParagraphsAre(*this, Target, [this](const TParaInfo& p) { return p.Alignment == Alignment; }));
     SetEnabled(StandardEnabled());
   } catch (...) {
     SetEnabled(false);
@@ -111,8 +150,9 @@ TvlActionLineSpacing::TvlActionLineSpacing(TComponent* AOwner, Integer Spacing, 
 void TvlActionLineSpacing::UpdateTarget(TObject* Target) {
   try {
     SetEnabled(StandardEnabled());
-    TParaInfo* p = CurrentParaStyle(Target);
-    SetChecked(p->LineSpacing == LineSpacing && p->LineSpacingType == vllsPercent);
+    SetChecked(ParagraphsAre(*this, Target, [this](const TParaInfo& p) {
+      return p.LineSpacing == LineSpacing && p.LineSpacingType == vllsPercent;
+    }));
   } catch (...) {
     SetEnabled(false);
   }
@@ -193,7 +233,10 @@ TvlActionParaColor::TvlActionParaColor(TComponent* AOwner) : TvlActionParaCustom
 
 TColor TvlActionParaColor::GetCurrentColor(TVLActionEditor* Editor) {
   TVLStyle* sheet = Editor->GetStyle();
-  return sheet ? sheet->ParaStyles->Items(Editor->GetCurParaStyleNo())->Background.Color : clNone;
+  if (!sheet) return clNone;
+  const std::vector<Integer> cells = SelectedCellsParaStyles(Editor->GetInnermostEditor());
+  const Integer no = cells.empty() ? Editor->GetCurParaStyleNo() : cells.front();
+  return no >= 0 && no < sheet->ParaStyles->Count() ? sheet->ParaStyles->Items(no)->Background.Color : clNone;
 }
 
 void TvlActionParaColor::ApplyColorToParaStyle(TVLActionEditor*, TParaInfo& ParaInfo, Integer, Integer) {

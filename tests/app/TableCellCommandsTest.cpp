@@ -74,6 +74,15 @@ String StyleName(TCustomVellumEdit* e, Integer itemNo) {
   return e->GetStyle()->TextStyles->Items(item->StyleNo)->StyleName;
 }
 
+TMenuItem* MenuItemNamed(TMenuItem* menu, const char* actionName) {
+  for (int k = 0; menu && k < menu->Count(); ++k) {
+    TMenuItem* item = menu->Items(k);
+    if (item->GetAction() && item->GetAction()->GetName() == actionName) return item;
+    if (TMenuItem* inner = MenuItemNamed(item, actionName)) return inner;
+  }
+  return nullptr;
+}
+
 String ParaName(TCustomVellumEdit* e, Integer itemNo) {
   return e->GetStyle()->ParaStyles->Items(e->GetItem(itemNo)->ParaNo)->StyleName;
 }
@@ -347,6 +356,115 @@ TEST(TableCellCommands, TheFontAndStyleBoxesChangeTheSelectionInACell) {
     EXPECT_NE(w.Shown().find("in4 end"), std::string::npos) << w.Shown();
     EXPECT_TRUE(w.Boxes.Shown.empty());
   }
+}
+
+// The commands that show a check mark, given twice in the entry's text, in
+// a cell at depths 1 to 3, or over cells selected by Table > Select Cell
+// (or all cells of the table): each turns the paragraphs (the letters) it
+// is given for both ways, and the menu's check mark shows their state after
+// every step.
+TEST(TableCellCommands, ACheckedCommandTurnsBothWaysAndShowsTheStateOfWhatItChanges) {
+  enum TWhere { Text, Cell, SelectedCell, AllCells };
+  struct TCommand {
+    const char* first;   // given first: turns the state on (off for Word Wrap)
+    const char* second;  // given then: turns it back
+    bool onAtStart;      // the first command's check mark before any step
+    std::function<bool(const TParaInfo&, const TFontInfo&)> firstState;
+  };
+  const TCommand commands[] = {
+      {"vlActionWordWrap", "vlActionWordWrap", true,
+       [](const TParaInfo& p, const TFontInfo&) { return !p.Options.Contains(vlpaoNoWrap); }},
+      {"vlActionAlignCenter", "vlActionAlignLeft", false,
+       [](const TParaInfo& p, const TFontInfo&) { return p.Alignment == vlaCenter; }},
+      {"vlActionLineSpacing200", "vlActionLineSpacing100", false,
+       [](const TParaInfo& p, const TFontInfo&) { return p.LineSpacing == 200; }},
+      {"vlActionFontBold", "vlActionFontBold", false,
+       [](const TParaInfo&, const TFontInfo& f) { return f.Style.Contains(fsBold); }},
+  };
+  for (const TCommand& k : commands)
+    for (const auto& [where, depth] : std::vector<std::pair<TWhere, int>>{
+             {Text, 0}, {Cell, 1}, {Cell, 2}, {Cell, 3}, {SelectedCell, 1}, {SelectedCell, 2}, {SelectedCell, 3},
+             {AllCells, 1}, {AllCells, 3}}) {
+      SCOPED_TRACE(std::string(k.first) + ", " + std::to_string(where) + " at depth " + std::to_string(depth));
+      TCellWindow w;
+      if (where == Text) {
+        ASSERT_TRUE(w.Type("some words"));
+        ASSERT_TRUE(w.Key(Qt::Key_Home));
+        ASSERT_TRUE(w.Key(Qt::Key_End, Qt::ShiftModifier));
+      } else {
+        ASSERT_TRUE(w.Tables(depth, false));
+        if (where == Cell) {
+          ASSERT_TRUE(w.Key(Qt::Key_Home));
+          ASSERT_TRUE(w.Key(Qt::Key_End, Qt::ShiftModifier));
+        }
+        if (where == SelectedCell) {
+          ASSERT_TRUE(w.Menu("vlActionTableSelectCell"));
+        }
+        if (where == AllCells) {
+          ASSERT_TRUE(w.SelectAllCells(depth));
+        }
+      }
+      TCustomVellumEdit* holder = where == Text ? w.Edit() : w.Holder(depth);
+      TVLTableItemInfo* table = where == Text ? nullptr : w.InnerTable(depth);
+      if (where == SelectedCell || where == AllCells) {
+        ASSERT_TRUE(table && table->CellsSelected());
+      }
+      // Whether every paragraph (and its letters) the command changes has
+      // the first command's state.
+      const auto state = [&]() -> bool {
+        TVLStyle& sheet = *w.Edit()->GetStyle();
+        const auto data = [&](TCustomVLData& d) {
+          for (Integer i = 0; i < d.GetItemCount(); ++i) {
+            TCustomVLItemInfo* item = d.GetItem(i);
+            if (item->StyleNo < 0 || d.GetItemTextA(i).empty()) continue;
+            if (!k.firstState(*sheet.ParaStyles->Items(item->ParaNo), *sheet.TextStyles->Items(item->StyleNo)))
+              return false;
+          }
+          return true;
+        };
+        if (where == Text || where == Cell) {
+          TCustomVellumEdit* e = w.Innermost();
+          TVLEditVLData& d = *e->EditData();
+          const Integer i = d.GetCaretItemNo();
+          return k.firstState(*sheet.ParaStyles->Items(d.GetItem(i)->ParaNo),
+                              *sheet.TextStyles->Items(d.GetItem(i)->StyleNo));
+        }
+        bool all = true;
+        for (Integer r = 0; r < table->RowCount(); ++r)
+          for (Integer c = 0; c < table->ColCount(); ++c)
+            if (table->IsCellSelected(r, c) && table->GetCell(r, c)) all = all && data(*table->GetCell(r, c));
+        return all;
+      };
+      const auto checked = [&](const char* name) {
+        TMenuItem* item = MenuItemNamed(w.Main->MainMenu->Items(), name);
+        if (!item || !item->GetAction()) return false;
+        item->GetAction()->Update();
+        return item->Handle()->isChecked();
+      };
+      ASSERT_EQ(checked(k.first), k.onAtStart);
+      ASSERT_EQ(state(), k.onAtStart);
+      for (int i = 0; i < 4; ++i) {
+        const char* step = i % 2 == 0 ? k.first : k.second;
+        SCOPED_TRACE(step);
+        const bool expected = (i % 2 == 0) != k.onAtStart;
+        TMenuItem* item = MenuItemNamed(w.Main->MainMenu->Items(), step);
+        ASSERT_TRUE(item);
+        item->Click();
+        ASSERT_TRUE(w.Settle());
+        EXPECT_EQ(state(), expected) << w.Shown();
+        EXPECT_EQ(checked(k.first), expected) << "the check mark";
+        if (std::strcmp(k.first, k.second) != 0) {
+          EXPECT_EQ(checked(k.second), !expected) << "the other's check mark";
+        }
+        if (table) {
+          EXPECT_EQ(w.Holder(depth), holder);
+        }
+        if (where == SelectedCell || where == AllCells) {
+          EXPECT_TRUE(table->CellsSelected());
+        }
+      }
+      EXPECT_TRUE(w.Boxes.Shown.empty());
+    }
 }
 
 // A word double-clicked in a cell keeps Copy and Cut enabled after its
