@@ -4,6 +4,7 @@
 #include "platform/base/Streams.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -216,11 +217,11 @@ constexpr TLBRange LBRanges[] = {
     {0x0000, 0x0008, lbCM}, {0x0009, 0x0009, lbBA}, {0x000A, 0x000D, lbBA},
     {0x000E, 0x001F, lbCM}, {0x0021, 0x0021, lbEX}, {0x0022, 0x0022, lbQU},
     {0x0024, 0x0024, lbPR}, {0x0025, 0x0025, lbPO}, {0x0027, 0x0027, lbQU},
-    {0x0028, 0x0028, lbOP}, {0x0029, 0x0029, lbCL}, {0x002B, 0x002B, lbPR},
+    {0x0028, 0x0028, lbOP}, {0x0029, 0x0029, lbCP}, {0x002B, 0x002B, lbPR},
     {0x002C, 0x002C, lbIS}, {0x002D, 0x002D, lbHY}, {0x002E, 0x002E, lbIS},
     {0x002F, 0x002F, lbSY}, {0x0030, 0x0039, lbNU}, {0x003A, 0x003B, lbIS},
     {0x003F, 0x003F, lbEX}, {0x005B, 0x005B, lbOP}, {0x005C, 0x005C, lbPR},
-    {0x005D, 0x005D, lbCL}, {0x007B, 0x007B, lbOP}, {0x007C, 0x007C, lbBA},
+    {0x005D, 0x005D, lbCP}, {0x007B, 0x007B, lbOP}, {0x007C, 0x007C, lbBA},
     {0x007D, 0x007D, lbCL}, {0x007F, 0x009F, lbCM}, {0x00A0, 0x00A0, lbGL},
     {0x00A1, 0x00A1, lbOP}, {0x00A2, 0x00A2, lbPO}, {0x00A3, 0x00A5, lbPR},
     {0x00AB, 0x00AB, lbQU}, {0x00AD, 0x00AD, lbBA}, {0x00B0, 0x00B0, lbPO},
@@ -288,35 +289,51 @@ constexpr TLBRange LBRanges[] = {
     {0xFFE5, 0xFFE6, lbPR},
 };
 
-// Rows: the class before; columns: the class after. 0 break, 1 break only
-// when a space follows, 2 no break. (A full stop or comma before a letter
-// holds to it, as in "text.Łódź": no break without a space.)
-constexpr Byte LBPairs[20][20] = {
-    {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 1},
-    {0, 2, 1, 1, 2, 2, 2, 2, 0, 1, 0, 0, 0, 0, 1, 1, 0, 0, 2, 1},
-    {2, 2, 1, 1, 1, 2, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 1},
-    {1, 2, 1, 1, 1, 2, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 1},
-    {0, 2, 1, 1, 1, 2, 2, 2, 0, 0, 0, 0, 0, 0, 1, 1, 0, 0, 2, 1},
-    {0, 2, 1, 1, 1, 2, 2, 2, 0, 0, 0, 0, 0, 0, 1, 1, 0, 0, 2, 1},
-    {0, 2, 1, 1, 1, 2, 2, 2, 0, 0, 1, 0, 0, 0, 1, 1, 0, 0, 2, 1},
-    {0, 2, 1, 1, 1, 2, 2, 2, 0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 2, 1},
-    {1, 2, 1, 1, 1, 2, 2, 2, 0, 0, 1, 1, 1, 0, 1, 1, 0, 0, 2, 1},
-    {0, 2, 1, 1, 1, 2, 2, 2, 0, 0, 0, 0, 0, 0, 1, 1, 0, 0, 2, 1},
-    {0, 2, 1, 1, 1, 2, 2, 2, 0, 1, 1, 1, 0, 1, 1, 1, 0, 0, 2, 1},
-    {0, 2, 1, 1, 1, 2, 2, 2, 0, 0, 1, 1, 0, 1, 1, 1, 0, 0, 2, 1},
-    {0, 2, 1, 1, 1, 2, 2, 2, 0, 1, 0, 0, 0, 1, 1, 1, 0, 0, 2, 1},
-    {0, 2, 1, 1, 1, 2, 2, 2, 0, 0, 0, 0, 0, 1, 1, 1, 0, 0, 2, 1},
-    {0, 2, 1, 1, 1, 2, 2, 2, 0, 0, 0, 0, 0, 0, 1, 1, 0, 0, 2, 1},
-    {0, 2, 1, 1, 1, 2, 2, 2, 0, 0, 0, 0, 0, 0, 1, 1, 0, 0, 2, 1},
-    {1, 2, 1, 1, 1, 2, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 1},
-    {0, 2, 1, 1, 1, 2, 2, 2, 0, 0, 0, 0, 0, 0, 1, 1, 0, 2, 2, 1},
-    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 1},
-    {0, 2, 1, 1, 1, 2, 2, 2, 0, 0, 1, 1, 0, 1, 1, 1, 0, 0, 2, 1},
+// Rows: the class before; columns: the class after (in the enumeration's
+// order). 0 break, 1 break only when a space follows, 2 no break. A full
+// stop or comma before a letter holds to it, as in "text.Łódź"; so do a
+// closing parenthesis or bracket and a percent sign ("(paren)thesis",
+// "50%off") and the letter before an opening one ("word(s)").
+constexpr Byte LBPairs[21][21] = {
+    {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2},  // OP
+    {0, 2, 1, 1, 2, 2, 2, 2, 1, 1, 0, 0, 0, 1, 1, 1, 0, 0, 2, 1, 2},  // CL
+    {2, 2, 1, 1, 1, 2, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 1, 2},  // QU
+    {1, 2, 1, 1, 1, 2, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 1, 2},  // GL
+    {0, 2, 1, 1, 1, 2, 2, 2, 0, 0, 0, 0, 0, 1, 1, 1, 0, 0, 2, 1, 2},  // NS
+    {0, 2, 1, 1, 1, 2, 2, 2, 0, 0, 0, 0, 0, 1, 1, 1, 0, 0, 2, 1, 2},  // EX
+    {0, 2, 1, 1, 1, 2, 2, 2, 0, 0, 1, 0, 0, 1, 1, 1, 0, 0, 2, 1, 2},  // SY
+    {0, 2, 1, 1, 1, 2, 2, 2, 0, 0, 1, 1, 0, 1, 1, 1, 0, 0, 2, 1, 2},  // IS
+    {1, 2, 1, 1, 1, 2, 2, 2, 0, 0, 1, 1, 1, 1, 1, 1, 0, 0, 2, 1, 2},  // PR
+    {1, 2, 1, 1, 1, 2, 2, 2, 0, 0, 1, 1, 0, 1, 1, 1, 0, 0, 2, 1, 2},  // PO
+    {1, 2, 1, 1, 1, 2, 2, 2, 1, 1, 1, 1, 0, 1, 1, 1, 0, 0, 2, 1, 2},  // NU
+    {1, 2, 1, 1, 1, 2, 2, 2, 1, 1, 1, 1, 0, 1, 1, 1, 0, 0, 2, 1, 2},  // AL
+    {0, 2, 1, 1, 1, 2, 2, 2, 0, 1, 0, 0, 0, 1, 1, 1, 0, 0, 2, 1, 2},  // ID
+    {0, 2, 1, 1, 1, 2, 2, 2, 0, 0, 0, 0, 0, 1, 1, 1, 0, 0, 2, 1, 2},  // IN
+    {0, 2, 1, 0, 1, 2, 2, 2, 0, 0, 1, 0, 0, 1, 1, 1, 0, 0, 2, 1, 2},  // HY
+    {0, 2, 1, 0, 1, 2, 2, 2, 0, 0, 0, 0, 0, 1, 1, 1, 0, 0, 2, 1, 2},  // BA
+    {1, 2, 1, 1, 1, 2, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 1, 2},  // BB
+    {0, 2, 1, 1, 1, 2, 2, 2, 0, 0, 0, 0, 0, 1, 1, 1, 0, 2, 2, 1, 2},  // B2
+    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0},  // ZW
+    {1, 2, 1, 1, 1, 2, 2, 2, 1, 1, 1, 1, 0, 1, 1, 1, 0, 0, 2, 1, 2},  // CM
+    {0, 2, 1, 1, 2, 2, 2, 2, 1, 1, 1, 1, 0, 1, 1, 1, 0, 0, 2, 1, 2},  // CP
 };
+
+// The classes of the ASCII characters, looked up without a search: the
+// breaker and the least width ask for every character.
+constexpr auto AsciiClasses = [] {
+  std::array<TVLLineBreakClass, 128> a{};
+  for (char16_t c = 0; c < 128; ++c) {
+    a[c] = lbAL;
+    for (const TLBRange& r : LBRanges)
+      if (c >= r.First && c <= r.Last) a[c] = r.Class;
+  }
+  return a;
+}();
 
 }  // namespace
 
 TVLLineBreakClass GetLineBreakClass(char16_t ch) {
+  if (ch < 128) return AsciiClasses[ch];
   auto it = std::upper_bound(std::begin(LBRanges), std::end(LBRanges), ch,
                              [](char16_t c, const TLBRange& r) { return c < r.First; });
   if (it != std::begin(LBRanges)) {
@@ -334,9 +351,7 @@ const char16_t* FindLineBreak(const char16_t* p, Integer pos) {
   for (; j >= 0; --j) {
     if (p[j] == u' ') continue;
     TVLLineBreakClass before = GetLineBreakClass(p[j]);
-    Byte action = LBPairs[before][after];
-    if (action == 1 && p[j + 1] != u' ') action = 2;
-    if (action != 2) break;
+    if (MayBreakBetween(before, after, p[j + 1] == u' ')) break;
     after = before;
   }
   if (j < 0) return nullptr;
@@ -344,9 +359,14 @@ const char16_t* FindLineBreak(const char16_t* p, Integer pos) {
   return p + j;
 }
 
+bool MayBreakBetween(TVLLineBreakClass before, TVLLineBreakClass after, bool spaced) {
+  const Byte action = LBPairs[before][after];
+  return action == 0 || (action == 1 && spaced);
+}
+
 bool IsLineBreakBetween(char16_t before, char16_t after) {
   if (before == u' ' || after == u' ') return true;
-  return LBPairs[GetLineBreakClass(before)][GetLineBreakClass(after)] == 0;
+  return MayBreakBetween(GetLineBreakClass(before), GetLineBreakClass(after), false);
 }
 
 // ---------------------------------------------------------------------------

@@ -111,13 +111,16 @@ bool IsDelimiterAt(const AnsiString& text, Integer index, Byte itemOptions,
 // Line breaking in UTF-16 text.
 enum TVLLineBreakClass : Byte {
   lbOP, lbCL, lbQU, lbGL, lbNS, lbEX, lbSY, lbIS, lbPR, lbPO,
-  lbNU, lbAL, lbID, lbIN, lbHY, lbBA, lbBB, lbB2, lbZW, lbCM
+  lbNU, lbAL, lbID, lbIN, lbHY, lbBA, lbBB, lbB2, lbZW, lbCM, lbCP
 };
 TVLLineBreakClass GetLineBreakClass(char16_t ch);
 // pos is the 0-based index of the character that does not fit; the answer
 // points at the character after which the line breaks, nullptr when there is
 // no opportunity before pos.
 const char16_t* FindLineBreak(const char16_t* p, Integer pos);
+// Whether a line may break between two characters that are not spaces, with
+// spaces between them (after those) or not.
+bool MayBreakBetween(TVLLineBreakClass before, TVLLineBreakClass after, bool spaced);
 // Whether a line may break between two adjacent characters (at a space, or
 // where the classes allow a direct break).
 bool IsLineBreakBetween(char16_t before, char16_t after);

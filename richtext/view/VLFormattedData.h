@@ -293,7 +293,8 @@ private:
   // when it holds no space).
   struct TWordWidths {
     Integer Whole = 0, Widest = 0, Lead = 0, Trail = 0;
-    bool Spaced = false;
+    bool Spaced = false;  // the text holds a place to break at
+    char16_t First = u' ', Last = u' ';
   };
   TWordWidths TextWordWidths(TCanvas* canvas, Integer itemNo);
   // The resolution items are measured at: none on the screen; the device's

@@ -770,17 +770,47 @@ TCustomVLFormattedData::TWordWidths TCustomVLFormattedData::TextWordWidths(TCanv
   TWordWidths r;
   if (e.empty()) return r;
   r.Whole = e.back();
-  Integer wordStart = 0;
+  r.First = m.Text.front();
+  r.Last = m.Text.back();
+  // The words are what lies between the places the breaker may break at:
+  // spaces, and in Unicode text where the line-breaking classes allow it.
+  // The spaces a word ends with hang past the line and count nothing.
+  const bool unicode = GetItem(itemNo)->IsUnicode();
   const Integer n = static_cast<Integer>(m.Text.size());
-  for (Integer i = 0; i <= n; ++i) {
-    if (i < n && m.Text[static_cast<size_t>(i)] != u' ') continue;
-    const Integer w =
-        i > wordStart ? e[static_cast<size_t>(i - 1)] - (wordStart > 0 ? e[static_cast<size_t>(wordStart - 1)] : 0) : 0;
+  const auto width = [&](Integer from, Integer to) {
+    return to > from ? e[static_cast<size_t>(to - 1)] - (from > 0 ? e[static_cast<size_t>(from - 1)] : 0) : 0;
+  };
+  Integer wordStart = 0, wordEnd = 0;  // wordEnd: after the word's last character that is not a space
+  bool first = true;
+  TVLLineBreakClass before = lbAL;
+  const auto endWord = [&] {
+    const Integer w = width(wordStart, wordEnd);
     r.Widest = std::max(r.Widest, w);
-    if (wordStart == 0) r.Lead = w;
-    if (i == n) r.Trail = w;
-    else r.Spaced = true;
-    wordStart = i + 1;
+    if (first) r.Lead = w;
+    first = false;
+  };
+  for (Integer i = 0; i < n; ++i) {
+    const char16_t c = m.Text[static_cast<size_t>(i)];
+    if (c == u' ') continue;
+    const bool spaced = i > 0 && m.Text[static_cast<size_t>(i - 1)] == u' ';
+    const TVLLineBreakClass after = unicode ? GetLineBreakClass(c) : lbAL;
+    // Spaces the text starts with end a word before it.
+    if (i > 0 && (wordEnd == 0 || (unicode ? MayBreakBetween(before, after, spaced) : spaced))) {
+      endWord();
+      wordStart = i;
+      r.Spaced = true;
+    }
+    wordEnd = i + 1;
+    before = after;
+  }
+  if (r.Last == u' ') {
+    endWord();
+    r.Spaced = true;
+  } else {
+    const Integer w = width(wordStart, n);
+    r.Widest = std::max(r.Widest, w);
+    if (first) r.Lead = w;
+    r.Trail = w;
   }
   return r;
 }
@@ -814,6 +844,7 @@ Integer TCustomVLFormattedData::ParaMinWidth(Integer itemNo, Integer& paraStartI
   // only where its line cannot hold it whole, on screen as on paper: the
   // width of the word going on from the items before.
   Integer running = 0;
+  char16_t lastChar = u' ';
   for (Integer i = first; i <= last; ++i) {
     TCustomVLItemInfo* item = GetItem(i);
     const Integer st = GetItemActualStyle(item);
@@ -822,9 +853,15 @@ Integer TCustomVLFormattedData::ParaMinWidth(Integer itemNo, Integer& paraStartI
       const TWordWidths words = TextWordWidths(canvas, i);
       w = noWrap ? words.Whole : words.Widest;
       if (!noWrap) {
-        const Integer joined = (i > first && !item->GetBR() ? running : 0) + words.Lead;
+        // A word goes on from the item before unless the breaker may break
+        // between them (8-bit text only at a space).
+        const bool glued = i > first && !item->GetBR() && running > 0 &&
+                           !(item->IsUnicode() && GetItem(i - 1)->IsUnicode() &&
+                             IsLineBreakBetween(lastChar, words.First));
+        const Integer joined = (glued ? running : 0) + words.Lead;
         w = std::max(w, joined);
         running = words.Spaced ? words.Trail : joined;
+        lastChar = words.Last;
       }
     } else if (auto* rect = dynamic_cast<TVLRectItemInfo*>(item); rect && paper && rect->GetGraphic()) {
       w = 0;

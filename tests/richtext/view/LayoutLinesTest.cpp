@@ -439,6 +439,124 @@ std::string Joined(const std::vector<std::u16string>& lines) {
 
 }  // namespace
 
+// Punctuation class by class: where the line-breaking rules allow a break
+// between two characters (with a space between them or not), the breaker
+// breaks there and the least width counts two words; where they do not, both
+// keep the pair whole, in one item or cut into two.
+TEST(LayoutLines, BreakerAndLeastWidthAgreeOverPunctuation) {
+  struct TCase {
+    const char* What;
+    const char16_t* Pair;  // two characters, or two with a space between
+    bool Breaks;
+  };
+  const TCase cases[] = {
+      {"CP AL: a closing parenthesis before a letter", u")t", false},
+      {"CP AL: a closing bracket before a letter", u"]t", false},
+      {"PO AL: a percent sign before a letter", u"%o", false},
+      {"CL AL: a closing brace before a letter", u"}t", true},
+      {"AL OP: a letter before an opening parenthesis", u"a(", false},
+      {"AL OP: a letter before an opening bracket", u"a[", false},
+      {"NU OP", u"5(", false},
+      {"CP NU", u")5", false},
+      {"CL NU", u"}5", true},
+      {"CL PO", u"}%", false},
+      {"CP PO", u")%", false},
+      {"CP PR", u")$", false},
+      {"CL NS", u"}\u203C", false},
+      {"CP NS after a space", u") \u203C", false},
+      {"OP AL", u"(a", false},
+      {"OP AL after a space", u"( a", false},
+      {"QU OP after a space", u"\" (", false},
+      {"AL CL", u"a}", false},
+      {"AL CP", u"a)", false},
+      {"AL CP after a space", u"a )", false},
+      {"AL EX", u"a!", false},
+      {"AL EX after a space", u"a !", false},
+      {"AL IS after a space", u"a ,", false},
+      {"AL SY after a space", u"a /", false},
+      {"EX AL", u"!a", true},
+      {"IS AL", u".a", false},
+      {"IS NU", u",5", false},
+      {"SY AL", u"/a", true},
+      {"SY NU", u"/5", false},
+      {"NU NU", u"12", false},
+      {"NU PO", u"5%", false},
+      {"NU PR", u"5$", false},
+      {"PR NU", u"$5", false},
+      {"PR AL", u"$a", false},
+      {"PR OP", u"$(", false},
+      {"PO NU", u"%5", false},
+      {"PO OP", u"%(", false},
+      {"AL PO", u"a%", false},
+      {"AL PR", u"a$", false},
+      {"AL NU", u"a5", false},
+      {"NU AL", u"5a", false},
+      {"QU AL", u"\"a", false},
+      {"AL QU", u"a\"", false},
+      {"HY AL", u"-a", true},
+      {"HY NU", u"-5", false},
+      {"AL HY", u"a-", false},
+      {"BA AL", u"|a", true},
+      {"AL BA", u"a|", false},
+      {"BA GL", u"|\u00A0", true},
+      {"HY GL", u"-\u00A0", true},
+      {"AL GL", u"a\u00A0", false},
+      {"GL AL", u"\u00A0a", false},
+      {"BB AL", u"\u00B4a", false},
+      {"AL BB", u"a\u00B4", true},
+      {"AL IN", u"a\u2026", false},
+      {"CL IN", u"}\u2026", false},
+      {"IN AL", u"\u2026a", true},
+      {"B2 B2", u"\u2014\u2014", false},
+      {"B2 B2 after a space", u"\u2014 \u2014", false},
+      {"B2 AL", u"\u2014a", true},
+      {"ID ID", u"\u4E2D\u6587", true},
+      {"AL ID", u"a\u4E2D", true},
+      {"ID AL", u"\u4E2Da", true},
+      {"PR ID", u"$\u4E2D", false},
+      {"ID PO", u"\u4E2D%", false},
+      {"ZW AL", u"\u200Ba", true},
+      {"AL AL", u"ab", false},
+      {"AL AL after a space", u"a b", true},
+      {"CP AL after a space", u") a", true},
+  };
+  // 7-pixel characters. The least width of the pair alone; the pair after a
+  // word that ends in a zero-width space, on a line with room for the word
+  // and the pair's first part: the pair is split there only where it breaks.
+  for (const TCase& c : cases) {
+    const std::u16string pair = c.Pair;
+    const size_t cut = pair.size() == 3 ? 2 : 1;
+    const std::u16string first = pair.substr(0, cut), second = pair.substr(cut);
+    // (Across items a space still ends the word before it.)
+    for (bool twoItems : {false, true}) {
+      if (twoItems && cut == 2) continue;
+      const std::string what = std::string(c.What) + (twoItems ? ", in two items" : "");
+      auto add = [&](TLayoutDoc& d, const std::u16string& before) {
+        if (twoItems) {
+          d.Wide(before + first);
+          d.Wide(second, 0, -1);
+        } else d.Wide(before + pair);
+      };
+      TLayoutDoc least;
+      add(least, u"");
+      const Integer whole = 7 * static_cast<Integer>(pair.size());
+      EXPECT_EQ(least.Data.CalculateMinDocWidth(nullptr, nullptr), c.Breaks ? 7 : whole) << what;
+      TLayoutDoc d;
+      d.Data.Options.Include(vloClientTextWidth);
+      d.Data.Width = 10 + 7 * static_cast<Integer>(2 + cut);  // and the margins
+      add(d, u"w\u200B");
+      d.Format();
+      std::vector<std::u16string> items = {twoItems ? u"w\u200B" + first : u"w\u200B" + pair, second};
+      std::u16string head = first;
+      while (!head.empty() && head.back() == u' ') head.pop_back();
+      const std::vector<std::u16string> expected =
+          c.Breaks ? std::vector<std::u16string>{u"w\u200B" + head, second}
+                   : std::vector<std::u16string>{u"w\u200B", pair};
+      EXPECT_EQ(LineTexts(d, items), expected) << what;
+    }
+  }
+}
+
 // Where a paragraph's text is cut into items (a style changed mid-word, a
 // spelling mark) never moves its line breaks: random paragraphs cut at random
 // places into items of random styles as wide as each other lay out at every
