@@ -2,6 +2,7 @@
 
 #include "platform/os/SysPaths.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -54,15 +55,16 @@ public:
       if (FText.size() > 2 * kKept) FText.erase(0, FText.size() - kKept);
     }
   }
-  // The program said it could not get memory, in one of the ways runtimes
-  // say it.
-  bool SaysOutOfMemory() const {
-    std::string text = FText;
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    for (const char* said : {"out of memory", "memoryerror", "bad_alloc", "cannot allocate memory",
-                             "memory exhausted", "heap exhausted"})
-      if (text.find(said) != std::string::npos) return true;
-    return false;
+  // The last line it wrote, blanks around it trimmed; at most 300 bytes
+  // of its end.
+  String LastLine() const {
+    size_t end = FText.size();
+    while (end > 0 && std::isspace(static_cast<unsigned char>(FText[end - 1]))) --end;
+    const size_t nl = FText.find_last_of('\n', end == 0 ? 0 : end - 1);
+    size_t begin = nl == std::string::npos || end == 0 ? 0 : nl + 1;
+    while (begin < end && std::isspace(static_cast<unsigned char>(FText[begin]))) ++begin;
+    if (end - begin > 300) begin = end - 300;
+    return FText.substr(begin, end - begin);
   }
 
 private:
@@ -86,6 +88,38 @@ private:
   int FFd;
   std::string FText;
 };
+
+// The address space the program's own image takes once loaded (the span
+// of an ELF file's loadable segments), in bytes; 0 when not known (a script,
+// another format). A limit below it ends the program in its start, by a
+// signal, before it runs a line.
+uint64_t ImageBytes(const String& program) {
+  const int fd = open(program.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  unsigned char header[64];
+  uint64_t low = UINT64_MAX, high = 0;
+  const auto read64 = [](const unsigned char* p) {
+    uint64_t v = 0;
+    for (int i = 7; i >= 0; --i) v = v << 8 | p[i];
+    return v;
+  };
+  // 64-bit little-endian ELF: the program headers' table, PT_LOAD entries.
+  if (pread(fd, header, sizeof header, 0) == sizeof header && std::memcmp(header, "\x7f" "ELF", 4) == 0 &&
+      header[4] == 2 && header[5] == 1) {
+    const uint64_t table = read64(header + 32);
+    const unsigned entrySize = header[54] | header[55] << 8, entries = header[56] | header[57] << 8;
+    unsigned char entry[56];
+    for (unsigned i = 0; entrySize >= sizeof entry && i < entries; ++i) {
+      if (pread(fd, entry, sizeof entry, static_cast<off_t>(table + uint64_t(i) * entrySize)) != sizeof entry) break;
+      if ((entry[0] | entry[1] << 8 | entry[2] << 16 | uint32_t(entry[3]) << 24) != 1) continue;
+      const uint64_t address = read64(entry + 16), size = read64(entry + 40);
+      low = std::min(low, address);
+      high = std::max(high, address + size);
+    }
+  }
+  close(fd);
+  return high > low ? high - low : 0;
+}
 
 off_t SizeOf(int fd) {
   struct stat st {};
@@ -133,6 +167,18 @@ TProcessResult RunLimitedProgram(const std::vector<String>& Args, const std::vec
     close(alive[1]);
     return result;
   }
+  // A byte in it: the program was never run (an exit status of 127 alone
+  // may be the program's own).
+  int notRun[2];
+  if (pipe2(notRun, O_CLOEXEC | O_NONBLOCK) != 0) {
+    close(out);
+    close(in);
+    close(alive[0]);
+    close(alive[1]);
+    close(errors[0]);
+    close(errors[1]);
+    return result;
+  }
   const pid_t pid = fork();
   if (pid == 0) {
     // The guard: leads the group, runs the program as its child and hands
@@ -159,14 +205,27 @@ TProcessResult RunLimitedProgram(const std::vector<String>& Args, const std::vec
         const rlimit fsize{Limits.FileBytes, Limits.FileBytes};
         setrlimit(RLIMIT_FSIZE, &fsize);
       }
-      if (dup2(in, STDIN_FILENO) < 0 || dup2(out, STDOUT_FILENO) < 0 || dup2(errors[1], STDERR_FILENO) < 0)
+      const auto notRunning = [&notRun] {
+        const char failed = 1;
+        if (write(notRun[1], &failed, 1) < 0) _exit(127);
         _exit(127);
-      close_range(3, ~0U, 0);
-      if (!WorkFolder.empty() && chdir(WorkFolder.c_str()) != 0) _exit(127);
+      };
+      if (dup2(in, STDIN_FILENO) < 0 || dup2(out, STDOUT_FILENO) < 0 || dup2(errors[1], STDERR_FILENO) < 0)
+        notRunning();
+      if (notRun[1] != 3 && dup3(notRun[1], 3, O_CLOEXEC) < 0) notRunning();
+      notRun[1] = 3;
+      close_range(4, ~0U, 0);
+      if (!WorkFolder.empty() && chdir(WorkFolder.c_str()) != 0) notRunning();
       execve(program.c_str(), argv.data(), envp.data());
+      notRunning();
+    }
+    if (child < 0) {
+      const char failed = 1;
+      if (write(notRun[1], &failed, 1) < 0) _exit(127);
       _exit(127);
     }
-    if (child < 0) _exit(127);
+    close(notRun[0]);
+    close(notRun[1]);
     close(in);
     close(out);
     close(errors[1]);
@@ -189,10 +248,12 @@ TProcessResult RunLimitedProgram(const std::vector<String>& Args, const std::vec
   close(alive[0]);
   close(in);
   close(errors[1]);
+  close(notRun[1]);
   TErrorTail errorTail(errors[0]);
   if (pid < 0) {
     close(out);
     close(alive[1]);
+    close(notRun[0]);
     return result;
   }
   // Also set here: a kill of the group must not miss a child that has not
@@ -222,6 +283,7 @@ TProcessResult RunLimitedProgram(const std::vector<String>& Args, const std::vec
       waitpid(pid, &status, 0);
       if (watch >= 0) close(watch);
       close(alive[1]);
+      close(notRun[0]);
       return result;
     }
     usleep(KeepWaiting ? 20000 : 5000);
@@ -232,27 +294,32 @@ TProcessResult RunLimitedProgram(const std::vector<String>& Args, const std::vec
   close(alive[1]);
   const bool fileFull = Limits.FileBytes && static_cast<uint64_t>(SizeOf(watch)) >= Limits.FileBytes;
   if (watch >= 0) close(watch);
+  char failed = 0;
+  const bool ran = read(notRun[0], &failed, 1) != 1;
+  close(notRun[0]);
+  result.Said = errorTail.LastLine();
   if (WIFSIGNALED(status)) {
     result.Signal = WTERMSIG(status);
     result.End = TProcessEnd::Killed;
   } else if (WIFEXITED(status)) {
     result.ExitCode = WEXITSTATUS(status);
-    result.End = result.ExitCode == 127 ? TProcessEnd::NotStarted : TProcessEnd::Finished;
+    result.End = ran ? TProcessEnd::Finished : TProcessEnd::NotStarted;
   }
   if (result.Signal == SIGXFSZ || (result.ExitCode != 0 && fileFull)) result.End = TProcessEnd::FileLimit;
-  // A program refused memory aborts, crashes or fails in its own way: one
-  // whose resident memory had come near the limit failed on it. Address
-  // space says nothing (a runtime may reserve most of the limit at start
-  // and use little of it), and neither does a failure's timing. The peak
-  // is the guard's and its children's; the guard began as a copy of this
-  // process and counts its pages, so a peak no higher than our own may be
-  // ours, not the program's. A program that asks for a large block at once
-  // is refused it far below that peak: its own word that it ran out of
-  // memory tells it then.
-  const bool failed = result.End == TProcessEnd::Killed || (result.End == TProcessEnd::Finished && result.ExitCode);
+  // A program refused memory crashes, aborts or fails in its own way; only
+  // a signal that ended it at the limit is told as the limit's: one whose
+  // resident memory had come near the limit, or whose own image took most
+  // of it (the start cannot map it: the system ends it by a signal). Address
+  // space reserved says nothing (a runtime may reserve most of the limit at
+  // start and use little of it). The resident peak is the guard's and its
+  // children's; the guard began as a copy of this process and counts its
+  // pages, so a peak no higher than our own may be ours, not the program's.
+  // A failure with an exit status is told by that status and the program's
+  // own words, whatever they say.
   const uint64_t peak = static_cast<uint64_t>(usage.ru_maxrss) * 1024;
-  if (failed && Limits.MemoryBytes &&
-      ((peak >= Limits.MemoryBytes / 4 * 3 && peak > OwnPeakResident()) || errorTail.SaysOutOfMemory()))
+  if (result.End == TProcessEnd::Killed && Limits.MemoryBytes &&
+      ((peak >= Limits.MemoryBytes / 4 * 3 && peak > OwnPeakResident()) ||
+       ImageBytes(program) >= Limits.MemoryBytes / 4 * 3))
     result.End = TProcessEnd::MemoryLimit;
   return result;
 }

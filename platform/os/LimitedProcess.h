@@ -24,15 +24,18 @@ enum class TProcessEnd {
   NotStarted,   // no such program, or it could not be run
   TimedOut,
   FileLimit,    // it wrote a file past FileBytes
-  MemoryLimit,  // it failed with its resident memory near MemoryBytes
+  MemoryLimit,  // ended by a signal (Signal) at MemoryBytes
   Cancelled,    // KeepWaiting answered false
-  Killed        // ended by a signal of its own (Signal)
+  Killed        // ended by a signal (Signal), not at the memory limit
 };
 
 struct TProcessResult {
   TProcessEnd End = TProcessEnd::NotStarted;
   int ExitCode = 0;
   int Signal = 0;
+  // The last line the program wrote to its standard error, as it wrote it
+  // (shortened where long); empty when it wrote none.
+  String Said;
 };
 
 // Args[0] is a path or a name looked up in PATH. Environment replaces the

@@ -118,8 +118,10 @@ std::vector<String> ConverterEnvironment(const String& tempFolder) {
 
 // Runs the program within the owner's limits, its standard output going to
 // stdoutFile (when given). Answers an error code of TVLOfficeConverter.
-Integer RunProgram(const std::vector<String>& args, const String& stdoutFile, const TVLOfficeConverter& owner,
+Integer RunProgram(const std::vector<String>& args, const String& stdoutFile, TVLOfficeConverter& owner,
                    const String& runFolder, const String& tempFolder) {
+  owner.Signal = 0;
+  owner.ConverterSaid.clear();
   if (args.empty()) return 1;
   TProcessLimits limits;
   limits.TimeMs = owner.TimeLimitMs;
@@ -129,17 +131,20 @@ Integer RunProgram(const std::vector<String>& args, const String& stdoutFile, co
   // key database files when its profile cannot be used) goes with the run.
   const TProcessResult r = RunLimitedProgram(args, ConverterEnvironment(tempFolder), runFolder, stdoutFile, limits,
                                              owner.OnWait);
+  owner.Signal = r.Signal;
+  owner.ConverterSaid = r.Said;
   switch (r.End) {
     case TProcessEnd::Finished: {
+      // A status that is one of our own codes is told apart from it.
       const int code = r.ExitCode;
-      return code == 0 ? 0 : (code == 1 || code == 2 || code == 3 ? 100 + code : code);
+      return code == 0 ? 0 : code < 10 ? 100 + code : code;
     }
     case TProcessEnd::NotStarted: return 1;
     case TProcessEnd::TimedOut: return 3;
     case TProcessEnd::FileLimit: return 6;
     case TProcessEnd::MemoryLimit: return 7;
     case TProcessEnd::Cancelled: return 8;
-    case TProcessEnd::Killed: return 4;
+    case TProcessEnd::Killed: return 9;
   }
   return 4;
 }
@@ -1461,6 +1466,12 @@ String TVLOfficeConverter::TakeDescriptionProblem() {
 
 namespace {
 // "90 seconds", "30 minutes", "1 minute".
+// "Segmentation fault" for 11.
+String SignalName(int signal) {
+  const char* name = signal > 0 && signal < NSIG ? sigdescr_np(signal) : nullptr;
+  return name ? String(name) : String("unknown signal");
+}
+
 String LimitText(Integer seconds) {
   if (seconds < 60 || seconds % 60 != 0) return std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
   const Integer minutes = seconds / 60;
@@ -1475,6 +1486,10 @@ String TVLOfficeConverter::ErrorText() const {
     return String(" (") + limit + " limit: " + name + " in the [Limits] section of " +
            (DescriptionFile.empty() ? String("converters.ini") : DescriptionFile) + ").";
   };
+  const String document = Document.empty() ? String() : (Importing ? " while reading " : " while writing ") + Document;
+  const String signal = "signal " + std::to_string(Signal) + " (" + SignalName(Signal) + ")";
+  // Its own words, quoted as they came.
+  const String said = ConverterSaid.empty() ? String(".") : ". It said: \"" + ConverterSaid + "\".";
   switch (ErrorCode) {
     case 0:
     case 8: return String();
@@ -1483,14 +1498,18 @@ String TVLOfficeConverter::ErrorText() const {
     case 3:
       return "The converter did not finish within " + LimitText(TimeLimitMs / 1000) +
              " and was stopped" + setIn("time", "Time");
-    case 5: return "The converter finished without writing a document.";
+    case 5: return "The converter finished without writing a document" + document + said;
     case 6:
       return "The converter's output grew past " + mib(OutputLimit) +
              " and was refused" + setIn("output", "Output");
     case 7:
-      return "The converter ran out of memory at its limit of " + mib(MemoryLimit) + setIn("memory", "Memory");
-    case 4: return "The conversion failed: the converter stopped, or a file could not be written.";
-    default: return "The converter failed (exit status " + std::to_string(ErrorCode > 100 && ErrorCode < 104 ? ErrorCode - 100 : ErrorCode) + ").";
+      return "The converter was ended by " + signal + " at its memory limit of " + mib(MemoryLimit) + document +
+             setIn("memory", "Memory");
+    case 9: return "The converter was ended by " + signal + document + said;
+    case 4: return "The conversion failed: a file could not be written.";
+    default:
+      return "The converter failed (exit status " +
+             std::to_string(ErrorCode > 100 && ErrorCode < 110 ? ErrorCode - 100 : ErrorCode) + ")" + document + said;
   }
 }
 
@@ -1541,6 +1560,8 @@ String TVLOfficeConverter::GetExportFilter() { return GetExportConverters().GetF
 
 bool TVLOfficeConverter::ImportRTF(const String& fileName, Integer index) {
   ErrorCode = 0;
+  Document = fileName;
+  Importing = true;
   try {
     GetImportConverters().ImportRTF(fileName, index, Stream);
     return true;
@@ -1551,6 +1572,8 @@ bool TVLOfficeConverter::ImportRTF(const String& fileName, Integer index) {
 
 bool TVLOfficeConverter::ExportRTF(const String& fileName, Integer index) {
   ErrorCode = 0;
+  Document = fileName;
+  Importing = false;
   try {
     GetExportConverters().ExportRTF(fileName, index, Stream);
     return true;
@@ -1562,6 +1585,8 @@ bool TVLOfficeConverter::ExportRTF(const String& fileName, Integer index) {
 bool TVLOfficeConverter::ExportVL(const String& fileName, const std::function<bool(TStream&)>& writer, Integer index,
                                   const std::function<bool(const String&)>& pageWriter) {
   ErrorCode = 0;
+  Document = fileName;
+  Importing = false;
   Stream.Clear();
   TVLOfficeCnvList& list = GetExportConverters();
   if (pageWriter && index >= 0 && index < list.Count() && !list.GetItem(index)->ExportHTMLCommand.empty()) {

@@ -149,9 +149,17 @@ public:
   // 0, or: 1 the program could not be started, 2 the converter has no
   // command for the direction, 3 it ran past the time limit, 4 nothing to
   // export or a file that could not be written, 5 it wrote nothing, 6 its
-  // output passed OutputLimit, 7 it failed on MemoryLimit, 8 cancelled
-  // (OnWait), other: its exit status.
+  // output passed OutputLimit, 7 a signal (Signal) ended it at MemoryLimit,
+  // 8 cancelled (OnWait), 9 a signal ended it otherwise; other: its exit
+  // status (100 + the status below 10).
   Integer ErrorCode = 0;
+  // Of the last run: the signal that ended it, and the last line it wrote
+  // to its standard error.
+  int Signal = 0;
+  String ConverterSaid;
+  // The file the last conversion read or wrote, for the messages.
+  String Document;
+  bool Importing = false;
   // What stopped the last conversion, for the user; empty after success
   // and after a cancel.
   String ErrorText() const;

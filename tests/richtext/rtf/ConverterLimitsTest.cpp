@@ -37,21 +37,33 @@ int ModeOf(const std::string& path) {
 
 // Each bound stops the program it concerns and says which it was; the
 // bounds come from the file's [Limits] section, named in full where a
-// limit is told. A program refused a large block at once (far below the
-// limit in resident memory) says so and is told as out of memory; one that
-// fails on its own is told by its exit status, whatever address space it
-// reserved (a runtime may reserve most of the limit at start) and however
-// large this program is.
+// limit is told. A signal that ends a program at its memory limit (its
+// resident memory near it, or its own image larger than most of it) is told
+// as that limit's, with the document; any other signal, an exit status and
+// the program's own words are told as what they are, whatever they say of
+// memory and whatever address space it reserved (a runtime may reserve
+// most of the limit at start).
 TEST(ConverterLimits, EachLimitStopsTheConverterAndTellsWhichItWas) {
   TLimitsBench b("");
   // A program that takes memory in steps until it is refused.
   qytest::WriteFileBytes(b.Dir / "hog.py", "b = []\nwhile True:\n    b.append(bytearray(8 << 20))\n");
+  // The same, ended by a signal when refused, as a program that does not
+  // check what it is given is.
+  qytest::WriteFileBytes(b.Dir / "crash.py",
+                         "import os, signal, sys\n"
+                         "b = []\n"
+                         "try:\n"
+                         "    while True:\n"
+                         "        b.append(bytearray(8 << 20))\n"
+                         "except MemoryError:\n"
+                         "    os.kill(os.getpid(), getattr(signal, sys.argv[1]))\n");
   // One that reserves 200 MiB it never touches, lives a moment and fails.
   qytest::WriteFileBytes(b.Dir / "reserve.py",
                          "import mmap, sys, time\n"
                          "m = mmap.mmap(-1, 200 << 20, prot=mmap.PROT_READ)\n"
                          "time.sleep(0.3)\n"
                          "sys.exit(63)\n");
+  const std::string crash = "python3 " + (b.Dir / "crash.py").string();
   qytest::WriteFileBytes(b.Ini, "[Limits]\nMemory=256\nOutput=1\nTime=2\n"
                                 "[Sleeper]\nExtensions=slow\nImport=sleep 30\n"
                                 "[Flood]\nExtensions=big\nImport=head -c 5000000 /dev/zero\n"
@@ -60,41 +72,76 @@ TEST(ConverterLimits, EachLimitStopsTheConverterAndTellsWhichItWas) {
                                 "[Fails]\nExtensions=bad\nImport=sh -c \"exit 63\"\n"
                                 "[Reserves]\nExtensions=res\nImport=python3 " + (b.Dir / "reserve.py").string() + "\n"
                                 "[Refused]\nExtensions=ref\nImport=python3 -c \"bytearray(1 << 30)\"\n"
-                                "[Fine]\nExtensions=rtf\nImport=cat %1\n");
+                                "[Fine]\nExtensions=rtf\nImport=cat %1\n"
+                                "[Crashes at the limit]\nExtensions=segv\nImport=" + crash + " SIGSEGV\n"
+                                "[Killed at the limit]\nExtensions=kill\nImport=" + crash + " SIGKILL\n"
+                                "[Crashes]\nExtensions=crash\nImport=sh -c \"kill -SEGV $$\"\n"
+                                "[Says out of memory]\nExtensions=say\n"
+                                "Import=sh -c \"echo 'warning: out of memory for the cache' >&2; cat $0\" %1\n"
+                                "[Cannot load]\nExtensions=lib\nImport=sh -c \"echo 'Warning: a first line' >&2; "
+                                "echo 'error while loading shared libraries: libx.so: failed to map segment from "
+                                "shared object' >&2; exit 127\"\n"
+                                "[Exits 4]\nExtensions=four\nImport=sh -c \"exit 4\"\n"
+                                "[Pandoc]\nExtensions=md\nImport=pandoc -f markdown -t rtf -s %1\n");
   qytest::WriteFileBytes(b.Dir / "in.rtf", "{\\rtf1 caf\\'e9}");
   EXPECT_EQ(b.Cnv.GetImportFilter(),
             "Sleeper|*.slow|Flood|*.big|Flood to file|*.bigf|Hog|*.hog|Fails|*.bad|Reserves|*.res|Refused|*.ref|"
-            "Fine|*.rtf");
+            "Fine|*.rtf|Crashes at the limit|*.segv|Killed at the limit|*.kill|Crashes|*.crash|"
+            "Says out of memory|*.say|Cannot load|*.lib|Exits 4|*.four|Pandoc|*.md");
   EXPECT_EQ(b.Cnv.MemoryLimit, 256u << 20);
   EXPECT_EQ(b.Cnv.OutputLimit, 1u << 20);
   EXPECT_EQ(b.Cnv.TimeLimitMs, 2000);
+  const std::string in = (b.Dir / "in.rtf").string();
+  const bool pandoc = !FindProgramInPath("pandoc").empty();
   struct TCase {
     int Index;
     Integer Code;
-    const char* Says;
-  } cases[] = {{0, 3, "did not finish within 2 seconds"},
-               {1, 6, "grew past 1 MiB"},
-               {2, 6, "grew past 1 MiB"},
-               {3, 7, "out of memory at its limit of 256 MiB"},
-               {4, 63, "exit status 63"},
-               {5, 63, "exit status 63"},
-               {6, 7, "out of memory at its limit of 256 MiB"},
-               {7, 0, ""}};
+    std::vector<std::string> Says;
+    uint64_t MemoryMiB = 256;
+  } cases[] = {{0, 3, {"did not finish within 2 seconds"}},
+               {1, 6, {"grew past 1 MiB"}},
+               {2, 6, {"grew past 1 MiB"}},
+               {3, 101, {"exit status 1) while reading " + in + ". It said: \"MemoryError\""}},
+               {4, 63, {"exit status 63) while reading " + in + "."}},
+               {5, 63, {"exit status 63)"}},
+               {6, 101, {"exit status 1)", "MemoryError"}},
+               {7, 0, {}},
+               {8, 7, {"ended by signal 11 (Segmentation fault) at its memory limit of 256 MiB while reading " + in}},
+               {9, 7, {"ended by signal 9 (Killed) at its memory limit of 256 MiB while reading " + in}},
+               {10, 9, {"ended by signal 11 (Segmentation fault) while reading " + in + "."}},
+               {11, 0, {}},
+               {12, 127, {"exit status 127)", "It said: \"error while loading shared libraries: libx.so: failed to "
+                                             "map segment from shared object\""}},
+               {13, 104, {"exit status 4) while reading"}},
+               // Its program alone is larger than the limit.
+               {14, pandoc ? 7 : 1, {pandoc ? "at its memory limit of 64 MiB" : "could not be started"}, 64}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Index);
     // Only the time case meets the time bound: on a loaded machine the
     // others could reach it before their own.
     b.Cnv.TimeLimitMs = c.Code == 3 ? 2000 : 600000;
-    EXPECT_EQ(b.Cnv.ImportRTF((b.Dir / "in.rtf").string(), c.Index), c.Code == 0);
+    b.Cnv.MemoryLimit = c.MemoryMiB << 20;
+    const std::string file = c.Index == 14 ? (b.Dir / "in.md").string() : in;
+    if (c.Index == 14) qytest::WriteFileBytes(file, "# Entry\n\nCaf\u00e9.\n");
+    EXPECT_EQ(b.Cnv.ImportRTF(file, c.Index), c.Code == 0);
     EXPECT_EQ(b.Cnv.ErrorCode, c.Code);
-    EXPECT_NE(b.Cnv.ErrorText().find(c.Says), String::npos) << b.Cnv.ErrorText();
+    const String told = b.Cnv.ErrorText();
+    for (const std::string& says : c.Says) EXPECT_NE(told.find(says), String::npos) << told;
+    if (c.Code == 0) {
+      EXPECT_EQ(told, "");
+    }
+    // Memory is named only where the limit ended it.
+    EXPECT_EQ(told.find("memory limit") != String::npos, c.Code == 7) << told;
+    EXPECT_EQ(told.find("out of memory"), String::npos) << told;
     if (c.Code == 3 || c.Code == 6 || c.Code == 7) {
-      EXPECT_NE(b.Cnv.ErrorText().find("section of " + b.Ini.string() + ")"), String::npos) << b.Cnv.ErrorText();
+      EXPECT_NE(told.find("section of " + b.Ini.string() + ")"), String::npos) << told;
     }
     // Nothing past the output bound is held in memory.
     EXPECT_LE(b.Cnv.Stream.GetSize(), 1 << 20);
+    if (c.Code == 0) {
+      EXPECT_EQ(b.Cnv.Stream.Bytes(), "{\\rtf1 caf\\'e9}");
+    }
   }
-  EXPECT_EQ(b.Cnv.Stream.Bytes(), "{\\rtf1 caf\\'e9}");
   // Without [Limits] a converter has minutes (the office suite started on a
   // busy machine takes more than one), told in minutes when stopped.
   TLimitsBench plain("[Fine]\nExtensions=rtf\nImport=cat %1\n");
