@@ -490,9 +490,7 @@ TformQuilloryEditor::TformQuilloryEditor(TComponent* AOwner, TOpenJournal* journ
   // without a word: the command says the entry is read-only.
   OnKeyDown = [lockKey](TObject* sender, Word& key, TShiftState shift) {
     lockKey(sender, key, shift);
-    if (Main() && (TellReadOnlyKey(Main()->ActionList, ShortCut(key, shift)) ||
-                   Main()->TellReadOnlyStampKey(ShortCut(key, shift))))
-      key = 0;
+    if (Main() && Main()->TellReadOnlyCommandKey(ShortCut(key, shift))) key = 0;
   };
   OnKeyUp = lockKey;
   QuilloryText->OnMouseMove = [](TObject*, TShiftState, int, int) { PointerActivity(); };
@@ -655,16 +653,14 @@ void TformQuilloryEditor::QuilloryTextStyleConversion(Integer StyleNo, Integer U
   }
 }
 
-void TformQuilloryEditor::QuilloryTextJump(TObject*, Integer id) {
-  const String target = LinkTarget(id);
-  if (!target.empty()) OpenLinkTarget(target);
-}
+namespace {
 
-String TformQuilloryEditor::LinkTarget(Integer id) const {
-  TVellumVLData* root = QuilloryText->VLData();
+// The target of the link with that jump number among the links the editor
+// lists; empty when there is none.
+String LinkTargetIn(const TCustomVellum& editor, Integer id) {
   // The jump areas of the formatted text name the document (a table cell's
   // for a link in a cell) and the line that holds each link.
-  for (const auto& j : root->Jumps) {
+  for (const auto& j : editor.VLData()->Jumps) {
     TCustomVLFormattedData* d = j->VLData;
     if (j->JumpID != id || !d || j->DrawItemNo < 0 || j->DrawItemNo >= d->DrawItems.Count())
       continue;
@@ -673,6 +669,17 @@ String TformQuilloryEditor::LinkTarget(Integer id) const {
   }
   return String();
 }
+
+}  // namespace
+
+void TformQuilloryEditor::QuilloryTextJump(TObject* sender, Integer id) {
+  // A cell's editor has this handler too, and numbers the links it lists.
+  auto* editor = dynamic_cast<TCustomVellum*>(sender);
+  const String target = LinkTargetIn(editor ? *editor : *QuilloryText, id);
+  if (!target.empty()) OpenLinkTarget(target);
+}
+
+String TformQuilloryEditor::LinkTarget(Integer id) const { return LinkTargetIn(*QuilloryText, id); }
 
 void TformQuilloryEditor::QuilloryTextReadHyperlink(const String& target, Integer docFormat, Integer& styleNo,
                                                     TCustomVLItemInfo* item) {

@@ -103,6 +103,15 @@ TformQuilloryMain::TformQuilloryMain(TComponent* AOwner) : TForm(AOwner) {
   OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
   OnDestroy = [this](TObject* s) { FormDestroy(s); };
   OnMouseMove = [](TObject*, TShiftState, int, int) { PointerActivity(); };
+  // A greyed command's key pressed with the focus on the tree or the
+  // calendar reaches no command: it says why, as in the entry. Boxes that
+  // take text keep their own Ctrl+V and Ctrl+X.
+  OnKeyDown = [this](TObject*, Word& key, TShiftState shift) {
+    TWinControl* focus = Screen->ActiveControl();
+    if (dynamic_cast<TCustomEdit*>(focus) || dynamic_cast<TComboBox*>(focus) || dynamic_cast<TDateTimePicker*>(focus))
+      return;
+    if (TellReadOnlyCommandKey(ShortCut(key, shift))) key = 0;
+  };
 }
 
 TformQuilloryMain::~TformQuilloryMain() {

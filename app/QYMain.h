@@ -185,6 +185,9 @@ public:
   // A stamp's key pressed in a read-only entry (its command greyed):
   // the user is told why nothing goes in. True when the key was one.
   bool TellReadOnlyStampKey(TShortCut key);
+  // The key of any command greyed because the entry is read-only: the user
+  // is told why nothing happens. True when the key was one.
+  bool TellReadOnlyCommandKey(TShortCut key);
   void InsertStamp(int kind);
   void ActionHideShowEntryTreeExecute(TObject* Sender);
   void ActionShowHideMonthCalendarExecute(TObject* Sender);

@@ -624,6 +624,10 @@ bool TformQuilloryMain::TellReadOnlyStampKey(TShortCut key) {
   return false;
 }
 
+bool TformQuilloryMain::TellReadOnlyCommandKey(TShortCut key) {
+  return TellReadOnlyKey(ActionList, key) || TellReadOnlyStampKey(key);
+}
+
 void TformQuilloryMain::InsertStamp(int kind) {
   if (!JournalsLoaded) return;
   TformQuilloryEditor* w = CurrentWindow();

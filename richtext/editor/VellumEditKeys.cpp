@@ -99,6 +99,13 @@ void TCustomVellumEdit::LeaveJumpModeWithoutCtrl(TShiftState shift) {
 
 void TCustomVellumEdit::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
   LeaveJumpModeWithoutCtrl(shift);
+  // Ctrl went down while another editor had the keys (a cell's, or the one
+  // around it): the press itself turns the links here into links.
+  if (button == mbLeft && shift.Contains(ssCtrl) && FEditorOptions.Contains(vloCtrlJumps) && GetStyle() &&
+      !(EditData()->GetLayoutFlags() & vllfCollectJumps)) {
+    const TVLEditVLData::THoldView still{*GetRootEditor()->EditData()};
+    EditData()->EnterJumpMode(false);
+  }
   TCustomVellum::MouseDown(button, shift, x, y);
 }
 

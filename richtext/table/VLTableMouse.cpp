@@ -3,6 +3,7 @@
 #include "platform/base/FlagGuard.h"
 #include "platform/gui/Cursors.h"
 #include "platform/gui/WindowFocus.h"
+#include "richtext/model/VLFuncs.h"
 #include "richtext/table/VLCellEditor.h"
 #include "richtext/view/VLControlData.h"
 
@@ -308,9 +309,29 @@ bool TVLTableItemInfo::PressStartsSizing(Integer x, Integer y, TCustomVLData* vl
          (RowBorderAt(y, pos, prev) > 0 && Options.Contains(vltoRowSizing));
 }
 
+namespace {
+
+// In link mode (Ctrl held) the document holding a table lists the links of
+// its cells too: is the press (the table's coordinates) on one?
+bool PressOnLink(TCustomVLData* vlData, Integer drawItemNo, Integer x, Integer y) {
+  auto* doc = dynamic_cast<TCustomVLFormattedData*>(vlData);
+  if (!doc || !(doc->GetLayoutFlags() & vllfCollectJumps) || drawItemNo < 0 || drawItemNo >= doc->DrawItems.Count())
+    return false;
+  const TVLDrawLineInfo* d = doc->DrawItems[drawItemNo];
+  for (const auto& j : doc->Jumps)
+    if (PointInBox(d->Left + x, d->Top + y, j->Left, j->Top, j->Width, j->Height)) return true;
+  return false;
+}
+
+}  // namespace
+
 bool TVLTableItemInfo::MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y, Integer itemNo,
                                  TCustomVLData* vlData) {
   if (Rows.IsEmpty() || IsUpdating()) return false;
+  // A Ctrl+click on a link in a cell is the link's: the document around
+  // follows it, and no cell editor opens (taking the keys, and the link
+  // mode with them).
+  if (button == mbLeft && PressOnLink(vlData, DrawItemNo, x, y)) return false;
   FShowCaretOnRelease = false;
   TCustomVellumEdit* hostEditor = EditorOf(vlData);
   TVLControlData* view = ControlDataOf(vlData);

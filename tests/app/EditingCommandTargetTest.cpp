@@ -4,9 +4,13 @@
 // current, and on the cover or without a journal they act on nothing.
 #include "FindReportSupport.h"
 
+#include "actions/HypVLFrm.h"
 #include "actions/VLActions.h"
+#include "app/QYEntryStore.h"
 #include "app/QYEntryTree.h"
+#include "app/QYProfile.h"
 #include "platform/gui/ActnList.h"
+#include "platform/gui/Clipbrd.h"
 #include "platform/gui/ComCtrls.h"
 #include "platform/gui/ControlsPrivate.h"
 #include "richtext/model/VLStyle.h"
@@ -14,6 +18,8 @@
 #include <QApplication>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace qytest;
 
@@ -46,6 +52,9 @@ protected:
   void TypeThenClick(TOpenJournal* j, TWinControl* where) {
     j->EditorWindow->FocusEditor();
     TMainJournalWorld::TypeAtEnd(j, "north wind");
+    Click(j, where);
+  }
+  void Click(TOpenJournal* j, TWinControl* where) {
     QApplication::setActiveWindow(WidgetOf(W.Main)->window());
     QTest::mouseClick(WidgetOf(where), Qt::LeftButton, {}, QPoint(5, 5));
     // A focus change the window's opening left queued can still arrive on a
@@ -154,6 +163,93 @@ TEST_F(EditingCommandTarget, OnTheCoverAndWithoutAJournalTheCommandsActOnNothing
     }
     JournalsLoaded = true;
   }
+}
+
+// An entry of an earlier day (read-only), or the same made writable, its
+// words selected; the focus on the entry tree after a click, on the entry's
+// text or in a cell of its table. A key of a command that would change the
+// entry acts in the writable one and in the read-only one says why.
+TEST_F(EditingCommandTarget, AKeyThatCannotActInAReadOnlyEntrySaysWhyWhereverTheFocusIs) {
+  const char* const inserted = "This entry is read-only: nothing can be inserted into it.";
+  const char* const changed = "This entry is read-only: nothing in it can be changed.";
+  const struct {
+    const char* Name;
+    Qt::Key Key;
+    Qt::KeyboardModifiers Mods;
+    const char* Says;
+  } keys[] = {
+      {"Ctrl+V", Qt::Key_V, Qt::ControlModifier, inserted},
+      {"Ctrl+X", Qt::Key_X, Qt::ControlModifier, changed},
+      {"Ctrl+K", Qt::Key_K, Qt::ControlModifier, inserted},
+      {"Ctrl+Shift+D", Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier, inserted},
+  };
+  enum TPlace { Tree, Text, Cell };
+  const char* const places[] = {"the entry tree after a click", "the entry's text", "a cell"};
+  const double day = std::floor(Date()) - 3;
+  const bool protect = ProfileSettings.ProtectPriorEntries;
+  int n = 0;
+  for (const bool readOnly : {true, false})
+    for (const TPlace place : {Tree, Text, Cell})
+      for (const auto& k : keys) {
+        SCOPED_TRACE(std::string(k.Name) + " on " + places[place] + (readOnly ? ", read-only" : ", writable"));
+        ProfileSettings.ProtectPriorEntries = false;
+        TOpenJournal* j = W.OpenWindow("Diary " + IntToStr(++n), 0);
+        LoadEntry(j, day);
+        j->EditorWindow->FocusEditor();
+        ASSERT_TRUE(W.Type("words "));
+        ASSERT_TRUE(W.InsertTable(1, 2));
+        ASSERT_TRUE(W.Type("cell"));
+        ASSERT_TRUE(SaveEntry(j, smExplicit));
+        ProfileSettings.ProtectPriorEntries = readOnly;
+        LoadEntry(j, day);
+        TVellumEdit* e = TMainJournalWorld::Editor(j);
+        ASSERT_EQ(e->GetReadOnly(), readOnly);
+        TVLTableItemInfo* table = nullptr;
+        for (Integer i = 0; i < e->ItemCount() && !table; ++i) table = dynamic_cast<TVLTableItemInfo*>(e->GetItem(i));
+        ASSERT_NE(table, nullptr);
+        if (place == Cell) {
+          table->EditCell(0, 0);
+          auto* cell = dynamic_cast<TCustomVellumEdit*>(table->GetInplaceEditor());
+          ASSERT_NE(cell, nullptr);
+          cell->SelectAll();
+          cell->SetFocus();
+        } else {
+          e->SetSelectionBounds(0, e->GetItemStartOffset(0), 0, e->GetItemEndOffset(0));
+          j->EditorWindow->FocusEditor();
+          if (place == Tree) Click(j, W.Main->tEntryTree);
+        }
+        Clipboard().SetAsText("pasted");
+        // The menus' state brought up to date, as the idle time does: the
+        // greyed commands' keys reach the focused control.
+        IdleUpdate(W.Main);
+        const std::string before = DocumentText(*e->VLData());
+        TInteractionScript script;
+        script.Do([](TInteraction& r) {
+          // Ctrl+K in the writable entry: a link made.
+          auto* f = dynamic_cast<TfrmVLHyp*>(r.Form);
+          if (!f) return static_cast<int>(IDOK);
+          f->txtText->SetText("a link");
+          f->txtTarget->SetText("https://example.org/");
+          f->UpdateOkButton();
+          return static_cast<int>(mrOk);
+        });
+        ASSERT_TRUE(W.WindowKey(k.Key, k.Mods));
+        if (readOnly) {
+          EXPECT_EQ(script.Shown.size(), 1u) << "nothing said";
+          if (!script.Shown.empty()) {
+            EXPECT_EQ(script.Shown[0].Text, k.Says);
+          }
+          EXPECT_EQ(DocumentText(*e->VLData()), before);
+          EXPECT_FALSE(j->Document->Modified);
+        } else {
+          for (const auto& shown : script.Shown) EXPECT_EQ(shown.Kind, TInteractionKind::ShowModal) << shown.Text;
+          EXPECT_TRUE(j->Document->Modified) << "the key did nothing";
+          ASSERT_TRUE(SaveEntry(j, smExplicit));
+        }
+        CloseJournal(j);
+        Application->ProcessMessages();
+      }
+  ProfileSettings.ProtectPriorEntries = protect;
 }
 
 }  // namespace

@@ -2,7 +2,11 @@
 // reload and copying (as RTF and as a web page); and saving keeps the undo history unless the
 // save renumbered styles.
 #include "MainWindowJournalSupport.h"
+#include "TableWindowSupport.h"
+#include "WindowSeamSupport.h"
 #include "support/ChildProcess.h"
+
+#include "actions/HypVLFrm.h"
 
 #include "app/QYAutoSave.h"
 #include "app/QYProfile.h"
@@ -27,6 +31,7 @@
 #include <cmath>
 #include <functional>
 #include <regex>
+#include <sys/stat.h>
 
 namespace {
 
@@ -449,6 +454,122 @@ TEST_F(EditorLinksTest, SavingKeepsUndoAndRedoWithTheirStyles) {
     EXPECT_EQ(World.StoredText(j->JournalID, j->EntryDate), "kept typed");
     CloseJournal(j);
   }
+}
+
+// A link made by Ctrl+K in the entry's text or in a cell one to three
+// tables deep (a table from Table > Insert Table, or pasted as RTF), then a
+// click elsewhere and a Ctrl+click on the link through the window: each
+// kind of link answers as in the entry's text, whatever the depth.
+TEST(EditorLinksInCells, ACtrlClickedLinkIsFollowedAtEveryDepth) {
+  qytest::TempDir dir;
+  qytest::WriteFileBytes(dir / "run.sh", "#!/bin/sh\necho ran > \"$0.ran\"\n");
+  ASSERT_EQ(::chmod((dir / "run.sh").c_str(), 0755), 0);
+  const String script = std::filesystem::canonical(dir / "run.sh").string();
+  const struct {
+    const char* Kind;
+    String Target;
+    const char* Opened;  // handed to the desktop; nullptr: refused
+    String Says;         // the message shown, "" for none
+  } kinds[] = {
+      {"missing file", "/nonexistent/x.txt", nullptr,
+       "Cannot navigate to \"/nonexistent/x.txt\": it does not exist."},
+      {"script", script, nullptr, "Cannot navigate to \"" + script + "\": it is a program, which a link never starts."},
+      {"web page", "https://example.org/page", "https://example.org/page", ""},
+  };
+  // A table two by two with "one" in its first cell, pasted as RTF.
+  const String pastedTable =
+      R"({\rtf1\ansi{\fonttbl{\f0 Arial;}}\f0\trowd\cellx2000\cellx4000\intbl one\cell\intbl two\cell\row)"
+      R"(\trowd\cellx2000\cellx4000\intbl three\cell\intbl four\cell\row\pard\par})";
+  std::vector<String> opened;
+  TUrlOpener saved = SetUrlOpener([&](const String& url) {
+    opened.push_back(url);
+    return true;
+  });
+  struct TLinkWindow : qytest::TMouseOn<qytest::TDiaryWindow> {};
+  for (const bool pasted : {false, true})
+    for (size_t depth = 0; depth <= 3; ++depth) {
+      if (pasted && depth != 1) continue;
+      for (const auto& k : kinds) {
+        SCOPED_TRACE(std::string(k.Kind) + ", " + (depth ? std::to_string(depth) + " deep" : "the entry's text") +
+                     (pasted ? ", pasted table" : ""));
+        opened.clear();
+        TLinkWindow w;
+        ASSERT_TRUE(w.Type("Body"));
+        ASSERT_TRUE(w.Key(Qt::Key_Return));
+        if (pasted) {
+          Clipboard().Clear();
+          Clipboard().SetData(RegisterClipboardFormat(RTFClipboardFormatName), pastedTable);
+          ASSERT_TRUE(w.Key(Qt::Key_V, Qt::ControlModifier));
+          TVLTableItemInfo* t = qytest::FirstTableIn(w.Edit());
+          ASSERT_NE(t, nullptr) << w.Shown();
+          // A press in the first cell opens its editor; the link goes after "one".
+          ASSERT_TRUE(w.ClickAt(qytest::CellPointOnScreen(w.Edit(), t, 0, 0)));
+          ASSERT_TRUE(w.Key(Qt::Key_End));
+        } else {
+          for (size_t i = 0; i < depth; ++i) ASSERT_TRUE(w.InsertTable(2, 2));
+        }
+        ASSERT_EQ(qytest::CellEditorChain(w.Edit()).size(), depth);
+        ASSERT_TRUE(w.Type(" see "));
+        {
+          TInteractionScript dialog;
+          dialog.Do([&](TInteraction& r) {
+            auto* f = dynamic_cast<TfrmVLHyp*>(r.Form);
+            if (!f) return static_cast<int>(mrCancel);
+            f->txtText->SetText("missing");
+            f->txtTarget->SetText(k.Target);
+            f->UpdateOkButton();
+            return static_cast<int>(mrOk);
+          });
+          ASSERT_TRUE(w.WindowKey(Qt::Key_K, Qt::ControlModifier));
+          ASSERT_EQ(dialog.Pending(), 0u);
+        }
+        // Elsewhere: the end of the body's first line, which leaves the cells.
+        TVLEditVLData& root = *w.Edit()->EditData();
+        const TVLDrawLineInfo* first = root.DrawItems[0];
+        ASSERT_TRUE(w.ClickAt(ClientWidgetOf(w.Edit())->mapToGlobal(
+            QPoint(first->Left + first->Width + 4 - root.GetHOffset(), first->Top + first->Height / 2 - root.GetVOffset()))));
+        ASSERT_TRUE(qytest::CellEditorChain(w.Edit()).empty());
+        // The link's text on the screen: through the first cell of each table.
+        TCustomVLFormattedData* d = &root;
+        for (size_t i = 0; i < depth; ++i) {
+          TVLTableItemInfo* t = nullptr;
+          for (Integer n = 0; n < d->GetItemCount() && !t; ++n) t = dynamic_cast<TVLTableItemInfo*>(d->GetItem(n));
+          ASSERT_NE(t, nullptr) << w.Shown();
+          d = dynamic_cast<TCustomVLFormattedData*>(t->GetCell(0, 0)->GetVLData());
+          ASSERT_NE(d, nullptr);
+        }
+        Integer link = -1;
+        for (Integer n = 0; n < d->GetItemCount(); ++n)
+          if (d->GetItem(n)->Tag.Str == k.Target) link = n;
+        ASSERT_GE(link, 0) << w.Shown();
+        const Integer di = d->FindDrawItemByItem(link);
+        ASSERT_GE(di, 0);
+        Integer x = 0, y = 0;
+        d->GetOrigin(x, y);
+        const QPoint at = ClientWidgetOf(w.Edit())->mapToGlobal(
+            QPoint(x + d->DrawItems[di]->Left + 8 - root.GetHOffset(),
+                   y + d->DrawItems[di]->Top + d->DrawItems[di]->Height / 2 - root.GetVOffset()));
+        TInteractionScript boxes;
+        boxes.Answer(IDOK);
+        QTest::keyPress(w.Window()->windowHandle(), Qt::Key_Control, Qt::ControlModifier);
+        ASSERT_TRUE(w.Settle());
+        ASSERT_TRUE(w.ClickAt(at, Qt::ControlModifier));
+        QTest::keyRelease(w.Window()->windowHandle(), Qt::Key_Control, Qt::NoModifier);
+        ASSERT_TRUE(w.Settle());
+        EXPECT_EQ(opened, k.Opened ? std::vector<String>{k.Opened} : std::vector<String>{});
+        if (k.Says.empty()) {
+          EXPECT_TRUE(boxes.Shown.empty()) << boxes.Shown.front().Text;
+        } else {
+          EXPECT_EQ(boxes.Shown.size(), 1u) << "nothing said";
+          if (!boxes.Shown.empty()) {
+            EXPECT_EQ(boxes.Shown[0].Text, k.Says);
+          }
+        }
+        EXPECT_FALSE(std::filesystem::exists(script + ".ran"));
+        EXPECT_EQ(w.Shown().find("missing"), w.Shown().rfind("missing")) << w.Shown();
+      }
+    }
+  SetUrlOpener(saved);
 }
 
 }  // namespace
