@@ -772,14 +772,27 @@ TCustomVLFormattedData::TWordWidths TCustomVLFormattedData::TextWordWidths(TCanv
   r.Whole = e.back();
   r.First = m.Text.front();
   r.Last = m.Text.back();
-  // The words are what lies between the places the breaker may break at:
-  // spaces, and in Unicode text where the line-breaking classes allow it.
-  // The spaces a word ends with hang past the line and count nothing.
-  const bool unicode = GetItem(itemNo)->IsUnicode();
   const Integer n = static_cast<Integer>(m.Text.size());
   const auto width = [&](Integer from, Integer to) {
     return to > from ? e[static_cast<size_t>(to - 1)] - (from > 0 ? e[static_cast<size_t>(from - 1)] : 0) : 0;
   };
+  // 8-bit text breaks only at spaces.
+  if (!GetItem(itemNo)->IsUnicode()) {
+    Integer wordStart = 0;
+    for (Integer i = 0; i <= n; ++i) {
+      if (i < n && m.Text[static_cast<size_t>(i)] != u' ') continue;
+      const Integer w = width(wordStart, i);
+      r.Widest = std::max(r.Widest, w);
+      if (wordStart == 0) r.Lead = w;
+      if (i == n) r.Trail = w;
+      else r.Spaced = true;
+      wordStart = i + 1;
+    }
+    return r;
+  }
+  // In Unicode text the words are what lies between the places the breaker
+  // may break at: spaces, and where the line-breaking classes allow it. The
+  // spaces a word ends with hang past the line and count nothing.
   Integer wordStart = 0, wordEnd = 0;  // wordEnd: after the word's last character that is not a space
   bool first = true;
   TVLLineBreakClass before = lbAL;
@@ -789,17 +802,28 @@ TCustomVLFormattedData::TWordWidths TCustomVLFormattedData::TextWordWidths(TCanv
     if (first) r.Lead = w;
     first = false;
   };
+  const auto isLetter = [](char16_t c) { return (c | 0x20) >= u'a' && (c | 0x20) <= u'z'; };
   for (Integer i = 0; i < n; ++i) {
     const char16_t c = m.Text[static_cast<size_t>(i)];
     if (c == u' ') continue;
     const bool spaced = i > 0 && m.Text[static_cast<size_t>(i - 1)] == u' ';
-    const TVLLineBreakClass after = unicode ? GetLineBreakClass(c) : lbAL;
+    // A letter after a letter, most of a text, breaks only at a space; after
+    // spaces a letter starts a word unless an opening bracket holds it: no
+    // look-up.
+    const bool letter = isLetter(c);
+    const TVLLineBreakClass after = letter ? lbAL : GetLineBreakClass(c);
+    const bool breaks = letter && spaced           ? before != lbOP
+                        : letter && before == lbAL ? false
+                                                   : MayBreakBetween(before, after, spaced);
     // Spaces the text starts with end a word before it.
-    if (i > 0 && (wordEnd == 0 || (unicode ? MayBreakBetween(before, after, spaced) : spaced))) {
+    if (i > 0 && (wordEnd == 0 || breaks)) {
       endWord();
       wordStart = i;
       r.Spaced = true;
     }
+    // The letters after a letter hold to it: passed at once.
+    if (letter)
+      while (i + 1 < n && isLetter(m.Text[static_cast<size_t>(i + 1)])) ++i;
     wordEnd = i + 1;
     before = after;
   }
