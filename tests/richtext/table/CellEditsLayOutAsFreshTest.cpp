@@ -1,0 +1,293 @@
+// Typing into cells and deleting, with the window resized between edits:
+// after every step the entry shows what a fresh control, the same size, shows
+// of a copy of it laid out once. The partial layouts of a key (the edited
+// column, its table's rows, the entry's other tables at a new width) leave
+// no column, row or line where a whole layout would not put it.
+#include "CellEditorSupport.h"
+#include "support/KeySeam.h"
+
+#include "platform/base/Streams.h"
+
+#include <cstdlib>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace celltest;
+
+namespace {
+
+void Settle() {
+  for (int i = 0; i < 3; ++i) QApplication::processEvents();
+}
+
+// What the user sees of a document, line by line: every draw item's place
+// and text, every table's columns and rows, each cell's place and lines
+// (read where its items are, in an open editor too).
+void Picture(TCustomVLData* data, const std::string& path, std::vector<std::string>& out) {
+  auto* d = dynamic_cast<TCustomVLFormattedData*>(data);
+  if (!d) return;
+  for (Integer i = 0; i < d->DrawItems.Count(); ++i) {
+    const TVLDrawLineInfo* di = d->DrawItems[i];
+    std::ostringstream s;
+    s << path << " line " << i << ": item " << di->ItemNo << " text " << di->TextOffset << "+" << di->Length << " at "
+      << di->Left << "," << di->Top << " size " << di->Width << "x" << di->Height;
+    out.push_back(s.str());
+  }
+  out.push_back(path + " height " + std::to_string(d->DocumentHeight));
+  for (Integer i = 0; i < d->GetItemCount(); ++i) {
+    auto* t = dynamic_cast<TVLTableItemInfo*>(d->GetItem(i));
+    if (!t) continue;
+    const TVLTableItemFormattingInfo& F = t->FormattingInfo;
+    const std::string at = path + " table " + std::to_string(i);
+    std::ostringstream s;
+    s << at << ": " << F.Width << "x" << F.Height << " columns";
+    for (size_t c = 0; c < F.ColWidths.size(); ++c) s << " " << F.ColStarts[c] << "+" << F.ColWidths[c];
+    s << " rows";
+    for (size_t r = 0; r < F.RowHeights.size(); ++r) s << " " << F.RowStarts[r] << "+" << F.RowHeights[r];
+    out.push_back(s.str());
+    for (Integer r = 0; r < t->RowCount(); ++r)
+      for (Integer c = 0; c < t->ColCount(); ++c)
+        if (TVLTableCellData* cell = t->GetCell(r, c)) {
+          const std::string name = at + " cell " + std::to_string(r) + "," + std::to_string(c);
+          out.push_back(name + ": " + std::to_string(cell->Left) + "," + std::to_string(cell->Top) + " size " +
+                        std::to_string(cell->Width) + "x" + std::to_string(cell->Height));
+          Picture(cell->GetVLData(), name, out);
+        }
+  }
+}
+
+std::vector<std::string> Picture(TTableEditor& e) {
+  std::vector<std::string> out{"entry width " + std::to_string(e.D().DocumentWidth) + " client " +
+                               std::to_string(e.Edit->ClientWidth()) + "x" + std::to_string(e.Edit->ClientHeight())};
+  Picture(&e.D(), "entry", out);
+  return out;
+}
+
+// A step of a session: open a cell (of the first table, the table nested
+// in its cell (1, 1), or the second table) at its end, type a word, delete
+// letters, or resize the window.
+struct TStep {
+  char Kind;  // 'o'pen, 't'ype, 'b'ackspace, 'r'esize, 'c'lose, 'e'nter
+  int A = 0, B = 0, C = 0;
+};
+
+std::string Describe(const TStep& s) {
+  return std::string("{'") + s.Kind + "', " + std::to_string(s.A) + ", " + std::to_string(s.B) + ", " +
+         std::to_string(s.C) + "}";
+}
+
+// "Before" a paragraph that wraps, a 3 x 4 table with a 2 x 2 table in its
+// cell (1, 1), a paragraph, a 2 x 3 table the session only opens, "After".
+struct TSession {
+  explicit TSession(int variant = 0) {
+    TVLEditVLData& d = e.D();
+    while (e.Style.ParaStyles->Count() < 2) e.Style.ParaStyles->Add();
+    e.Style.ParaStyles->Items(1)->Alignment = vlaCenter;
+    d.Clear();
+    d.AddTextItem(TTableEditor::U("Before the tables a paragraph of words that wraps at the width of the window"), 0, 0);
+    First = AddTable(3, 4, "a");
+    Inner = TVLTableItemInfo::CreateEx(2, 2, First->GetCell(1, 1)).release();
+    Fill(*Inner, "in");
+    First->GetCell(1, 1)->AddItem("", Inner);
+    d.AddTextItem(TTableEditor::U("Between the tables words that wrap too, at any width the window has"), 0, 0);
+    Second = AddTable(2, 3, "b");
+    d.AddTextItem(TTableEditor::U("After"), 0, 0);
+    // Tables sized otherwise: a share of the line, pixels, a pixel column.
+    if (variant == 1) First->BestWidth = -80;
+    if (variant == 2) Second->BestWidth = 260;
+    if (variant == 3) First->GetCell(0, 2)->BestWidth = 70;
+    if (variant == 4) Second->GetCell(1, 0)->BestWidth = -30;
+    // Cells of two paragraphs, the second centred.
+    if (variant == 5 || variant == 6)
+      for (TVLTableItemInfo* t : {First, Second})
+        for (Integer r = 0; r < t->RowCount(); ++r)
+          for (Integer c = 0; c < t->ColCount(); ++c)
+            if (!(t == First && r == 1 && c == 1)) t->GetCell(r, c)->AddTextItem(TTableEditor::U("two words"), 0, variant == 5 ? 1 : 0);
+    e.T = First;
+    e.Form->SetBounds(0, 0, 420, Height + 20);
+    e.Edit->SetBounds(0, 0, 400, Height);
+    e.Edit->Format();
+    Settle();
+  }
+
+  static void Fill(TVLTableItemInfo& t, const std::string& name) {
+    t.CellBorderWidth = 1;
+    t.CellPadding = 2;
+    for (Integer r = 0; r < t.RowCount(); ++r)
+      for (Integer c = 0; c < t.ColCount(); ++c) {
+        TVLTableCellData* cell = t.GetCell(r, c);
+        cell->Clear();
+        cell->AddTextItem(TTableEditor::U((name + std::to_string(r) + std::to_string(c) + " word").c_str()), 0, 0);
+      }
+  }
+  TVLTableItemInfo* AddTable(Integer rows, Integer cols, const std::string& name) {
+    auto t = TVLTableItemInfo::CreateEx(rows, cols, &e.D());
+    Fill(*t, name);
+    TVLTableItemInfo* placed = t.get();
+    e.D().AddItem("", t.release());
+    return placed;
+  }
+
+  QWidget* Keyboard() { return WidgetOf(e.Edit->GetInnermostEditor()); }
+
+  void Run(const TStep& s) {
+    switch (s.Kind) {
+      case 'o': {
+        // The nested table is opened from its holder's cell editor.
+        TVLTableItemInfo* t = s.A == 0 ? First : s.A == 2 ? Second : Inner;
+        if (s.A == 1) {
+          First->EditCellEx(1, 1, false);
+          Settle();
+        }
+        if (t->GetCell(s.B, s.C)) t->EditCellEx(s.B, s.C, false);
+        Settle();
+        QTest::keyClick(Keyboard(), Qt::Key_End, Qt::ControlModifier);
+        Settle();
+        break;
+      }
+      case 't': {
+        // C: 1 grows the word before the caret.
+        std::string word = s.C == 1 ? "" : " ";
+        for (int i = 0; i < s.A; ++i) word += static_cast<char>('a' + (s.B + 7 * i) % 26);
+        qytest::TypeKeys(Keyboard(), word);
+        Settle();
+        break;
+      }
+      case 'c':
+        // Out of the tables: the cell editors close.
+        e.ClickAt(QPoint(3, 3));
+        Settle();
+        break;
+      case 'e':
+        QTest::keyClick(Keyboard(), Qt::Key_Return);
+        Settle();
+        break;
+      case 'b':
+        for (int i = 0; i < s.A; ++i) QTest::keyClick(Keyboard(), Qt::Key_Backspace);
+        Settle();
+        break;
+      default:
+        e.Form->SetBounds(0, 0, s.A + 20, Height + 20);
+        e.Edit->SetBounds(0, 0, s.A, Height);
+        Settle();
+        break;
+    }
+  }
+
+  // What a fresh control the same size shows of a copy of the entry.
+  std::vector<std::string> Fresh() {
+    TMemoryStream saved;
+    if (!e.Edit->SaveVLFToStream(saved, false)) return {"not saved"};
+    TTableEditor copy(1, 1);
+    copy.Form->SetBounds(0, 0, e.Edit->GetWidth() + 20, Height + 20);
+    copy.Edit->SetBounds(0, 0, e.Edit->GetWidth(), e.Edit->GetHeight());
+    saved.SetPosition(0);
+    if (!copy.Edit->LoadVLFFromStream(saved)) return {"not read"};
+    copy.Edit->Format();
+    Settle();
+    return Picture(copy);
+  }
+
+  // The first line where the entry and the fresh copy differ; empty when
+  // they agree.
+  std::string Difference() {
+    const std::vector<std::string> shown = Picture(e);
+    const std::vector<std::string> fresh = Fresh();
+    // Saving closes the cell editors and opens them again: that must move
+    // nothing either.
+    const std::vector<std::string> after = Picture(e);
+    std::string diff;
+    int lines = 0;
+    for (size_t i = 0; i < std::max({shown.size(), fresh.size(), after.size()}) && lines < 3; ++i) {
+      const std::string a = i < shown.size() ? shown[i] : "(none)";
+      const std::string b = i < fresh.size() ? fresh[i] : "(none)";
+      const std::string c = i < after.size() ? after[i] : "(none)";
+      if (a != b) diff += "\n shown " + a + "\n fresh " + b;
+      else if (a != c) diff += "\n shown " + a + "\n after saving " + c;
+      else continue;
+      ++lines;
+    }
+    return diff;
+  }
+
+  // Tall enough for the entry at any width: a document that fits beside a
+  // scroll bar or only without it may be laid out either way.
+  static constexpr Integer Height = 700;
+  TTableEditor e{1, 1};
+  TVLTableItemInfo* First = nullptr;
+  TVLTableItemInfo* Second = nullptr;
+  TVLTableItemInfo* Inner = nullptr;
+};
+
+// Runs the steps, comparing after each; the steps so far on a difference.
+// widened counts the steps after which the entry was wider than its view.
+std::string Replay(const std::vector<TStep>& steps, int variant, int& widened) {
+  TSession session(variant);
+  std::string log;
+  for (const TStep& s : steps) {
+    session.Run(s);
+    if (session.e.D().DocumentWidth > session.e.Edit->ClientWidth()) ++widened;
+    log += Describe(s) + ", ";
+    const std::string diff = session.Difference();
+    if (!diff.empty()) {
+      session.e.Edit->Format();
+      Settle();
+      const std::string full = session.Difference();
+      return "after " + log + diff + (full.empty() ? "\n (a full layout agrees)" : "\n full layout:" + full);
+    }
+  }
+  return "";
+}
+
+TStep RandomStep(std::mt19937& rng) {
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  switch (pick(0, 10)) {
+    case 0:
+    case 1: {
+      const int table = pick(0, 2);
+      const int rows = table == 0 ? 3 : 2, cols = table == 0 ? 4 : table == 1 ? 2 : 3;
+      return {'o', table, pick(0, rows - 1), pick(0, cols - 1)};
+    }
+    case 2:
+    case 3:
+    case 4:
+      return {'t', pick(1, 30), pick(0, 25), pick(0, 1)};
+    case 5:
+    case 6:
+    case 7:
+      return {'b', pick(1, 25)};
+    case 8:
+      return {'r', pick(160, 700)};
+    default:
+      return {pick(0, 1) ? 'c' : 'e'};
+  }
+}
+
+unsigned SeedCount(unsigned fallback) {
+  const char* n = std::getenv("QY_FRESH_SEEDS");
+  return n && std::atoi(n) > 0 ? static_cast<unsigned>(std::atoi(n)) : fallback;
+}
+
+}  // namespace
+
+// Each seed of its own tables (seed % 7: sized by the line, a share of it,
+// pixels, a pixel column, a percent cell, cells of two paragraphs centred or
+// not). QY_FRESH_SEEDS=N runs N seeds (from QY_FRESH_FIRST, 0 by default) of
+// QY_FRESH_STEPS steps (30).
+TEST(CellEditsLayOutAsFresh, RandomSessions) {
+  const char* first = std::getenv("QY_FRESH_FIRST");
+  const unsigned from = first ? static_cast<unsigned>(std::atoi(first)) : 0;
+  int widened = 0;
+  for (unsigned seed = from; seed < from + SeedCount(7); ++seed) {
+    std::mt19937 rng(seed);
+    std::vector<TStep> steps;
+    const int n = std::getenv("QY_FRESH_STEPS") ? std::atoi(std::getenv("QY_FRESH_STEPS")) : 30;
+    for (int i = 0; i < n; ++i) steps.push_back(RandomStep(rng));
+    const std::string diff = Replay(steps, static_cast<int>(seed % 7), widened);
+    EXPECT_EQ(diff, "") << "seed " << seed;
+  }
+  // The sessions reach the entry widened past its view by a cell.
+  EXPECT_GT(widened, 0);
+}
