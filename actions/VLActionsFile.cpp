@@ -1,6 +1,7 @@
 #include "actions/VLActionsFile.h"
 
 #include "actions/VLALocalize.h"
+#include "platform/base/CodePages.h"
 #include "platform/base/SaveTarget.h"
 #include "platform/base/SysUtils.h"
 #include "platform/gui/CommonDialogs.h"
@@ -9,12 +10,15 @@
 #include "platform/gui/ProgressWindow.h"
 
 #include "richtext/editor/VellumEdit.h"
+#include "richtext/model/VLMarkerText.h"
+#include "richtext/model/VLMarkers.h"
 #include "richtext/model/VLUni.h"
 #include "richtext/rtf/VLOfficeCnv.h"
 #include "richtext/view/Vellum.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <random>
 #include <sys/stat.h>
@@ -315,6 +319,63 @@ bool HoldsPictures(TCustomVLData& Data, int Depth = 0) {
   return false;
 }
 
+// The first marker of each kind that a list of HTML cannot say, as drawn,
+// in data and in the cells of its tables at any depth.
+void MarkersBeyondHTML(TCustomVLData& Data, std::map<TVLMarkerBeyondHTML, WideString>& Found, int Depth = 0) {
+  TVLMarkerList* markers = Data.GetMarkers(false);
+  for (Integer i = 0; i < Data.GetItemCount(); ++i) {
+    TCustomVLItemInfo* item = Data.GetItem(i);
+    if (auto* marker = dynamic_cast<TVLMarkerItemInfo*>(item)) {
+      TVLListLevel* level = marker->GetLevelInfo(Data.GetStyle());
+      if (!level || !markers) continue;
+      const bool numbered = level->HasNumbering();
+      const WideString shown = VLMarkerDisplayText(markers->DisplayStringOf(marker), level->GetFont()->GetName(),
+                                                   CharsetToCodePage(level->GetFont()->GetCharset()));
+      const TVLMarkerBeyondHTML kind = VLMarkerBeyondHTML(level->FormatString, marker->Level, numbered, shown);
+      if (kind != TVLMarkerBeyondHTML::None) Found.emplace(kind, shown);
+      continue;
+    }
+    if (Depth >= 64) continue;
+    std::unique_ptr<TVLStoreSubVLData> state;
+    for (TCustomVLData* sub = item->GetSubVLData(state, 0); sub; sub = item->GetSubVLData(state, 4))
+      MarkersBeyondHTML(*sub, Found, Depth + 1);
+  }
+}
+
+// A converter that takes the lists from our web page numbers each item by
+// its own level alone: before it writes a copy whose numbers it would
+// change, it says which and asks; true when the copy is to be written.
+bool ListNumbersMayChange(TVLActionEditor* E, TVLOfficeConverter& Converter, TvlFileExportFilter Format,
+                          int ConverterIndex) {
+  if (Format != ffeOfficeConverters || !E->GetVLData()) return true;
+  TVLOfficeCnvList& list = Converter.GetExportConverters();
+  if (ConverterIndex < 0 || ConverterIndex >= list.Count()) return true;
+  const TVLOfficeConverterInfo* info = list.GetItem(ConverterIndex);
+  if (info->ExportHTMLCommand.empty()) return true;
+  std::map<TVLMarkerBeyondHTML, WideString> found;
+  MarkersBeyondHTML(*E->GetVLData(), found);
+  if (found.empty()) return true;
+  String changes;
+  for (const auto& [kind, shown] : found) {
+    const String example = WideToUtf8(shown);
+    switch (kind) {
+      case TVLMarkerBeyondHTML::OtherLevels:
+        changes += "\r- numbers that name the levels above them (as " + example + ") show their own level's number alone";
+        break;
+      case TVLMarkerBeyondHTML::OtherForm:
+        changes += "\r- numbers in a form of their own (as " + example + ") show in the form 1.";
+        break;
+      case TVLMarkerBeyondHTML::NumberAsBullet:
+        changes += "\r- bullets written as letters or numbers (as " + example + ") show as plain bullets";
+        break;
+      case TVLMarkerBeyondHTML::None: break;
+    }
+  }
+  return MessageBox("The copy as " + info->Name + " changes list numbers of this document:" + changes +
+                        ".\rSave the copy anyway?",
+                    LanguageText(210), MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
 // A converter whose files cannot hold pictures asks before it writes a copy
 // of a document that has some; true when the copy is to be written. Plain
 // text is chosen for what it is and asks nothing.
@@ -393,6 +454,7 @@ void TvlActionExport::ExecuteTarget(TObject* Target) {
     // The question is answered before anything is written; No writes nothing.
     TVLEditorWatch watch(E);
     if (!PicturesMayBeLeftOut(E, converter, format, converterIndex) || watch.Gone()) return;
+    if (!ListNumbersMayChange(E, converter, format, converterIndex) || watch.Gone()) return;
   }
   bool ok = false;
   const TFileWriteWatch failure;

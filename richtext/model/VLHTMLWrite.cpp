@@ -443,14 +443,16 @@ void TVLHTMLWriterCore::CloseListsTo(size_t depth) {
 TVLHTMLWriterCore::TListItemForm TVLHTMLWriterCore::ListItemForm(const TVLMarkerItemInfo& marker,
                                                                  TVLListLevel& level) {
   TListItemForm r;
-  if (!level.HasNumbering()) return r;
   const AnsiString own = "%" + I(std::max(0, marker.Level)) + ":s";
   const AnsiString& f = level.FormatString;
-  if (f == "%s." || f == own + ".") return r;
+  if (level.HasNumbering() && (f == "%s." || f == own + ".")) return r;
   TVLMarkerList* markers = D.GetMarkers(false);
   const WideString shown = VLMarkerDisplayText(markers ? markers->DisplayStringOf(&marker) : AnsiString(),
                                                level.GetFont()->GetName(),
                                                CharsetToCodePage(level.GetFont()->GetCharset()));
+  // A bullet written as letters or numbers is drawn as it is, not as a dot.
+  if (!level.HasNumbering() && VLMarkerBeyondHTML(f, marker.Level, false, shown) == TVLMarkerBeyondHTML::None)
+    return r;
   // A CSS string in ASCII (the attribute's own escaping comes after), a
   // no-break space after the marker as the browser's own markers have.
   AnsiString css = "list-style-type: '";

@@ -4,6 +4,7 @@
 #include "platform/gui/SymbolEncoding.h"
 #include "richtext/model/VLUni.h"
 
+#include <algorithm>
 #include <cctype>
 
 AnsiString VLAlphaCounter(Integer value, bool upper) {
@@ -138,4 +139,26 @@ AnsiString VLMarkerReadableText(const AnsiString& text, const String& fontName) 
     else r += ch;
   }
   return r;
+}
+
+TVLMarkerBeyondHTML VLMarkerBeyondHTML(const AnsiString& formatString, Integer level, bool numbered,
+                                       const WideString& shown) {
+  if (!numbered) {
+    const bool reads = std::any_of(shown.begin(), shown.end(), [](char16_t c) {
+      return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+    });
+    return reads ? TVLMarkerBeyondHTML::NumberAsBullet : TVLMarkerBeyondHTML::None;
+  }
+  // The level's own number as "#", any other level's as "*"; the literal
+  // text around them as it is.
+  TVLLevelTexts places;
+  for (AnsiString& p : places) p.assign(1, '*');
+  places[static_cast<size_t>(std::clamp<Integer>(level, 0, 255))].assign(1, '#');
+  AnsiString literal;
+  for (char c : formatString) literal += c == '#' || c == '*' ? '-' : c;
+  const AnsiString form = VLFormatMarkerText(literal, places);
+  if (form.find('*') != AnsiString::npos) return TVLMarkerBeyondHTML::OtherLevels;
+  return form.compare("#.") == 0 || form.compare("#)") == 0 || form.compare("(#)") == 0
+             ? TVLMarkerBeyondHTML::None
+             : TVLMarkerBeyondHTML::OtherForm;
 }

@@ -37,3 +37,19 @@ WideString VLMarkerDisplayText(const AnsiString& text, const String& fontName, C
 // The marker text as plain 8-bit text: the Symbol font's bullets and arrows
 // as "*", "=>" and the like.
 AnsiString VLMarkerReadableText(const AnsiString& text, const String& fontName);
+
+// What a list of HTML (and a converter reading one) cannot say of a
+// level's markers: HTML numbers an item by its own level alone, as "1."
+// (our page adds "1)" and "(1)"), and draws a bullet as a bullet.
+enum class TVLMarkerBeyondHTML {
+  None,
+  // The number names the levels above it ("2.1.").
+  OtherLevels,
+  // The number stands in another form ("1:", "No. 1").
+  OtherForm,
+  // A bullet that reads as a number ("a.").
+  NumberAsBullet,
+};
+// numbered: the level counts; shown: a marker of the level as drawn.
+TVLMarkerBeyondHTML VLMarkerBeyondHTML(const AnsiString& formatString, Integer level, bool numbered,
+                                       const WideString& shown);

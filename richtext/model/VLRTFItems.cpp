@@ -257,13 +257,15 @@ void TVLMarkerItemInfo::SaveRTF(TStream& stream, TCustomVLData* vlData, Integer 
     markerText = VLAnsiToRTF(shown, CharsetToCodePage(lvl->GetFont()->GetCharset()),
                              tables.DocCodePage, false);
   }
+  // The items after a restart go on under its override: readers that keep
+  // an override's items apart as a list of their own (an office suite's
+  // copies) then number them on from the restart, not from the list's first
+  // items.
   Integer ls = 1;
-  if (ListNo >= 0 && ListNo < tables.ListOverrideOffsetsList1.Count()) {
-    ls = tables.ListOverrideOffsetsList1[ListNo];
-    if (RTFRestartsList(style)) {
+  if (ListNo >= 0 && ListNo < tables.ListOverrideOffsetsList2.Count()) {
+    if (RTFRestartsList(style))
       tables.ListOverrideOffsetsList2.Put(ListNo, tables.ListOverrideOffsetsList2[ListNo] + 1);
-      ls = tables.ListOverrideOffsetsList2[ListNo];
-    }
+    ls = tables.ListOverrideOffsetsList2[ListNo];
   }
   W(stream, "{\\listtext\\pard\\plain" + VLRTFMarkerFontWords(*lvl, style, tables) + " " + markerText +
                 "\\tab}\\ls" + I(ls) + "\\ilvl" + I(Level));

@@ -613,12 +613,21 @@ public:
       const Integer written = levels.Count() == 1 ? 1 : (levels.Count() > 1 ? 9 : 0);
       for (Integer k = 0; k < written; ++k) {
         TVLListLevel& lvl = *levels.Items(std::min(k, levels.Count() - 1));
-        const Integer nfc = ListNfc(lvl.ListType);
+        Integer nfc = ListNfc(lvl.ListType);
+        // A bullet that reads as a number ("a.") is a level of no number
+        // showing its text: office suites draw a bullet level's text as a dot.
+        if (lvl.ListType == vllstBullet || lvl.ListType == vllstUnicodeBullet) {
+          const WideString shown = lvl.ListType == vllstUnicodeBullet
+                                       ? lvl.FormatStringW
+                                       : VLMarkerDisplayText(lvl.FormatString, lvl.GetFont()->GetName(),
+                                                             CharsetToCodePage(lvl.GetFont()->GetCharset()));
+          if (VLMarkerBeyondHTML(lvl.FormatString, k, false, shown) == TVLMarkerBeyondHTML::NumberAsBullet) nfc = 255;
+        }
         W(S, "{\\listlevel\\levelnfc" + I(nfc) + "\\leveljc" + I(ListJc(lvl.MarkerAlignment)) + "\\li" +
                  I(VLRTFTwips(lvl.LeftIndent, tpp)) + "\\fi" +
                  I(VLRTFTwips(lvl.MarkerIndent - lvl.LeftIndent, tpp)) + "\\jclisttab\\tx" +
                  I(VLRTFTwips(lvl.FirstIndent + lvl.LeftIndent, tpp)));
-        if (nfc != 23) W(S, "\\levelstartat" + I(lvl.StartFrom));
+        if (nfc != 23 && nfc != 255) W(S, "\\levelstartat" + I(lvl.StartFrom));
         if (lvl.Options.Contains(vlloLegalStyleNumbering)) W(S, "\\levellegal1");
         if (!lvl.Options.Contains(vlloLevelReset)) W(S, "\\levelnorestart1");
         AnsiString lt, ln;

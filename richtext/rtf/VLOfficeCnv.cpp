@@ -12,11 +12,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <random>
 #include <set>
@@ -1396,6 +1399,101 @@ void DropAddedChapterHeading(const String& book) {
   });
 }
 
+bool WritesOpenDocument(const std::vector<String>& command) {
+  return std::any_of(command.begin(), command.end(), [](const String& a) { return a.rfind("--to=odt", 0) == 0; });
+}
+
+// The document converter gives a numbered list inside another list (one in
+// a bulleted item) a list style of its own whose first level holds its
+// numbers; an office suite numbers a list by the style's level at the
+// list's depth, which that style leaves to its default "1.". Each such
+// style's levels move down to the depth its list stands at, indented as
+// deep.
+// An attribute's value in inches, times factor, in the file's own notation
+// whatever the locale.
+void ScaleInches(std::string& element, const std::string& attribute, double factor) {
+  const std::string key = attribute + "=\"";
+  const size_t at = element.find(key);
+  if (at == std::string::npos) return;
+  const size_t from = at + key.size();
+  const size_t unit = element.find("in\"", from);
+  if (unit == std::string::npos || unit > element.find('"', from)) return;
+  double inches = 0;
+  if (std::from_chars(element.data() + from, element.data() + unit, inches).ptr != element.data() + unit) return;
+  char value[32];
+  char* const end = std::to_chars(value, value + sizeof value, inches * factor).ptr;
+  element.replace(from, unit - from, std::string(value, static_cast<size_t>(end - value)));
+}
+
+void NumberNestedListsAtTheirDepth(const String& document) {
+  VLEditZipEntry(document, "content.xml", [](std::string& xml) {
+    const size_t body = xml.find("<office:body");
+    if (body == std::string::npos) return false;
+    // The depth each list style is used at, where it is one depth only.
+    std::map<std::string, int> depthOf;
+    int depth = 0;
+    const std::string named = " text:style-name=\"";
+    for (size_t pos = body; (pos = xml.find("text:list", pos)) != std::string::npos;) {
+      const size_t after = pos + 9;
+      const char next = after < xml.size() ? xml[after] : '\0';
+      const bool closing = pos >= 2 && xml.compare(pos - 2, 2, "</") == 0;
+      const bool opening = !closing && pos >= 1 && xml[pos - 1] == '<';
+      pos = after;
+      if (next != '>' && next != ' ' && next != '/') continue;
+      if (closing) {
+        --depth;
+        continue;
+      }
+      if (!opening) continue;
+      const size_t end = xml.find('>', after);
+      if (end == std::string::npos) break;
+      if (xml[end - 1] == '/') continue;
+      ++depth;
+      const size_t name = xml.find(named, after);
+      if (name == std::string::npos || name > end) continue;
+      const size_t from = name + named.size();
+      const auto [at, fresh] = depthOf.emplace(xml.substr(from, xml.find('"', from) - from), depth);
+      if (!fresh && at->second != depth) at->second = -1;
+    }
+    bool changed = false;
+    const std::string levelKey = "<text:list-level-style-", numberKey = " text:level=\"";
+    for (const auto& [name, at] : depthOf) {
+      if (at < 2) continue;
+      const size_t from = xml.find("<text:list-style style:name=\"" + name + "\">");
+      const size_t to = from == std::string::npos || from > xml.find("<office:body") ? std::string::npos
+                                                                                      : xml.find("</text:list-style>", from);
+      if (to == std::string::npos) continue;
+      std::string style = xml.substr(from, to - from);
+      // Only a numbered list's own style: its first level counts.
+      if (style.find("<text:list-level-style-number text:level=\"1\"") == std::string::npos) continue;
+      std::string moved;
+      size_t last = 0;
+      for (size_t l = style.find(levelKey); l != std::string::npos; l = style.find(levelKey, last)) {
+        const size_t kindEnd = style.find_first_of(" >", l + levelKey.size());
+        const std::string close = "</" + style.substr(l + 1, kindEnd - l - 1) + ">";
+        const size_t closeAt = style.find(close, l);
+        const size_t number = style.find(numberKey, l);
+        if (closeAt == std::string::npos || number == std::string::npos || number > closeAt) break;
+        moved += style.substr(last, l - last);
+        last = closeAt + close.size();
+        const int n = std::atoi(style.c_str() + number + numberKey.size());
+        const int deeper = n + at - 1;
+        if (n < 1 || deeper > 10) continue;
+        std::string element = style.substr(l, last - l);
+        const size_t digits = number - l + numberKey.size();
+        element.replace(digits, element.find('"', digits) - digits, std::to_string(deeper));
+        ScaleInches(element, "fo:margin-left", static_cast<double>(deeper) / n);
+        ScaleInches(element, "text:list-tab-stop-position", static_cast<double>(deeper) / n);
+        moved += element;
+      }
+      moved += style.substr(last);
+      xml.replace(from, to - from, moved);
+      changed = true;
+    }
+    return changed;
+  });
+}
+
 }  // namespace
 
 void TVLOfficeCnvList::Export(const String& fileName, const std::vector<String>& command, const String& inputName,
@@ -1424,6 +1522,7 @@ void TVLOfficeCnvList::Export(const String& fileName, const std::vector<String>&
   if (made && code != 3 && code != 7 && code != 8 && ReachesBound(st, FOwner->OutputLimit)) code = 6;
   if (code == 0 && (!made || st.st_size == 0)) code = 5;
   if (code == 0 && WritesBook(command)) DropAddedChapterHeading(result);
+  if (code == 0 && WritesOpenDocument(command)) NumberNestedListsAtTheirDepth(result);
   if (code == 0 && !work.PlaceCopy(result, target, FOwner->OwnerOnlyCopies)) code = 4;
   FOwner->ErrorCode = code;
   if (code != 0) Abort();

@@ -118,7 +118,9 @@ bool TVLRTFListImport::BeforeNewParagraph(Integer paraNo) {
   bool reset = false;
   if (level < static_cast<Integer>(o.Levels.size())) {
     start = o.Levels[static_cast<size_t>(level)]->Start;
-    reset = o.Levels[static_cast<size_t>(level)]->StartAtGiven;
+    // An override restarts its level at its first paragraph there; the
+    // next ones under it count on.
+    reset = o.Levels[static_cast<size_t>(level)]->StartAtGiven && FStarted.insert({ovr, level}).second;
   }
   auto marker = std::make_unique<TVLMarkerItemInfo>(P.CurrentData);
   marker->StyleNo = vlsListMarker;
@@ -298,6 +300,7 @@ void TVLRTFListImport::ImportListTable() {
   if (!FListMap) FFirstImportedList = existing;
   FListMap = std::make_unique<TVLIntegerList>();
   FMappedTable = P.Reader->ListTableReads();
+  FStarted.clear();
   std::vector<bool> used(static_cast<size_t>(existing), false);
   for (const auto& source : P.Reader->ListTable) {
     Integer found = -1;

@@ -8,6 +8,8 @@
 #include "richtext/rtf/VLRTFRecords.h"
 
 #include <memory>
+#include <set>
+#include <utility>
 
 class TVLRTFReaderProperties;
 class TCustomVLData;
@@ -50,4 +52,6 @@ private:
   Integer FLastMarker = -1;
   TCustomVLData* FLastMarkerData = nullptr;
   bool FOldStyle = true;
+  // The overrides' levels that have restarted (override index, level).
+  std::set<std::pair<Integer, Integer>> FStarted;
 };

@@ -17,6 +17,9 @@
 #include "NestedTablesEntry.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <filesystem>
+#include <map>
 #include <regex>
 #include <sstream>
 
@@ -441,6 +444,251 @@ TEST(ConvertedLists, ItemsThatStandApartKeepTheirNumbersInEveryPandocCopyAndWebP
               (std::vector<std::string>{"I.", "II.", "III.", "IV.", "1.", "i.", "ii.", "iii.", "2."}));
   }
   EXPECT_EQ(readers, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// Each item's marker as a reader of text shows it: for each item text, the
+// word before it on its line ("" when none).
+std::vector<std::string> MarkersBefore(const std::string& text, const std::vector<std::string>& items) {
+  std::vector<std::string> found;
+  for (const std::string& item : items) {
+    const size_t at = text.find(item);
+    if (at == std::string::npos) {
+      found.push_back("(missing)");
+      continue;
+    }
+    const size_t line = text.rfind('\n', at);
+    std::istringstream before(text.substr(line == std::string::npos ? 0 : line + 1,
+                                          at - (line == std::string::npos ? 0 : line + 1)));
+    std::string word, last;
+    while (before >> word) last = word;
+    found.push_back(last);
+  }
+  return found;
+}
+
+// The text the office suite shows of each file, by file.
+std::map<std::string, std::string> OfficeText(const qytest::TempDir& dir, const std::vector<std::string>& files) {
+  std::map<std::string, std::string> texts;
+  for (const std::string& file : files) {
+    const std::filesystem::path out = dir / ("read-" + std::filesystem::path(file).filename().string());
+    Output("soffice -env:UserInstallation=file://" + (dir / "profile").string() +
+           " --headless --convert-to txt:Text --outdir '" + out.string() + "' '" + file + "' 2>&1");
+    texts[file] = qytest::ReadFileBytes(out / std::filesystem::path(file).filename().replace_extension(".txt"));
+  }
+  return texts;
+}
+
+// Save a Copy of b's entry as file through export converter out (-1: our
+// RTF), as the user does it; the questions it asked, each answered Yes.
+std::vector<std::string> SaveCopyAsUser(TEditorBench& b, const std::string& file, int out) {
+  auto* exporter = new TvlActionExport(b.Form);
+  exporter->SetControl(b.Edit);
+  exporter->Filter = {ffeRTF, ffeOfficeConverters};
+  TInteractionScript script;
+  script.Do([&](TInteraction& r) {
+    r.FileName = file;
+    r.FilterIndex = out < 0 ? 1 : 2 + out;
+    return mrOk;
+  });
+  script.Answer(IDYES).Answer(IDYES);
+  exporter->Update();
+  EXPECT_TRUE(exporter->Execute());
+  std::vector<std::string> asked;
+  for (const TInteraction& r : script.Shown)
+    if (r.Kind == TInteractionKind::MessageBox) asked.push_back(r.Text);
+  return asked;
+}
+
+// An upper-Roman list whose items stand apart, its first item under an
+// override that restarts the list and the rest under the list's own (as
+// our RTF was written): the office suite's copies, opened by the office
+// suite, by pandoc (the Word copy) and inserted again through every entry
+// that reads them, number it I. to IV. as the entry does; so does our RTF.
+TEST(ConvertedLists, AnInterruptedListKeepsItsNumbersInEveryCopyThroughTheOfficeSuite) {
+  qytest::TempDir dir;
+  TEditorBench b;
+  ASSERT_TRUE(b.Edit->LoadRTF((qytest::SourceDir() / "tests/actions/data/interrupted-roman-list.rtf").string()));
+  b.Edit->Format();
+  const std::vector<std::string> numbers = {"I.", "II.", "III.", "IV."};
+  ASSERT_EQ(MarkerTexts(b.Edit), numbers);
+  const std::vector<std::string> items = {"Morning walk", "Letters to answer", "Garden work", "Evening reading"};
+  TVLOfficeConverter probe(nullptr);
+  probe.DescriptionFile = (dir / "none.ini").string();
+  probe.ExcludeHTMLExportConverter = true;
+  TVLOfficeCnvList& exports = probe.GetExportConverters();
+  TVLOfficeCnvList& imports = probe.GetImportConverters();
+  std::vector<std::pair<int, std::string>> copies = {{-1, (dir / "copy.rtf").string()}};
+  for (Integer i = 0; i < exports.Count(); ++i)
+    if (exports.GetItem(i)->OfficeSuite)
+      copies.emplace_back(i, (dir / ("copy" + exports.GetItem(i)->Filter.substr(1))).string());
+  ASSERT_EQ(copies.size(), 4u) << "the set-up installs the office suite";
+  std::vector<std::string> files;
+  for (const auto& [out, file] : copies) {
+    EXPECT_TRUE(SaveCopyAsUser(b, file, out).empty());
+    files.push_back(file);
+  }
+  const std::map<std::string, std::string> shown = OfficeText(dir, files);
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
+    EXPECT_EQ(MarkersBefore(shown.at(file), items), numbers) << shown.at(file);
+    if (file.ends_with(".docx")) {
+      const std::string text = Output("pandoc --from=docx --to=plain --wrap=none '" + file + "'");
+      EXPECT_EQ(MarkersBefore(text, items), numbers) << text;
+    }
+    const std::string ext = file.substr(file.rfind('.'));
+    for (Integer i = -1; i < imports.Count(); ++i) {
+      if (i < 0 ? ext != ".rtf" : (";" + imports.GetItem(i)->Filter + ";").find(";*" + ext + ";") == String::npos)
+        continue;
+      SCOPED_TRACE(i < 0 ? "RTF" : imports.GetItem(i)->Name);
+      TEditorBench back;
+      if (i < 0) {
+        ASSERT_TRUE(back.Edit->LoadRTF(file));
+        back.Edit->Format();
+      } else {
+        InsertThroughDialog(back, file, static_cast<int>(i));
+      }
+      EXPECT_EQ(MarkerTexts(back.Edit), numbers);
+    }
+  }
+}
+
+// Lists whose numbers HTML cannot say (numbers that name the levels above
+// them, bullets written as letters), "1)" numbers and lower-case Roman
+// numerals under a bullet: every copy, opened as its reader shows it (the
+// office suite, pandoc; a browser draws our web page's markers as
+// written), shows each item's number as the entry does, or Save a Copy
+// said before it wrote the copy that it changes numbers of that kind.
+TEST(ConvertedLists, EveryCopyShowsTheEntrysNumbersOrSaysWhichChange) {
+  qytest::TempDir dir;
+  const std::string source = (dir / "numbers.rtf").string();
+  qytest::WriteFileBytes(
+      source,
+      "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\*\\listtable"
+      "{\\list{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\li720\\fi-360}"
+      "{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'04\\'00.\\'01.;}{\\levelnumbers\\'01\\'03;}\\li1440\\fi-360}"
+      "{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'06\\'00.\\'01.\\'02.;}{\\levelnumbers\\'01\\'03\\'05;}"
+      "\\li2160\\fi-360}"
+      "{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'08\\'00.\\'01.\\'02.\\'03.;}{\\levelnumbers\\'01\\'03\\'05\\'07;}"
+      "\\li2880\\fi-360}\\listid1}"
+      "{\\list{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'02\\'00);}{\\levelnumbers\\'01;}\\li720\\fi-360}"
+      "\\listid2}"
+      "{\\list{\\listlevel\\levelnfc23{\\leveltext\\'01\\u8226 ?;}{\\levelnumbers;}\\li720\\fi-360}"
+      "{\\listlevel\\levelnfc2\\levelstartat1{\\leveltext\\'02\\'01.;}{\\levelnumbers\\'01;}\\li1440\\fi-360}\\listid3}}"
+      "{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}{\\listoverride\\listid2\\ls2}{\\listoverride\\listid3\\ls3}}"
+      "\\pard Before.\\par"
+      "\\pard\\ls1\\ilvl0 Chapter one\\par\\pard\\ls1\\ilvl0 Chapter two\\par"
+      "\\pard\\ls1\\ilvl1 Part one\\par\\pard\\ls1\\ilvl1 Part two\\par"
+      "\\pard\\ls1\\ilvl2 Piece one\\par\\pard\\ls1\\ilvl2 Piece two\\par\\pard\\ls1\\ilvl3 Bit one\\par"
+      "\\pard Lettered.\\par"
+      "\\pard{\\*\\pn\\pnlvlblt\\pnindent360{\\pntxtb a.}}\\fi-360\\li360 Apple tree\\par"
+      "\\pard{\\*\\pn\\pnlvlblt\\pnindent360{\\pntxtb b.}}\\fi-360\\li360 Birch tree\\par"
+      "\\pard{\\*\\pn\\pnlvlblt\\pnindent360{\\pntxtb c.1.}}\\fi-360\\li360 Cedar tree\\par"
+      "\\pard Parenthesis.\\par"
+      "\\pard\\ls2\\ilvl0 First step\\par\\pard\\ls2\\ilvl0 Second step\\par"
+      "\\pard Under a bullet.\\par"
+      "\\pard\\ls3\\ilvl0 The bullet\\par\\pard\\ls3\\ilvl1 Roman first\\par\\pard\\ls3\\ilvl1 Roman second\\par"
+      "\\pard After.\\par}");
+  TEditorBench b;
+  ASSERT_TRUE(b.Edit->LoadRTF(source));
+  b.Edit->Format();
+  struct TItem {
+    const char* Text;
+    const char* Number;
+    // What Save a Copy names where the number changes; none: it may not.
+    const char* Kind;
+  } const entry[] = {{"Chapter one", "1.", nullptr},
+                     {"Chapter two", "2.", nullptr},
+                     {"Part one", "2.1.", "name the levels above"},
+                     {"Part two", "2.2.", "name the levels above"},
+                     {"Piece one", "2.2.1.", "name the levels above"},
+                     {"Piece two", "2.2.2.", "name the levels above"},
+                     {"Bit one", "2.2.2.1.", "name the levels above"},
+                     {"Apple tree", "a.", "bullets written as letters"},
+                     {"Birch tree", "b.", "bullets written as letters"},
+                     {"Cedar tree", "c.1.", "bullets written as letters"},
+                     {"First step", "1)", nullptr},
+                     {"Second step", "2)", nullptr},
+                     {"Roman first", "i.", nullptr},
+                     {"Roman second", "ii.", nullptr}};
+  std::vector<std::string> items, numbers;
+  for (const TItem& i : entry) items.push_back(i.Text), numbers.push_back(i.Number);
+  {
+    std::vector<std::string> drawn = DrawnMarkers(b.Edit);
+    // The bullet of the last list shows no number.
+    drawn.erase(std::remove_if(drawn.begin(), drawn.end(),
+                               [](const std::string& m) { return m.empty() || m == "\u2022"; }),
+                drawn.end());
+    ASSERT_EQ(drawn, numbers);
+  }
+
+  // Our web pages: each marker as the browser draws it.
+  auto* exporter = new TvlActionExport(b.Form);
+  exporter->SetControl(b.Edit);
+  for (TvlFileExportFilter format : {ffeHTML, ffeHTMLCSS}) {
+    const std::string page = (dir / ("page" + std::to_string(format) + ".html")).string();
+    ASSERT_TRUE(exporter->Export(ActionEditorOf(b.Edit), page, format));
+    const std::string html = qytest::ReadFileBytes(page);
+    for (const TItem& i : entry) {
+      if (!i.Kind && std::string(i.Number).back() != ')') continue;
+      EXPECT_NE(html.find("list-style-type: '" + std::string(i.Number) + "\\A0'"), std::string::npos)
+          << i.Number << " in\n" << html;
+    }
+  }
+
+  TVLOfficeConverter probe(nullptr);
+  probe.DescriptionFile = (dir / "none.ini").string();
+  probe.ExcludeHTMLExportConverter = true;
+  TVLOfficeCnvList& exports = probe.GetExportConverters();
+  ASSERT_GE(exports.Count(), 7) << "the set-up installs both converters";
+  std::vector<std::string> files;
+  std::map<std::string, std::vector<std::string>> asked;
+  for (Integer i = 0; i < exports.Count(); ++i) {
+    const String mask = exports.GetItem(i)->Filter.substr(0, exports.GetItem(i)->Filter.find(';'));
+    const std::string file = (dir / ("copy" + std::to_string(i) + mask.substr(1))).string();
+    asked[file] = SaveCopyAsUser(b, file, static_cast<int>(i));
+    files.push_back(file);
+  }
+  std::vector<std::string> office;
+  for (const std::string& f : files)
+    if (f.ends_with(".docx") || f.ends_with(".doc") || f.ends_with(".odt")) office.push_back(f);
+  const std::map<std::string, std::string> officeText = OfficeText(dir, office);
+  for (const std::string& file : files) {
+    const std::string ext = file.substr(file.rfind('.') + 1);
+    std::vector<std::pair<std::string, std::string>> reads;
+    if (officeText.count(file)) reads.emplace_back("the office suite", officeText.at(file));
+    if (ext != "doc")
+      reads.emplace_back("pandoc", Output("pandoc --from=" + std::string(ext == "md" ? "markdown" : ext) +
+                                          " --to=plain --wrap=none '" + file + "'"));
+    const std::string told = asked[file].empty() ? std::string() : asked[file].front();
+    const bool officeCopy = exports.GetItem(static_cast<Integer>(&file - files.data()))->OfficeSuite;
+    for (const auto& [reader, text] : reads) {
+      SCOPED_TRACE(file + " read by " + reader);
+      const std::vector<std::string> found = MarkersBefore(text, items);
+      for (size_t k = 0; k < items.size(); ++k) {
+        if (found[k] == numbers[k]) continue;
+        // pandoc reads a book's HTML, which has no form for the
+        // parentheses the book draws, as "1.".
+        if (ext == "epub" && numbers[k].back() == ')' && found[k] == numbers[k].substr(0, numbers[k].size() - 1) + ".")
+          continue;
+        // Nor do pandoc's lists hold the numbers HTML cannot say: it reads
+        // them so from any file, the office suite's copies too, which hold
+        // them (as the office suite shows).
+        if (officeCopy && reader == "pandoc" && entry[k].Kind) continue;
+        EXPECT_TRUE(entry[k].Kind && told.find(entry[k].Kind) != std::string::npos)
+            << items[k] << ": " << numbers[k] << " shows as " << found[k] << ", told: " << told << "\n" << text;
+      }
+    }
+    // Nothing is said where nothing changes.
+    if (!told.empty()) {
+      bool changed = false;
+      for (const auto& [reader, text] : reads) changed = changed || MarkersBefore(text, items) != numbers;
+      EXPECT_TRUE(changed) << file << " told: " << told;
+    }
+  }
 }
 
 }  // namespace

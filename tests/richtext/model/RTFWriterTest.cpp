@@ -386,7 +386,7 @@ TEST(RTFWriter, ListMarkersRestartTheirNumbering) {
   TVLStyle style(nullptr);
   AddList(style, 1, vllstDecimal, "%0:s.");
   TVLDocumentData d(&style);
-  for (Integer k = 0; k < 3; ++k) {
+  for (Integer k = 0; k < 4; ++k) {
     d.SetListMarker(-1, 0, 0, 1, 0, k == 2);
     d.AddTextItem("item", 0, -1);
   }
@@ -395,6 +395,10 @@ TEST(RTFWriter, ListMarkersRestartTheirNumbering) {
   EXPECT_NE(rtf.find("{\\lfolevel\\listoverridestartat\\levelstartat1}\\ls2}"), AnsiString::npos) << rtf;
   EXPECT_NE(rtf.find("{\\listtext\\pard\\plain\\f0\\fs16 1.\\tab}\\ls1\\ilvl0"), AnsiString::npos) << rtf;
   EXPECT_NE(rtf.find(" 1.\\tab}\\ls2\\ilvl0"), AnsiString::npos) << rtf;
+  // The item after the restart goes on under its override (an office
+  // suite's copies keep an override's items as one list).
+  EXPECT_NE(rtf.find(" 2.\\tab}\\ls2\\ilvl0"), AnsiString::npos) << rtf;
+  EXPECT_EQ(Count(rtf, "\\ls1\\ilvl0"), 2u) << rtf;
 }
 
 TEST(RTFWriter, CopyWriterIsRegistered) {
