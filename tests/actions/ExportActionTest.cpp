@@ -138,8 +138,14 @@ TEST(ExportAction, TheExportedPagePassesTheNuChecker) {
   qytest::TempDir dir;
   for (TvlFileExportFilter f : {ffeHTMLCSS, ffeHTML}) {
     TExportBench b(true);
+    // Raised text is SUP in both pages (a reader without style sheets
+    // would not see it raised).
+    const Integer raised = b.AddText([](TFontInfo& font) { font.VShift = 33, font.Standard = false; });
+    b.Edit->AddTextItem("2", raised, -1);
+    b.Edit->Format();
     const String name = f == ffeHTML ? "simple.htm" : "css.htm";
     ASSERT_TRUE(b.Action->Export(ActionEditorOf(b.Edit), (dir / name).string(), f));
+    EXPECT_NE(qytest::ReadFileBytes(dir / name).find(">2</SUP>"), std::string::npos) << qytest::ReadFileBytes(dir / name);
   }
   const std::string command = "java -Xss4m -jar '" + jar.string() + "' --errors-only --skip-non-html '" +
                               dir.str() + "' 2>&1";

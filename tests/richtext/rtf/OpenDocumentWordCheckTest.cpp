@@ -114,4 +114,40 @@ TEST(OpenDocumentWordCheck, OnlyWordsThatDidNotComeInAreTold) {
   }
 }
 
+// Blanks pandoc's Word reader (runs, a paragraph's first and last blank)
+// and OpenDocument reader (a blank beside a counted element, as LibreOffice
+// writes a run) would shorten; and files where they read every blank.
+TEST(OpenDocumentWordCheck, BlanksTheReadersWouldShortenAreFound) {
+  qytest::TempDir dir;
+  const std::string word = "<w:document><w:body>", odt = "<office:document-content><office:body><office:text>";
+  struct TCase {
+    const char* Name;
+    bool OpenDocument;
+    std::string Xml;
+    bool Shortened;
+  } cases[] = {
+      {"a run in a text", false, "<w:p><w:r><w:t xml:space=\"preserve\">a  b</w:t></w:r></w:p>", true},
+      {"a run across runs", false, "<w:p><w:r><w:t xml:space=\"preserve\">a </w:t></w:r><w:r><w:t xml:space=\"preserve\"> b</w:t></w:r></w:p>", true},
+      {"a paragraph's first blank", false, "<w:p><w:r><w:t xml:space=\"preserve\"> a</w:t></w:r></w:p>", true},
+      {"a paragraph's last blank", false, "<w:p><w:r><w:t xml:space=\"preserve\">a </w:t></w:r></w:p><w:p/>", true},
+      {"single blanks across runs and paragraphs", false,
+       "<w:p><w:r><w:t xml:space=\"preserve\">a </w:t></w:r><w:r><w:tab/><w:t>b</w:t></w:r></w:p><w:p><w:r><w:t>c d</w:t></w:r></w:p>", false},
+      {"a blank before a counted one", true, "<text:p>a <text:s/>b</text:p>", true},
+      {"a blank after a counted one", true, "<text:p>a<text:s text:c=\"2\"/> b</text:p>", true},
+      {"counted blanks alone", true, "<text:p>a<text:s text:c=\"3\"/>b</text:p><text:p><text:s/>c</text:p>", false},
+      {"a blank before a span", true, "<text:p>a <text:span text:style-name=\"T1\">b</text:span></text:p>", false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const fs::path folder = dir / (c.OpenDocument ? "odt" : "docx");
+    const std::string entry = c.OpenDocument ? "content.xml" : "word/document.xml";
+    fs::create_directories((folder / entry).parent_path());
+    qytest::WriteFileBytes(folder / entry, (c.OpenDocument ? odt : word) + c.Xml + "</body>");
+    const fs::path file = dir / (c.OpenDocument ? "file.odt" : "file.docx");
+    fs::remove(file);
+    ASSERT_EQ(std::system(("cd '" + folder.string() + "' && zip -q '" + file.string() + "' " + entry).c_str()), 0);
+    EXPECT_EQ(VLBlanksJoinedOnRead(file.string(), c.OpenDocument), c.Shortened);
+  }
+}
+
 }  // namespace
