@@ -125,13 +125,8 @@ bool RunConversion(TVLOfficeConverter& Converter, const std::function<bool()>& C
 }
 
 void ShowConversionError(Integer ErrorCode, const String& ErrorText, Word Id) {
-  switch (ErrorCode) {
-    case 8: return;  // the user's own cancel
-    case 3:
-    case 6:
-    case 7: MessageBox(ErrorText, LanguageText(213), MB_OK | MB_ICONERROR); return;
-    default: MessageBox(LanguageText(Id), LanguageText(213), MB_OK | MB_ICONERROR); return;
-  }
+  if (ErrorCode == 8) return;  // the user's own cancel
+  MessageBox(ErrorText.empty() ? LanguageText(Id) : ErrorText, LanguageText(213), MB_OK | MB_ICONERROR);
 }
 
 void ShowSaveError(const String& FileName, Word Id, const TFileWriteWatch* Watch) {
@@ -463,10 +458,9 @@ void TvlActionExport::ExecuteTarget(TObject* Target) {
     ok = Export(E, dialog.FileName, format, converterIndex);
   }
   if (!ok) {
-    // The converter's own limits and a cancel say so; else the file failed.
-    const bool converterStop = FConversionError == 3 || FConversionError == 6 || FConversionError == 7 ||
-                               FConversionError == 8;
-    if (converterStop) ShowConversionError(FConversionError, FConversionText, 216);
+    // What stopped the converter is told as it was (a cancel says nothing);
+    // only a file that could not be written is the disk's.
+    if (FConversionError != 0 && FConversionError != 4) ShowConversionError(FConversionError, FConversionText, 216);
     else ShowSaveError(dialog.FileName, 216, &failure);
     return;
   }

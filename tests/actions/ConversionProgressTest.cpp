@@ -1,8 +1,9 @@
 // Insert File and Save a Copy through a converter that hangs: the window
 // goes on (its timers and repaints run), a progress window offers Cancel,
 // which stops the converter at once and says nothing; a converter stopped
-// at the time limit is said to have timed out. A converter description file
-// that cannot be used is named once.
+// at the time limit is said to have timed out, and one that failed is told
+// as it failed. A converter description file that cannot be used is named
+// once.
 #include "actions/VLActionsFile.h"
 #include "actions/VLActionsInsert.h"
 #include "platform/gui/Dialogs.h"
@@ -48,9 +49,11 @@ struct TRun {
   bool SawProgress = false;
   int Ticks = 0;
   std::vector<String> Messages;
+  String Text;
+  bool Copied = false;
 };
 
-TRun RunHanging(bool exportCopy, bool cancel, const fs::path& dir) {
+TRun RunConverter(bool exportCopy, bool cancel, const fs::path& dir) {
   TRun run;
   TEditorBench b;
   TEditorBench::Fill(b.Edit, "Caf\xC3\xA9 entry");
@@ -89,8 +92,17 @@ TRun RunHanging(bool exportCopy, bool cancel, const fs::path& dir) {
   action->Update();
   EXPECT_TRUE(action->Execute());
   for (size_t i = 1; i < script.Shown.size(); ++i) run.Messages.push_back(script.Shown[i].Text);
-  EXPECT_EQ(TEditorBench::Text(b.Edit), "Caf\xC3\xA9 entry");
-  EXPECT_FALSE(fs::exists(dir / "copy.hang"));
+  run.Text = TEditorBench::Text(b.Edit);
+  run.Copied = fs::exists(dir / "copy.hang");
+  std::error_code ec;
+  fs::remove(dir / "copy.hang", ec);
+  return run;
+}
+
+TRun RunHanging(bool exportCopy, bool cancel, const fs::path& dir) {
+  TRun run = RunConverter(exportCopy, cancel, dir);
+  EXPECT_EQ(run.Text, "Caf\xC3\xA9 entry");
+  EXPECT_FALSE(run.Copied);
   return run;
 }
 
@@ -124,6 +136,82 @@ TEST(ConversionProgress, AHangingConverterCanBeCancelledOrTimesOutWhileTheWindow
       EXPECT_GT(timedOut.Ticks, 10);
       ASSERT_EQ(timedOut.Messages.size(), 1u);
       EXPECT_NE(timedOut.Messages[0].find("did not finish within 3 seconds"), String::npos) << timedOut.Messages[0];
+    }
+  }
+}
+
+// How a converter failed is told as it was on both routes: a signal at its
+// memory limit with the limit, the description file in full and the
+// document; another signal, an exit status and the converter's own words
+// as what they are (not as the disk's fault or a damaged file), and memory
+// only where the limit ended it.
+TEST(ConversionProgress, AConverterFailureIsToldAsWhatItWas) {
+  qytest::TempDir dir;
+  // Takes memory until refused, then ends by the signal it is given, as a
+  // program that does not check what it gets does.
+  qytest::WriteFileBytes(dir / "crash.py",
+                         "import os, signal, sys\n"
+                         "b = []\n"
+                         "try:\n"
+                         "    while True:\n"
+                         "        b.append(bytearray(8 << 20))\n"
+                         "except MemoryError:\n"
+                         "    os.kill(os.getpid(), getattr(signal, sys.argv[1]))\n");
+  const std::string crash = "python3 " + (dir / "crash.py").string();
+  struct TCase {
+    const char* Name;
+    std::string Commands;
+    bool AtLimit;
+    std::vector<std::string> Says;
+  } cases[] = {
+      {"a signal at the limit", "Memory=512\n[C]\nImport=" + crash + " SIGSEGV\nExport=" + crash + " SIGSEGV\n", true,
+       {"ended by signal 11 (Segmentation fault) at its memory limit of 512 MiB"}},
+      {"SIGKILL at the limit", "Memory=512\n[C]\nImport=" + crash + " SIGKILL\nExport=" + crash + " SIGKILL\n", true,
+       {"ended by signal 9 (Killed) at its memory limit of 512 MiB"}},
+      // Its program alone is larger than the limit: the start ends it.
+      {"pandoc under a tiny limit",
+       "Memory=64\n[C]\nImport=pandoc -f markdown -t rtf -s %1\nExport=pandoc -f rtf -t markdown %2 -o %1\n", true,
+       {"ended by signal 11 (Segmentation fault) at its memory limit of 64 MiB"}},
+      {"a signal", "[C]\nImport=sh -c \"kill -SEGV $$\"\nExport=sh -c \"kill -SEGV $$\"\n", false,
+       {"ended by signal 11 (Segmentation fault) while "}},
+      {"an exit status",
+       "[C]\nImport=sh -c \"echo 'no such option' >&2; exit 63\"\n"
+       "Export=sh -c \"echo 'no such option' >&2; exit 63\"\n",
+       false, {"failed (exit status 63) while ", "It said: \"no such option\"."}},
+      {"a library it could not map",
+       "[C]\nImport=sh -c \"echo 'error while loading shared libraries: libx.so: failed to map segment from shared "
+       "object' >&2; exit 127\"\nExport=sh -c \"echo 'failed to map segment from shared object' >&2; exit 127\"\n",
+       false, {"failed (exit status 127) while ", "failed to map segment from shared object\"."}},
+      {"out of memory in a run that went well",
+       "[C]\nImport=sh -c \"echo 'out of memory' >&2; cat $0\" %1\n"
+       "Export=sh -c \"echo 'out of memory' >&2; cp $0 $1\" %2 %1\n",
+       false, {}},
+  };
+  const bool pandoc = !FindProgramInPath("pandoc").empty();
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    if (!pandoc && std::string(c.Name).find("pandoc") != std::string::npos) continue;
+    for (const bool exportCopy : {false, true}) {
+      SCOPED_TRACE(exportCopy ? "Save a Copy" : "Insert File");
+      TDescription description("[Limits]\n" + c.Commands + "Extensions=hang\n");
+      const TRun run = RunConverter(exportCopy, false, dir.path());
+      const std::string document = (dir / (exportCopy ? "copy.hang" : "in.hang")).string();
+      if (c.Says.empty()) {
+        EXPECT_TRUE(run.Messages.empty()) << run.Messages[0];
+        EXPECT_EQ(run.Copied, exportCopy);
+        EXPECT_EQ(run.Text.find("never") != String::npos, !exportCopy) << run.Text;
+        continue;
+      }
+      EXPECT_FALSE(run.Copied);
+      ASSERT_EQ(run.Messages.size(), 1u);
+      const String& told = run.Messages[0];
+      for (const std::string& says : c.Says) EXPECT_NE(told.find(says), String::npos) << told;
+      EXPECT_NE(told.find(document), String::npos) << told;
+      EXPECT_EQ(told.find("memory limit") != String::npos, c.AtLimit) << told;
+      EXPECT_EQ(told.find(description.Path.string()) != String::npos, c.AtLimit) << told;
+      EXPECT_EQ(told.find("out of memory"), String::npos) << told;
+      EXPECT_EQ(told.find("disk"), String::npos) << told;
+      EXPECT_EQ(told.find("damaged"), String::npos) << told;
     }
   }
 }

@@ -349,11 +349,17 @@ TEST(InsertFile, ConvertedFormatsComeInAndGoOutThroughRTF) {
     } else {
       EXPECT_EQ(text, "abcd");
       ASSERT_EQ(script.Shown.size(), 2u);
-      // Named, with what it was to be.
+      // Named, with what it was to be, and the converter's own words where
+      // it said any.
+      const String& told = script.Shown[1].Text;
       const std::string said = "The file " + file + " was not inserted: it could not be read as a file of the kind \"" +
-                               probe.GetImportConverters().GetItem(docx)->Name +
-                               "\"; it may be damaged or cut short.";
-      EXPECT_EQ(script.Shown[1].Text.rfind(said, 0), 0u) << script.Shown[1].Text;
+                               probe.GetImportConverters().GetItem(docx)->Name + "\"";
+      EXPECT_EQ(told.rfind(said, 0), 0u) << told;
+      const String rest = told.substr(std::min(said.size(), told.size()));
+      EXPECT_TRUE(rest.rfind("; it may be damaged or cut short.", 0) == 0 ||
+                  (rest.rfind(". The converter ", 0) == 0 && rest.find(" while reading " + file + ". It said: \"") !=
+                                                                  String::npos))
+          << told;
     }
   }
 }
