@@ -76,6 +76,7 @@
 #include "platform/gui/Messages.h"
 #include "platform/gui/Printers.h"
 #include "platform/os/HelpViewer.h"
+#include "platform/os/ShellOpen.h"
 #include "richtext/editor/VLResize.h"
 #include "richtext/table/VLCellEditor.h"
 #include "richtext/view/VLCopy.h"
@@ -1367,6 +1368,58 @@ struct TSequence : TStillClock, TFindReportWorld {
       return false;
     return OnScreen(Edit(), p, at);
   }
+  // A link put at the start of a cell at any depth by Insert Hyperlink (its
+  // window answered as any other), the caret taken out of the tables, and
+  // the link Ctrl+clicked: a message that may come is answered, no address
+  // leaves the test (the opener only notes it), and the checks after the
+  // step find the caret where the click put it.
+  void LinkClickInCell() {
+    if (J->EditorWindow->ReadOnly()) return;
+    std::vector<TSpot> spots;
+    for (const TSpot& s : Spots()) {
+      TCustomVLData& cell = *s.Table->GetCell(s.Row, s.Col)->GetVLData();
+      const TVLTableCellData* box = s.Table->GetCell(s.Row, s.Col);
+      // Not where the start of the cell is a table's border, nor a column
+      // too narrow for a point 3 pixels into its text.
+      if (cell.GetItemCount() > 0 && dynamic_cast<TVLTableItemInfo*>(cell.GetItem(0))) continue;
+      if (s.Table->CellPadding + 3 >= box->Width - s.Table->CellPadding) continue;
+      spots.push_back(s);
+    }
+    if (spots.empty()) return;
+    const TSpot s = OneOf(spots);
+    const TVLTableItemInfo* table = s.Table;
+    const Integer row = s.Row, col = s.Col;
+    auto spotNow = [&](TSpot& now) {
+      for (const TSpot& t : Spots())
+        if (t.Table == table && t.Row == row && t.Col == col) {
+          now = t;
+          return true;
+        }
+      return false;
+    };
+    QPoint at;
+    if (!WindowPoint(s, at, 0)) return;
+    Note("click the start of " + Name(s));
+    ClickWindowAt(at, Qt::NoModifier);
+    Settle();
+    auto* cell = dynamic_cast<TVLTableInplaceEdit*>(Innermost());
+    if (!cell || cell->Table != table) return;
+    Key(Qt::Key_Home);
+    if (!GiveAny("vlActionInsertHyperlink") || !Settle()) return;
+    TSpot now{};
+    if (!ClickOutside() || !Settle() || !spotNow(now) || !WindowPoint(now, at, 3)) return;
+    std::vector<std::string> opened;
+    const TUrlOpener saved = SetUrlOpener([&opened](const String& url) {
+      opened.push_back(url);
+      return true;
+    });
+    Note("ctrl+click the start of " + Name(now));
+    ClickWindowAt(at, Qt::ControlModifier);
+    Settle();
+    SetUrlOpener(saved);
+    for (const std::string& url : opened) Note("  followed " + url);
+  }
+
   // A click on the entry's first paragraph, outside every table.
   bool ClickOutside() {
     QPoint at;
@@ -1874,6 +1927,7 @@ struct TSequence : TStillClock, TFindReportWorld {
   // A command given by one of its ways, drawn at random; `table`: one of
   // the Table menu's.
   void OfferedCommand(bool table) {
+    if (!table && Chance(8)) return ToggleOverSelectedCells();
     std::vector<TBasicAction*> from;
     for (TBasicAction* a : Commands)
       if (!table || a->GetName().rfind("vlActionTable", 0) == 0 || a->GetName() == "vlActionInsertTable")
@@ -1884,6 +1938,56 @@ struct TSequence : TStillClock, TFindReportWorld {
       return RoundTrip(action->GetName());
     GiveAny(action->GetName());
   }
+  // Cells selected (those selected already, else the cell of a click by
+  // Table > Select Cell), then Word Wrap or Bold given twice by any of its
+  // ways: each turns the check mark, which shows the state of the selected
+  // cells (Word Wrap: whether all their paragraphs wrap).
+  void ToggleOverSelectedCells() {
+    if (!AnyCellsSelected()) {
+      const std::vector<TSpot> spots = Spots();
+      QPoint at;
+      if (spots.empty()) return;
+      const TSpot s = OneOf(spots);
+      if (!WindowPoint(s, at)) return;
+      Note("click " + Name(s));
+      ClickWindowAt(at, Qt::NoModifier);
+      Settle();
+      if (!GiveAny("vlActionTableSelectCell")) return;
+      Settle();
+    }
+    if (!AnyCellsSelected() || J->EditorWindow->ReadOnly()) return;
+    const String name = Chance(60) ? "vlActionWordWrap" : "vlActionFontBold";
+    TCustomAction* action = nullptr;
+    for (TBasicAction* a : Commands)
+      if (a->GetName() == name) action = dynamic_cast<TCustomAction*>(a);
+    if (!action) return;
+    auto checked = [action] {
+      action->Update();
+      return action->GetChecked();
+    };
+    // Whether every paragraph of the selected cells of the caret's editor wraps.
+    auto wrapped = [this] {
+      for (const TSpot& s : Spots()) {
+        if (s.Editor != Innermost() || !s.Table->CellsSelected() || !s.Table->IsCellSelected(s.Row, s.Col)) continue;
+        TCustomVLData& cell = *s.Table->GetCell(s.Row, s.Col)->GetVLData();
+        for (Integer i = 0; i < cell.GetItemCount(); ++i)
+          if (cell.GetItem(i)->ParaNo >= 0 &&
+              Edit()->GetStyle()->ParaStyles->Items(cell.GetItem(i)->ParaNo)->Options.Contains(vlpaoNoWrap))
+            return false;
+      }
+      return true;
+    };
+    for (int i = 0; i < 2; ++i) {
+      const bool was = checked();
+      if (!GiveAny(name) || !Settle() || !AnyCellsSelected()) return;
+      EXPECT_NE(checked(), was) << name << " given over selected cells left its check mark as it was; shown: "
+                                << Shown();
+      if (name == "vlActionWordWrap") {
+        EXPECT_EQ(checked(), wrapped()) << "Word Wrap's check mark over selected cells";
+      }
+    }
+  }
+
   // A command by one of its ways, drawn at random; false when the window
   // offers none.
   bool GiveAny(const String& name) {
@@ -3139,7 +3243,34 @@ struct TSequence : TStillClock, TFindReportWorld {
     const Integer k = Pick(1, column ? t->ColCount() : t->RowCount());
     QPoint from;
     if (!BorderPoint(s, column, k, from)) return;
+    // A share of the presses let go where they were: a click on the border.
+    if (Chance(20)) return ClickBorder(s, column, k, from);
     DragBorderBy(s, column, k, from, Pick(-30, 40));
+  }
+  // A click on a border (or a drag by nothing) starts no drag: the caret
+  // goes into a cell of that table beside the border, and a word typed lands
+  // there, not over text selected elsewhere.
+  void ClickBorder(const TSpot& s, bool column, Integer k, QPoint at) {
+    const std::string before = Shown(false);
+    Note(std::string("click the ") + (column ? "column" : "row") + " border " + std::to_string(k) +
+         " of the table at level " + std::to_string(s.Level));
+    MouseAt(qytest::TWindowMouseAct::Press, at);
+    MouseAt(qytest::TWindowMouseAct::Release, at);
+    Settle();
+    EXPECT_EQ(Shown(false), before) << "a click on a border changed the entry";
+    // The cell's editor (one further in when the click's point in it is a
+    // table's).
+    TVLTableInplaceEdit* cell = nullptr;
+    for (TCustomVellumEdit* e : Chain())
+      if (auto* c = dynamic_cast<TVLTableInplaceEdit*>(e); c && c->Table == s.Table) cell = c;
+    const bool beside = cell &&
+                        (column ? cell->Col <= k && k <= cell->Col + cell->Cell->ColSpan
+                                : cell->Row <= k && k <= cell->Row + cell->Cell->RowSpan);
+    EXPECT_TRUE(beside) << "a click on the " << (column ? "column" : "row") << " border " << k
+                        << " put the caret in no cell beside it (" << Chain().size() - 1
+                        << " cell editors open); shown: " << Shown();
+    EXPECT_FALSE(AnyCellsSelected()) << "a click on a border left cells selected";
+    if (beside && !J->EditorWindow->ReadOnly()) TypeChecked("Ω" + std::to_string(++Probes));
   }
   // Where the border k of a table's columns (or rows) is grabbed, in the
   // main window; false when it has none there or it is not on the screen.
@@ -3183,6 +3314,7 @@ struct TSequence : TStillClock, TFindReportWorld {
   // The border dragged by `by` pixels: only widths change, every table
   // keeps its selected cells, and the cell editors and the caret stay.
   void DragBorderBy(const TSpot& s, bool column, Integer k, QPoint from, int by) {
+    if (by == 0) return ClickBorder(s, column, k, from);
     const QPoint to = from + (column ? QPoint(by, 0) : QPoint(0, by));
     const std::string before = Shown(false);
     const size_t editors = Chain().size();
@@ -3945,7 +4077,7 @@ struct TSequence : TStillClock, TFindReportWorld {
     else if (pick < 63) ClickCell(Qt::NoModifier);
     else if (pick < 65) ClickCell(Qt::ShiftModifier);
     else if (pick < 67) DragCells();
-    else if (pick < 70) DoubleClickWord();
+    else if (pick < 70) { if (Chance(15)) LinkClickInCell(); else DoubleClickWord(); }
     else if (pick < 71) TripleClick();
     else if (pick < 73) { if (!ClickOutside()) { Note("ctrl+end"); Key(Qt::Key_End, Qt::ControlModifier); } }
     else if (pick < 77) DragBorder();
