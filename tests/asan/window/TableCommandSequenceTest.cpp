@@ -242,6 +242,9 @@ struct TStillClock {
   TFixedClock Clock{LocalToUtcMs(EncodeDateTime(2025, 3, 10, 9, 30, 0, 0))};
 };
 
+// Set while the kept seeds replay (see TKeptReplay).
+bool KeptReplay = false;
+
 struct TSequence : TStillClock, TFindReportWorld {
   // The entry starts with tables nested `depth` deep (0 to 3) between two
   // paragraphs, each made through the Table menu with words in its cells.
@@ -1927,7 +1930,7 @@ struct TSequence : TStillClock, TFindReportWorld {
   // A command given by one of its ways, drawn at random; `table`: one of
   // the Table menu's.
   void OfferedCommand(bool table) {
-    if (!table && Chance(8)) return ToggleOverSelectedCells();
+    if (!table && !KeptReplay && Chance(8)) return ToggleOverSelectedCells();
     std::vector<TBasicAction*> from;
     for (TBasicAction* a : Commands)
       if (!table || a->GetName().rfind("vlActionTable", 0) == 0 || a->GetName() == "vlActionInsertTable")
@@ -3244,7 +3247,7 @@ struct TSequence : TStillClock, TFindReportWorld {
     QPoint from;
     if (!BorderPoint(s, column, k, from)) return;
     // A share of the presses let go where they were: a click on the border.
-    if (Chance(20)) return ClickBorder(s, column, k, from);
+    if (!KeptReplay && Chance(20)) return ClickBorder(s, column, k, from);
     DragBorderBy(s, column, k, from, Pick(-30, 40));
   }
   // A click on a border (or a drag by nothing) starts no drag: the caret
@@ -3270,7 +3273,7 @@ struct TSequence : TStillClock, TFindReportWorld {
                         << " put the caret in no cell beside it (" << Chain().size() - 1
                         << " cell editors open); shown: " << Shown();
     EXPECT_FALSE(AnyCellsSelected()) << "a click on a border left cells selected";
-    if (beside && !J->EditorWindow->ReadOnly()) TypeChecked("Ω" + std::to_string(++Probes));
+    if (beside && !KeptReplay && !J->EditorWindow->ReadOnly()) TypeChecked("Ω" + std::to_string(++Probes));
   }
   // Where the border k of a table's columns (or rows) is grabbed, in the
   // main window; false when it has none there or it is not on the screen.
@@ -4077,7 +4080,7 @@ struct TSequence : TStillClock, TFindReportWorld {
     else if (pick < 63) ClickCell(Qt::NoModifier);
     else if (pick < 65) ClickCell(Qt::ShiftModifier);
     else if (pick < 67) DragCells();
-    else if (pick < 70) { if (Chance(15)) LinkClickInCell(); else DoubleClickWord(); }
+    else if (pick < 70) { if (!KeptReplay && Chance(15)) LinkClickInCell(); else DoubleClickWord(); }
     else if (pick < 71) TripleClick();
     else if (pick < 73) { if (!ClickOutside()) { Note("ctrl+end"); Key(Qt::Key_End, Qt::ControlModifier); } }
     else if (pick < 77) DragBorder();
@@ -4704,6 +4707,14 @@ unsigned EnvNumber(const char* name, unsigned fallback) {
   return v && *v ? static_cast<unsigned>(std::strtoul(v, nullptr, 10)) : fallback;
 }
 
+// The kept seeds' replays: the steps drawn since a seed was kept (border
+// clicks, links clicked in cells, toggles over selected cells) are left out,
+// so that each replay still walks the way that found its fault.
+struct TKeptReplay {
+  TKeptReplay() { KeptReplay = true; }
+  ~TKeptReplay() { KeptReplay = false; }
+};
+
 void RunSeeds(const std::vector<unsigned>& seeds, int steps, bool offered) {
   // Every seed runs, in a window of its own, whatever an earlier one found.
   const testing::TestResult& result = *testing::UnitTest::GetInstance()->current_test_info()->result();
@@ -4761,6 +4772,7 @@ TEST(TableCommandSequence, RandomSequencesKeepTheEntryWhole) {
 // plain widget instead of the cell editor the caret was in.
 TEST(TableCommandSequence, SequencesThatFoundFaults) {
   if (std::getenv("QY_TABLE_SEQUENCE_SEED")) GTEST_SKIP() << "one seed asked for";
+  const TKeptReplay kept;
   // The first 124 steps of 60626 (drawn from the offered commands) set a
   // border of the open cell by the menu: the table, laid out anew,
   // narrowed the cell's column, and its lines, rewrapped taller, stayed
@@ -4828,6 +4840,7 @@ TEST(TableCommandSequence, SequencesThatFoundFaults) {
 // that neither half comes near the time a test may take.
 TEST(TableCommandSequence, MoreSequencesThatFoundFaults) {
   if (std::getenv("QY_TABLE_SEQUENCE_SEED")) GTEST_SKIP() << "one seed asked for";
+  const TKeptReplay kept;
   // The first 241 steps of 70231 printed "don’t" whole in the body and
   // broken into letters in a narrow nested column: the check gave the
   // body's whole word to the column's, which has nothing before it to
@@ -4881,6 +4894,7 @@ TEST(TableCommandSequence, MoreSequencesThatFoundFaults) {
 // The newest replays: a third program, for the same reason.
 TEST(TableCommandSequence, NewestSequencesThatFoundFaults) {
   if (std::getenv("QY_TABLE_SEQUENCE_SEED")) GTEST_SKIP() << "one seed asked for";
+  const TKeptReplay kept;
   // The first 95 steps of 90014 selected a cell by Select Cell, then
   // Today read the entry anew; the first 167 of 90293 shift+clicked
   // cells, then Pack and Regenerate Indexes did: the cells came back as a
