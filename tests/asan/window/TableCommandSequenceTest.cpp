@@ -4720,7 +4720,8 @@ void RunSeeds(const std::vector<unsigned>& seeds, int steps, bool offered) {
   const testing::TestResult& result = *testing::UnitTest::GetInstance()->current_test_info()->result();
   std::vector<unsigned> failed;
   for (const unsigned seed : seeds) {
-    std::printf("table sequence seed %u, %d steps (rerun alone with QY_TABLE_SEQUENCE_SEED=%u)\n", seed, steps, seed);
+    std::printf("table sequence seed %u, %d steps (rerun alone with %sQY_TABLE_SEQUENCE_SEED=%u)\n", seed, steps,
+                KeptReplay ? "QY_TABLE_SEQUENCE_KEPT=1 " : "", seed);
     std::fflush(stdout);
     SCOPED_TRACE("seed " + std::to_string(seed) + " (rerun alone with QY_TABLE_SEQUENCE_SEED=" +
                  std::to_string(seed) + ")");
@@ -4745,9 +4746,12 @@ void RunSeeds(const std::vector<unsigned>& seeds, int steps, bool offered) {
 
 TEST(TableCommandSequence, RandomSequencesKeepTheEntryWhole) {
   std::vector<unsigned> seeds;
-  if (std::getenv("QY_TABLE_SEQUENCE_SEED"))
+  // QY_TABLE_SEQUENCE_KEPT=1: one kept seed, drawn as its replay draws it.
+  std::optional<TKeptReplay> kept;
+  if (std::getenv("QY_TABLE_SEQUENCE_SEED")) {
     seeds.push_back(EnvNumber("QY_TABLE_SEQUENCE_SEED", 1));
-  else
+    if (std::getenv("QY_TABLE_SEQUENCE_KEPT")) kept.emplace();
+  } else
     // 3 and 14 type a long word into a cell and take it back before a print:
     // 3 lost the space typed at the end of a cell's paragraph (the caret
     // stood before it), 14 printed a word broken by the width the deleted
