@@ -247,11 +247,9 @@ void TVLTablePrintInfo::WidenNarrowColumns(TCanvas* canvas) {
   std::unordered_map<const TCellPtblVLData*, Integer> words;
   // (An empty column asks for its gaps too: it keeps them on paper.)
   std::vector<Integer> columnWords(static_cast<size_t>(C), 2 * PadX + 1);
-  std::vector<bool> empty(static_cast<size_t>(C), true);
   bool needed = false, overflows = false;
   Integer mergedLack = 0;
   each([&](TCell& k, Integer c, Integer span) {
-    for (Integer i = c; i < std::min(c + span, C); ++i) empty[static_cast<size_t>(i)] = false;
     TVLResolutionInfo res;
     k.Data->GetResolutionInfo(canvas, res);
     Integer paraStart = 0;
@@ -264,11 +262,6 @@ void TVLTablePrintInfo::WidenNarrowColumns(TCanvas* canvas) {
     overflows = overflows || m.Overflow > 0;
     needed = needed || w > k.Rect.Width();
   });
-  // A column with nothing in it keeps the width the screen gives it (in
-  // proportion), and the table's floor counts it: it gives it up only
-  // where the line cannot hold the words, before any other column.
-  for (size_t j = 0; j < width.size(); ++j)
-    if (empty[j]) columnWords[j] = std::max(columnWords[j], width[j]);
   // The table's own floor, which the column holding it asks for.
   WordsFloor = Formatting.Width;
   for (size_t j = 0; j < width.size(); ++j)
@@ -303,8 +296,6 @@ void TVLTablePrintInfo::WidenNarrowColumns(TCanvas* canvas) {
     floor[j] = std::max(floor[j], Measure(k, 1, canvas).Reach + 2 * PadX);
     whole[j] = std::max(whole[j], words[k.Data.get()]);
   });
-  for (size_t j = 0; j < width.size(); ++j)
-    if (empty[j]) whole[j] = columnWords[j];
   // A column's letters may ask more than its words (a picture at its
   // width): the table's floor holds them too, else the column holding it
   // gives it too little and its words break.
@@ -329,10 +320,7 @@ void TVLTablePrintInfo::WidenNarrowColumns(TCanvas* canvas) {
     most.push_back(j);
   }
   std::stable_sort(most.begin(), most.end(),
-                   [&](size_t a, size_t b) {
-                     if (empty[a] != empty[b]) return static_cast<bool>(empty[a]);
-                     return holds[a] != holds[b] ? holds[b] : whole[a] > whole[b];
-                   });
+                   [&](size_t a, size_t b) { return holds[a] != holds[b] ? holds[b] : whole[a] > whole[b]; });
   for (size_t j : most) {
     if (asked <= total + grow) break;
     asked -= whole[j] - floor[j];
