@@ -43,9 +43,9 @@ TEST(CtrlHyperlinkMode, CtrlHeldMakesAClickFollowTheLink) {
     Integer left = 0, top = 0;
     ASSERT_TRUE(e.Edit->GetItemCoords(linkItem, left, top));
     const int x = left - e.D().GetHOffset() + 8, y = top - e.D().GetVOffset() + 4;
-    auto click = [&] {
-      e.Edit->MouseDown(mbLeft, TShiftState{ssLeft, ssCtrl}, x, y);
-      e.Edit->MouseUp(mbLeft, TShiftState{ssCtrl}, x, y);
+    auto click = [&](bool ctrl) {
+      e.Edit->MouseDown(mbLeft, ctrl ? TShiftState{ssLeft, ssCtrl} : TShiftState{ssLeft}, x, y);
+      e.Edit->MouseUp(mbLeft, ctrl ? TShiftState{ssCtrl} : TShiftState{}, x, y);
     };
 
     SendCtrl(e.W(), QEvent::KeyPress);
@@ -54,7 +54,7 @@ TEST(CtrlHyperlinkMode, CtrlHeldMakesAClickFollowTheLink) {
     // Auto-repeat of the held key changes nothing.
     SendCtrl(e.W(), QEvent::KeyPress);
     EXPECT_EQ((e.D().GetLayoutFlags() & vllfCollectJumps) != 0, c.ModeWhileHeld) << c.What;
-    click();
+    click(true);
     EXPECT_EQ(jumps, c.JumpsWhileHeld) << c.What;
     EXPECT_EQ(e.Text(), text) << c.What;
 
@@ -62,7 +62,8 @@ TEST(CtrlHyperlinkMode, CtrlHeldMakesAClickFollowTheLink) {
     EXPECT_EQ(e.D().GetLayoutFlags() & vllfCollectJumps, 0) << c.What;
     EXPECT_TRUE(e.D().Jumps.empty()) << c.What;
     jumps.clear();
-    click();
+    // Let go of Ctrl: a plain click follows nothing.
+    click(false);
     EXPECT_TRUE(jumps.empty()) << c.What;
     // The click placed the caret in the link's text.
     EXPECT_EQ(e.Edit->CurItemNo(), linkItem) << c.What;
