@@ -8,9 +8,7 @@
 #include "richtext/view/VLControlData.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstdlib>
-#include <limits>
 #include <optional>
 #include <utility>
 
@@ -99,46 +97,6 @@ public:
   Integer TableItemNo = -1;
   std::vector<TSize> Sizes;
 };
-
-// A click on the table's frame, a border or the room between cells: the
-// caret goes into the nearest cell, at its point nearest to the click.
-bool ClickNearestCell(TVLTableItemInfo& t, Integer itemNo, Integer x, Integer y, TCustomVLData* vlData) {
-  if (t.Rows.IsEmpty() || t.IsUpdating() || !t.Options.Contains(vltoEditing) || !EditorOf(vlData)) return false;
-  TVLTableCellData* nearest = nullptr;
-  Integer row = -1, col = -1;
-  int64_t best = std::numeric_limits<int64_t>::max();
-  for (Integer r = 0; r < t.RowCount(); ++r)
-    for (Integer c = 0; c < t.Rows.GetRow(r)->Count(); ++c) {
-      TVLTableCellData* cell = t.Rows.GetRow(r)->GetCell(c);
-      if (!cell) continue;
-      auto off = [](Integer v, Integer from, Integer size) -> int64_t {
-        return v < from ? from - v : v >= from + size ? v - (from + size - 1) : 0;
-      };
-      const int64_t dx = off(x, cell->Left, cell->Width), dy = off(y, cell->Top, cell->Height);
-      if (dx * dx + dy * dy < best) {
-        best = dx * dx + dy * dy;
-        nearest = cell;
-        row = r;
-        col = c;
-      }
-    }
-  if (!nearest || !t.CreateInplaceEditor(itemNo, row, col, false, false, false, false) || !t.GetInplaceEditor() ||
-      t.GetInplaceEditor()->Cell != nearest)
-    return false;
-  // Inside the cell's padding: a press left of a margin would select lines.
-  const Integer valign = nearest->GetVAlignOffset();
-  const Integer cx = std::clamp(x - nearest->Left, t.CellPadding, std::max(t.CellPadding, nearest->Width - t.CellPadding - 1));
-  const Integer cy =
-      std::clamp(y - nearest->Top - valign, t.CellPadding, std::max(t.CellPadding, nearest->Height - valign - t.CellPadding - 1));
-  TVLTableInplaceEdit* editor = t.GetInplaceEditor();
-  TShiftState pressed;
-  pressed.Include(ssLeft);
-  editor->MouseDown(mbLeft, pressed, cx, cy);
-  if (t.GetInplaceEditor() != editor) return true;
-  editor->MouseUp(mbLeft, TShiftState(), cx, cy);
-  if (t.GetInplaceEditor() == editor) t.ShowInplaceCaret(true);
-  return true;
-}
 
 }  // namespace
 
@@ -451,10 +409,6 @@ bool TVLTableItemInfo::MouseDown(TMouseButton button, TShiftState shift, Integer
       SelectRows(r, 1);
       Capture(vlData, this);
     }
-  } else if (hostEditor && ClickNearestCell(*this, itemNo, x, y, vlData)) {
-    // Between a cell's edge and a border's grip: the nearest cell's, as a
-    // press in it is (the release is the table's).
-    Capture(vlData, this);
   }
   return false;
 }
@@ -479,12 +433,7 @@ bool TVLTableItemInfo::MouseUp(TMouseButton button, TShiftState shift, Integer x
         ResizeRow(FDragBoundary, y + FDragOffset - FDragLimit);
     }
     if (auto* view = ControlDataOf(vlData)) view->Invalidate();
-    const std::function<void()> resume = std::exchange(FResumeAfterDrag, {});
-    // Let go where it was pressed, the border was clicked: the caret goes
-    // where the user looks, not back to a selection elsewhere (out of
-    // sight, maybe) that the next letter would replace.
-    if (!moved && ClickNearestCell(*this, itemNo, x, y, vlData)) return false;
-    if (resume) {
+    if (const std::function<void()> resume = std::exchange(FResumeAfterDrag, {})) {
       // Nothing sized: the editors come back as they were, their carets
       // where the user left them, and the view stays where it is.
       std::optional<TVLEditVLData::THoldView> still;
