@@ -219,13 +219,10 @@ void TvlAction::WalkItems(TCustomVLData* VLData, TVLActionEditor* Data, Integer 
     // A table's selected cells are whole cells: each one's items, row by
     // row, a merged cell once.
     if (auto* table = dynamic_cast<TVLTableItemInfo*>(owner); table && table->CellsSelected()) {
-      for (Integer r = 0; r < table->RowCount(); ++r)
-        for (Integer c = 0; c < table->Rows.GetRow(r)->Count(); ++c) {
-          TVLTableCellData* cell = table->GetCell(r, c);
-          if (!cell || !table->IsCellSelected(r, c)) continue;
-          WalkItems(cell, Data, 0, cell->GetItemCount() - 1, Param);
-          if (!CanContinue(Param)) return;
-        }
+      table->ForEachCellOfBlock([&](TVLTableCellData& cell) {
+        WalkItems(&cell, Data, 0, cell.GetItemCount() - 1, Param);
+        return CanContinue(Param);
+      });
       return;
     }
     std::unique_ptr<TVLStoreSubVLData> store;

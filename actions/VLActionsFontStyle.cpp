@@ -22,19 +22,17 @@ bool LettersAre(TVLActionEditor* editor, TVLActionEditor* caretEditor, const std
   auto* data = caretEditor ? dynamic_cast<TCustomVLFormattedData*>(caretEditor->GetVLData()) : nullptr;
   auto* table = data ? dynamic_cast<TVLTableItemInfo*>(data->ActiveItem.Get()) : nullptr;
   if (!table || !table->CellsSelected()) return Test(*CurrentStyle(editor));
-  bool any = false;
-  for (Integer r = 0; r < table->RowCount(); ++r)
-    for (Integer c = 0; c < table->Rows.GetRow(r)->Count(); ++c) {
-      TVLTableCellData* cell = table->GetCell(r, c);
-      if (!cell || !table->IsCellSelected(r, c)) continue;
-      for (Integer i = 0; i < cell->GetItemCount(); ++i) {
-        const Integer no = cell->GetItem(i)->StyleNo;
-        if (no < 0 || no >= styles.Count()) continue;
-        any = true;
-        if (!Test(*styles.Items(no))) return false;
-      }
+  bool any = false, all = true;
+  table->ForEachCellOfBlock([&](TVLTableCellData& cell) {
+    for (Integer i = 0; i < cell.GetItemCount() && all; ++i) {
+      const Integer no = cell.GetItem(i)->StyleNo;
+      if (no < 0 || no >= styles.Count()) continue;
+      any = true;
+      all = Test(*styles.Items(no));
     }
-  return any;
+    return all;
+  });
+  return any && all;
 }
 
 Integer RoundedPercent(Integer size, Integer factor) {

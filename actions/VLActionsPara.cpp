@@ -50,14 +50,12 @@ std::vector<Integer> SelectedCellsParaStyles(TVLActionEditor* Editor) {
   std::vector<Integer> styles;
   auto* data = Editor ? dynamic_cast<TCustomVLFormattedData*>(Editor->GetVLData()) : nullptr;
   auto* table = data ? dynamic_cast<TVLTableItemInfo*>(data->ActiveItem.Get()) : nullptr;
-  if (!table || !table->CellsSelected()) return styles;
-  for (Integer r = 0; r < table->RowCount(); ++r)
-    for (Integer c = 0; c < table->Rows.GetRow(r)->Count(); ++c) {
-      TVLTableCellData* cell = table->GetCell(r, c);
-      if (!cell || !table->IsCellSelected(r, c)) continue;
-      for (Integer i = 0; i < cell->GetItemCount(); ++i)
-        if (i == 0 || cell->GetItem(i)->IsParaStart()) styles.push_back(cell->GetItem(i)->ParaNo);
-    }
+  if (!table) return styles;
+  table->ForEachCellOfBlock([&](TVLTableCellData& cell) {
+    for (Integer i = 0; i < cell.GetItemCount(); ++i)
+      if (i == 0 || cell.GetItem(i)->IsParaStart()) styles.push_back(cell.GetItem(i)->ParaNo);
+    return true;
+  });
   return styles;
 }
 

@@ -817,6 +817,9 @@ public:
   // by row, left to right, each merged cell once at its own position;
   // visit answers false to stop. False when there is no such cell.
   bool ForEachSelectedCell(const std::function<bool(Integer row, Integer col)>& visit);
+  // Only the cells of a selected block (none when no block is selected), in
+  // the same order; visit answers false to stop.
+  void ForEachCellOfBlock(const std::function<bool(TVLTableCellData& cell)>& visit);
   // Each changes the selected cells (or the edited one) as one undo step.
   void SetSelectedCellsColor(TColor value);
   void SetSelectedCellsBorderColor(TColor value);

@@ -611,6 +611,13 @@ bool TVLTableItemInfo::ForEachSelectedCell(const std::function<bool(Integer row,
   return any;
 }
 
+void TVLTableItemInfo::ForEachCellOfBlock(const std::function<bool(TVLTableCellData& cell)>& visit) {
+  if (!FCellsSelected) return;
+  for (Integer r = 0; r < RowCount(); ++r)
+    for (Integer c = 0; c < Rows.GetRow(r)->Count(); ++c)
+      if (TVLTableCellData* cell = GetCell(r, c); cell && IsCellSelected(r, c) && !visit(*cell)) return;
+}
+
 void TVLTableItemInfo::SetSelectedCellsColor(TColor value) {
   BeginUndoGroup();
   ForEachSelectedCell([&](Integer r, Integer c) {
