@@ -298,13 +298,16 @@ void ShowNotInserted(const String& name, const String& why) {
 // it from the start. Smaller documents go in without one.
 constexpr Int64 ProgressFromBytes = Int64(4) << 20;
 
-bool InsertRTF(Int64 bytes, const std::function<bool(const std::function<bool(double)>&)>& insert) {
+bool InsertRTF(Int64 bytes, const std::function<bool(const std::function<bool(double)>&)>& insert,
+               bool& cancelled) {
   if (bytes < ProgressFromBytes) return insert({});
   TProgressWindow progress(Application ? Application->GetTitle() : String(), "Inserting the document\u2026", 0);
-  return insert([&progress](double done) {
+  const bool ok = insert([&progress](double done) {
     progress.SetProgress(done);
     return progress.Pump();
   });
+  cancelled = progress.Cancelled();
+  return ok;
 }
 
 }  // namespace
@@ -338,6 +341,7 @@ void TvlActionInsertFile::ExecuteTarget(TObject* Target) {
   int kindIndex = -1;
   bool tried = false;
   bool ok = false;
+  bool cancelled = false;
   {
     TWaitCursor wait;
     int converterIndex = -1;
@@ -372,7 +376,7 @@ void TvlActionInsertFile::ExecuteTarget(TObject* Target) {
         case ffiRTF:
           ok = InsertRTF(size, [&](const std::function<bool(double)>& progress) {
             return E->InsertRTFFromFile(name, progress);
-          });
+          }, cancelled);
           break;
         case ffiTextANSI: ok = E->InsertTextFromFile(name); break;
         case ffiTextUnicode: ok = E->InsertUnicodeTextFromFile(name); break;
@@ -393,7 +397,7 @@ void TvlActionInsertFile::ExecuteTarget(TObject* Target) {
             converter.Stream.SetPosition(0);
             ok = InsertRTF(bytes, [&](const std::function<bool(double)>& progress) {
               return E->InsertRTFFromStream(converter.Stream, progress);
-            });
+            }, cancelled);
           }
           break;
       }
@@ -401,7 +405,7 @@ void TvlActionInsertFile::ExecuteTarget(TObject* Target) {
   }
   if (!ok) {
     // The user's own cancel left the entry as it was and needs no word.
-    if (E->InsertCancelled()) return;
+    if (cancelled) return;
     E->Format();
     if (E->InsertRefusalTold()) return;
     // The converter's own limits, a signal that ended it and a cancel say
