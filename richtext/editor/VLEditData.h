@@ -40,7 +40,8 @@ class TCustomVellumEdit;
 using TVLInsertProgress = std::function<bool(double done)>;
 
 // No RTF document longer is inserted: read, its text takes about twenty
-// times its size in memory and a second of work for every three megabytes.
+// times its size in memory and a second of work for every two to four
+// megabytes.
 inline constexpr Int64 VLMaxInsertedRTFBytes = Int64(64) << 20;
 // Why RTF of that many bytes is not inserted, after lead ("it is "); empty
 // when it is.
