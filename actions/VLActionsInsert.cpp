@@ -8,6 +8,8 @@
 #include "platform/gui/CommonDialogs.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Graphics.h"
+#include "platform/gui/ProgressWindow.h"
+#include "richtext/editor/VLEditData.h"
 #include "richtext/model/VLPictureLimits.h"
 #include "richtext/model/VLUni.h"
 #include "richtext/rtf/VLOfficeCnv.h"
@@ -291,6 +293,23 @@ void ShowNotInserted(const String& name, const String& why) {
   MessageBox("The file " + name + " was not inserted: " + why, LanguageText(213), MB_OK | MB_ICONERROR);
 }
 
+// RTF of a few megabytes takes seconds to go in: it does so under a
+// progress window with Cancel, shown at once so that the entry waits behind
+// it from the start. Smaller documents go in without one.
+constexpr Int64 ProgressFromBytes = Int64(4) << 20;
+
+bool InsertRTF(Int64 bytes, const std::function<bool(const std::function<bool(double)>&)>& insert,
+               bool& cancelled) {
+  if (bytes < ProgressFromBytes) return insert({});
+  TProgressWindow progress(Application ? Application->GetTitle() : String(), "Inserting the document\u2026", 0);
+  const bool ok = insert([&progress](double done) {
+    progress.SetProgress(done);
+    return progress.Pump();
+  });
+  cancelled = progress.Cancelled();
+  return ok;
+}
+
 }  // namespace
 
 TvlActionInsertFile::TvlActionInsertFile(TComponent* AOwner) : TvlActionInsertAtCaret(AOwner) {
@@ -322,6 +341,7 @@ void TvlActionInsertFile::ExecuteTarget(TObject* Target) {
   int kindIndex = -1;
   bool tried = false;
   bool ok = false;
+  bool cancelled = false;
   {
     TWaitCursor wait;
     int converterIndex = -1;
@@ -336,6 +356,14 @@ void TvlActionInsertFile::ExecuteTarget(TObject* Target) {
       }
       kind = FormatOfFile(name, format);
       kindIndex = converterIndex;
+      // Sizes first: RTF too long to be held is not read at all.
+      struct stat st {};
+      const Int64 size = ::stat(name.c_str(), &st) == 0 ? static_cast<Int64>(st.st_size) : 0;
+      if (kind == ffiRTF)
+        if (const String tooLong = VLRTFTooLongText(size, "it is "); !tooLong.empty()) {
+          ShowNotInserted(name, tooLong);
+          return;
+        }
       // Bytes of another kind would come in as garbage: refused, as a file
       // that cannot be read is.
       if (!OfKind(name, kind, converter, converterIndex)) {
@@ -345,7 +373,11 @@ void TvlActionInsertFile::ExecuteTarget(TObject* Target) {
       tried = true;
       switch (kind) {
         case ffiVLF: ok = E->InsertVLFFromFile(name); break;
-        case ffiRTF: ok = E->InsertRTFFromFile(name); break;
+        case ffiRTF:
+          ok = InsertRTF(size, [&](const std::function<bool(double)>& progress) {
+            return E->InsertRTFFromFile(name, progress);
+          }, cancelled);
+          break;
         case ffiTextANSI: ok = E->InsertTextFromFile(name); break;
         case ffiTextUnicode: ok = E->InsertUnicodeTextFromFile(name); break;
         case ffiTextAuto:
@@ -357,14 +389,23 @@ void TvlActionInsertFile::ExecuteTarget(TObject* Target) {
           // The window may have gone while the converter ran.
           if (watch.Gone()) return;
           if (ok) {
+            const Int64 bytes = converter.Stream.GetSize();
+            if (const String tooLong = VLRTFTooLongText(bytes, "converted to RTF, it is "); !tooLong.empty()) {
+              ShowNotInserted(name, tooLong);
+              return;
+            }
             converter.Stream.SetPosition(0);
-            ok = E->InsertRTFFromStream(converter.Stream);
+            ok = InsertRTF(bytes, [&](const std::function<bool(double)>& progress) {
+              return E->InsertRTFFromStream(converter.Stream, progress);
+            }, cancelled);
           }
           break;
       }
     }
   }
   if (!ok) {
+    // The user's own cancel left the entry as it was and needs no word.
+    if (cancelled) return;
     E->Format();
     if (E->InsertRefusalTold()) return;
     // The converter's own limits, a signal that ended it and a cancel say

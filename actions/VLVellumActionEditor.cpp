@@ -227,8 +227,13 @@ public:
   void ReformatAfterCurrentItemChange(Integer Width) override { E->ReformatAfterCurrentItemChange(Width); }
   void Change() override { E->Change(); }
   bool InsertVLFFromFile(const String& FileName) override { return E->InsertVLFFromFile(FileName); }
-  bool InsertRTFFromFile(const String& FileName) override { return E->InsertRTFFromFile(FileName); }
-  bool InsertRTFFromStream(TStream& Stream) override { return E->InsertRTFFromStream(Stream); }
+  bool InsertRTFFromFile(const String& FileName, const std::function<bool(double)>& Progress) override {
+    return E->InsertRTFFromFile(FileName, Progress);
+  }
+  bool InsertRTFFromStream(TStream& Stream, const std::function<bool(double)>& Progress) override {
+    return E->InsertRTFFromStream(Stream, Progress);
+  }
+  bool InsertCancelled() override { return E->InsertCancelled(); }
   bool InsertRefusalTold() override { return E->InsertRefusalTold(); }
   bool InsertTextFromFile(const String& FileName) override { return E->InsertTextFromFile(FileName); }
   bool InsertUnicodeTextFromFile(const String& FileName) override { return E->InsertUnicodeTextFromFile(FileName); }

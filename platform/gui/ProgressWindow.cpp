@@ -68,6 +68,13 @@ void TProgressWindow::WhenNoneRunning(std::function<void()> Then) {
   else GWhenNone.push_back(std::move(Then));
 }
 
+void TProgressWindow::SetProgress(double Done) {
+  QProgressDialog* dialog = FImpl->Dialog;
+  if (!dialog) return;
+  if (dialog->maximum() != 1000) dialog->setRange(0, 1000);
+  dialog->setValue(static_cast<int>(std::clamp(Done, 0.0, 1.0) * 1000));
+}
+
 bool TProgressWindow::Shown() const { return FImpl->Dialog && FImpl->Dialog->isVisible(); }
 
 bool TProgressWindow::Pump() {

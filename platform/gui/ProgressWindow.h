@@ -16,6 +16,9 @@ public:
   // Lets pending events through; false once the user has cancelled.
   bool Pump();
   bool Cancelled() const { return FCancelled; }
+  // How far the task got, 0 to 1; until the first call the bar only shows
+  // that it runs.
+  void SetProgress(double Done);
   // Whether the window has been shown.
   bool Shown() const;
 

@@ -36,6 +36,17 @@ class TCustomVellumEdit;
 
 // The editor's data is the view's data of its control (TCustomVellumEdit);
 // without a control (tests, hidden documents) the host hooks answer nothing.
+// How far an insertion got, 0 to 1; false cancels it.
+using TVLInsertProgress = std::function<bool(double done)>;
+
+// No RTF document longer is inserted: read, its text takes about twenty
+// times its size in memory and a second of work for every two to four
+// megabytes.
+inline constexpr Int64 VLMaxInsertedRTFBytes = Int64(64) << 20;
+// Why RTF of that many bytes is not inserted, after lead ("it is "); empty
+// when it is.
+String VLRTFTooLongText(Int64 bytes, const String& lead);
+
 class TVLEditVLData : public TVellumVLData {
 public:
   explicit TVLEditVLData(TCustomVellum* vellum = nullptr);
@@ -310,10 +321,14 @@ public:
   // its pictures kept; one undo group. A document that cannot be read whole
   // changes nothing (beep, false), nor does one holding a table the reader
   // left out: RefusedTable() then says why.
+  // An RTF document may report how far its insertion got through progress;
+  // one cancelled there changes nothing either (InsertCancelled() then).
+  // One longer than VLMaxInsertedRTFBytes is refused unread.
   bool InsertVLFFromStream(TStream& stream);
-  bool InsertRTFFromStream(TStream& stream);
+  bool InsertRTFFromStream(TStream& stream, const TVLInsertProgress& progress = {});
   bool InsertVLFFromFile(const String& fileName);
-  bool InsertRTFFromFile(const String& fileName);
+  bool InsertRTFFromFile(const String& fileName, const TVLInsertProgress& progress = {});
+  bool InsertCancelled() const { return FWork.Cancelled; }
   // Why the last document inserted was refused for a table in it
   // (vlfwTableTooDeep, vlfwTableTooLarge or vlfwTableDamaged) or for a
   // record it could not show (vlfwRecordNotShown), once; false when it was
@@ -481,6 +496,16 @@ private:
                            const TVLReformatRange& range, Integer delta);
   Integer TextStyleForInsertion(const WideString& text);
   bool InsertDocument(const std::function<bool()>& read);
+  // The progress of the insertion running, mapped onto the share of the
+  // whole its current step fills.
+  struct TInsertWork {
+    TVLInsertProgress Report;
+    double From = 0, To = 1;
+    bool Cancelled = false;
+    // part: 0 to 1 of the current step; false once cancelled.
+    bool Tell(double part);
+  };
+  TInsertWork FWork;
   void JoinInsertedBoundaries(Integer& first, Integer& last, Integer& caretOffs);
   // Set while a document is read in at the caret.
   bool FInsertingDocument = false;

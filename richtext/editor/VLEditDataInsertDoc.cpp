@@ -84,7 +84,44 @@ void StartOwnLists(TCustomVLData& doc, Integer from, Integer to, TVLStyle* sheet
   }
 }
 
+// Passes another stream's bytes on and tells tick how many have gone by at
+// every megabyte; a false answer ends the reading or writing there with an
+// error.
+class TTickingStream : public TStream {
+public:
+  TTickingStream(TStream& inner, std::function<bool(Int64 moved)> tick) : FInner(inner), FTick(std::move(tick)) {}
+  Int64 Read(void* buffer, Int64 count) override { return Moved(FInner.Read(buffer, count)); }
+  Int64 Write(const void* buffer, Int64 count) override { return Moved(FInner.Write(buffer, count)); }
+  Int64 Seek(Int64 offset, TSeekOrigin origin) override { return FInner.Seek(offset, origin); }
+  Int64 GetSize() override { return FInner.GetSize(); }
+
+private:
+  Int64 Moved(Int64 n) {
+    FMoved += n;
+    if (FMoved >= FNext) {
+      FNext = FMoved + (Int64(1) << 20);
+      if (!FTick(FMoved)) throw EStreamError("Stopped");
+    }
+    return n;
+  }
+  TStream& FInner;
+  std::function<bool(Int64)> FTick;
+  Int64 FMoved = 0, FNext = Int64(1) << 20;
+};
+
 }  // namespace
+
+String VLRTFTooLongText(Int64 bytes, const String& lead) {
+  if (bytes <= VLMaxInsertedRTFBytes) return String();
+  const auto megabytes = [](Int64 n) { return IntToStr((n + (Int64(1) << 20) - 1) >> 20); };
+  return lead + megabytes(bytes) + " MB long; RTF documents longer than " + megabytes(VLMaxInsertedRTFBytes) +
+         " MB are not inserted.";
+}
+
+bool TVLEditVLData::TInsertWork::Tell(double part) {
+  if (Report && !Cancelled && !Report(From + (To - From) * std::clamp(part, 0.0, 1.0))) Cancelled = true;
+  return !Cancelled;
+}
 
 // ---------------------------------------------------------------------------
 // Rolling back a failed action
@@ -237,16 +274,27 @@ bool TVLEditVLData::InsertDocument(const std::function<bool()>& read) {
         D->SetVLFWarnings(Kept + read);
       }
     } off{this, entryWarnings};
+    // Reading tells its progress from its position in the data.
+    OnWork = [this](Int64 done, Int64 total) { return FWork.Tell(static_cast<double>(done) / std::max<Int64>(total, 1)); };
     ok = read();
   } catch (const std::exception&) {
     ok = false;
   }
+  // The layout fills the rest; one cancelled meanwhile is undone after it.
+  FWork.From = FWork.To;
+  FWork.To = 1;
+  OnWork = [this](Int64 done, Int64 total) { return FWork.Tell(static_cast<double>(done) / std::max<Int64>(total, 1)); };
+  struct TWorkOff {
+    TVLEditVLData* D;
+    ~TWorkOff() { D->OnWork = nullptr; }
+  } workOff{this};
+  if (FWork.Cancelled) ok = false;
   if (FRefusedTableSet) ok = false;
   Integer first = FInsertedFirst;
   if (first < 0) {
     // Nothing went in: an empty document, or one refused before its first item.
     UndoList->RemoveEmptyLastGroup();
-    if (!ok) Beep();
+    if (!ok && !FWork.Cancelled) Beep();
     return ok;
   }
   // The rest of the document stands right after the first item, not yet
@@ -258,7 +306,7 @@ bool TVLEditVLData::InsertDocument(const std::function<bool()>& read) {
     ReformatAfterEdit(FInsertRange, last - first, false);
     // Without undo there is nothing to replay: what was read stays.
     if (!RollBackTo(mark)) PlaceCaret(true, true, false);
-    Beep();
+    if (!FWork.Cancelled) Beep();
     NotifyChange(true);
     return false;
   }
@@ -289,6 +337,11 @@ bool TVLEditVLData::InsertDocument(const std::function<bool()>& read) {
   // that sticks out, but only a whole layout wraps the text at it.
   const Integer left = GetLeftMargin(), right = left + DocumentWidth;
   ReformatAfterEdit(FInsertRange, GetItemCount() - FCountAfterFirst, false);
+  if (FWork.Cancelled) {
+    if (!RollBackTo(mark)) PlaceCaret(true, true, false);
+    NotifyChange(true);
+    return false;
+  }
   // A word or picture wider than the document sticks out of its line: then
   // the document's width changes and everything is laid out again.
   bool full = false;
@@ -314,6 +367,7 @@ bool TVLEditVLData::InsertDocument(const std::function<bool()>& read) {
 }
 
 bool TVLEditVLData::InsertVLFFromStream(TStream& stream) {
+  FWork = TInsertWork{};
   const std::optional<TListPlace> caretList = ListAtCaret(*this, GetCaretItemNo());
   return InsertDocument([&] {
     Integer index = GetItemCount();
@@ -338,10 +392,23 @@ bool TVLEditVLData::InsertVLFFromStream(TStream& stream) {
   });
 }
 
-bool TVLEditVLData::InsertRTFFromStream(TStream& stream) {
-  if (stream.Remaining() <= 0) return true;
+bool TVLEditVLData::InsertRTFFromStream(TStream& stream, const TVLInsertProgress& progress) {
+  FWork = TInsertWork{progress};
+  const Int64 size = stream.Remaining();
+  if (size <= 0) return true;
+  if (size > VLMaxInsertedRTFBytes) {
+    Beep();
+    return false;
+  }
   TVLRTFReadHook* reader = GetRTFReadProperties();
   if (!reader) return false;
+  // The shares of the whole, as the steps took them for a document of text:
+  // reading the RTF, writing it as VLF, reading that in, then the layout.
+  const auto share = [this](double from, double to, Int64 total) {
+    FWork.From = from;
+    FWork.To = to;
+    return [this, total](Int64 moved) { return FWork.Tell(static_cast<double>(moved) / std::max<Int64>(total, 1)); };
+  };
   // The reader appends: it reads into a document of its own over our style
   // sheet (adding the styles it needs), which then goes in as VLF. Its links
   // go through this editor's link handler and keep tags of this editor's kind.
@@ -358,18 +425,23 @@ bool TVLEditVLData::InsertRTFFromStream(TStream& stream) {
   };
   TLinkedDocument doc(GetStyle(), this);
   if (GetOptions().Contains(vloTagsArePChars)) doc.Options.Include(vloTagsArePChars);
-  if (reader->ReadFromStream(stream, &doc) != 0) {
-    Beep();
+  TTickingStream rtf(stream, share(0, 0.15, size));
+  if (reader->ReadFromStream(progress ? static_cast<TStream&>(rtf) : stream, &doc) != 0 || FWork.Cancelled) {
+    if (!FWork.Cancelled) Beep();
     return false;
   }
   const Integer continued = ContinueList(doc, 0, doc.GetItemCount(), GetStyle(), ListAtCaret(*this, GetCaretItemNo()));
   StartOwnLists(doc, 0, doc.GetItemCount(), GetStyle(), *this, GetCaretItemNo(), continued);
   TMemoryStream vlf;
-  if (!doc.SaveVLFToStream(vlf, false, clNone, nullptr, bsNoBitmap, nullptr)) {
-    Beep();
+  // About as long as the RTF when it is text.
+  TTickingStream written(vlf, share(0.15, 0.25, size));
+  if (!doc.SaveVLFToStream(progress ? static_cast<TStream&>(written) : vlf, false, clNone, nullptr, bsNoBitmap, nullptr) ||
+      FWork.Cancelled) {
+    if (!FWork.Cancelled) Beep();
     return false;
   }
   vlf.SetPosition(0);
+  share(0.25, 0.5, 1);
   return InsertDocument([&] {
     Integer index = GetItemCount();
     TColor color = clNone;
@@ -386,10 +458,10 @@ bool TVLEditVLData::InsertVLFFromFile(const String& fileName) {
   }
 }
 
-bool TVLEditVLData::InsertRTFFromFile(const String& fileName) {
+bool TVLEditVLData::InsertRTFFromFile(const String& fileName, const TVLInsertProgress& progress) {
   try {
     TFileStream file(fileName, fmOpenRead | fmShareDenyWrite);
-    return InsertRTFFromStream(file);
+    return InsertRTFFromStream(file, progress);
   } catch (const Exception&) {
     return false;
   }

@@ -799,6 +799,10 @@ void TCustomVellumEdit::Format() {
 }
 
 void TCustomVellumEdit::Resize() {
+  if (TCustomVellumEdit* root = GetRootEditor(); root->FWorkHeld) {
+    root->FResizeHeld = true;
+    return;
+  }
   TVLEditVLData* d = EditData();
   const bool hadCaret = d->CaretDrawItemNo >= 0 && d->CaretStop();
   // What the view showed before: its size then, short of the frame and the
@@ -1070,6 +1074,13 @@ void TCustomVellumEdit::PaintDocument(TCanvas* canvas, const TRect& clip) {
 void TCustomVellumEdit::Paint() {
   TCanvas* canvas = Canvas();
   if (!canvas) return;
+  // Half a document in: its lines are not laid out yet.
+  if (GetRootEditor()->FWorkHeld) {
+    canvas->Brush.Style = bsSolid;
+    canvas->Brush.Color = GetEffectiveColor();
+    canvas->FillRect(canvas->ClipRect());
+    return;
+  }
   if (!GetStyle()) {
     TCustomVellum::Paint();
     return;

@@ -138,7 +138,10 @@ public:
   bool InsertUnicodeTextFromFile(const String& fileName);
   // A whole VLF or RTF document at the caret in place of the selection.
   bool InsertVLFFromStream(TStream& stream);
-  bool InsertRTFFromStream(TStream& stream);
+  // With progress, the windows' events may run while the RTF goes in (the
+  // caller's progress window): meanwhile this editor paints only its
+  // background and takes a new size when the document is whole.
+  bool InsertRTFFromStream(TStream& stream, const TVLInsertProgress& progress = {});
   // Takes the item; a refused item is freed.
   bool InsertItem(const String& name, TCustomVLItemInfo* item);
   bool InsertPicture(const String& name, std::unique_ptr<TGraphic> graphic, TVLVAlign vAlign);
@@ -192,7 +195,9 @@ public:
   bool InsertVLFFromFile(const String& fileName);
   // The last paste or insert was refused and the user was told why.
   bool InsertRefusalTold() { return GetRootEditor()->FRefusalTold; }
-  bool InsertRTFFromFile(const String& fileName);
+  bool InsertRTFFromFile(const String& fileName, const TVLInsertProgress& progress = {});
+  // The last RTF insertion was cancelled through its progress.
+  bool InsertCancelled() { return EditData()->InsertCancelled(); }
   // Typed text at the caret: replaces the selection in the same undo step.
   void TypeText(const WideString& text);
 
@@ -369,6 +374,10 @@ private:
   // lie here; true when it did.
   bool TellRefusedTable();
   bool FRefusalTold = false;
+  // Set on the root editor while a document goes in under a progress
+  // window; a resize meanwhile waits for its end.
+  bool FWorkHeld = false, FResizeHeld = false;
+  bool InsertRTFWith(const TVLInsertProgress& progress, const std::function<bool(TVLEditVLData&)>& insert);
   void RegisterEditDropTarget();
   // The client area as last painted: a keystroke draws its band again and
   // the rest of the window comes from here. Valid for one scroll position

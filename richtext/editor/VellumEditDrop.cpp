@@ -7,6 +7,7 @@
 #include "richtext/editor/VellumEdit.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "platform/base/ComponentGuard.h"
 #include "platform/base/Streams.h"
@@ -574,7 +575,14 @@ bool TCustomVellumEdit::InsertDroppedFiles(const std::vector<String>& files) {
   for (const String& name : files) {
     // A named pipe or a device in a file's place would hold the program
     // until someone writes to it: refused by name before a byte is read.
-    const String why = RegularFileProblem(name);
+    String why = RegularFileProblem(name);
+    // RTF too long to be held is not read at all.
+    if (why.empty() && LowerCase(ExtractFileExt(name)) == ".rtf") {
+      std::error_code ec;
+      const auto size = std::filesystem::file_size(name, ec);
+      if (!ec) why = VLRTFTooLongText(static_cast<Int64>(size), "it is ");
+      if (!why.empty()) why.pop_back();  // the full stop comes below
+    }
     if (!why.empty()) {
       MessageBox("The file " + name + " was not inserted: " + why + ".", Application->GetTitle(),
                  MB_OK | MB_ICONEXCLAMATION);

@@ -237,6 +237,13 @@ bool TCustomVellumEdit::PasteVLF() {
 bool TCustomVellumEdit::PasteRTF() {
   const TDragData clip = ClipboardDragData();
   const AnsiString rtf = clip.GetData(RTFFormat());
+  if (const String tooLong = VLRTFTooLongText(static_cast<Int64>(rtf.size()), "the copy on the clipboard is ");
+      !tooLong.empty()) {
+    GetRootEditor()->FRefusalTold = true;
+    MessageBox("The text was not pasted: " + tooLong, Application->GetTitle(),
+               MB_OK | MB_ICONEXCLAMATION);
+    return false;
+  }
   const String folder = VLHTMLSourceFolder(clip.GetMimeData(HTMLFormatMime));
   const TReaderBasePath base(EditData()->GetRTFReadProperties(), folder);
   return PasteDocument([&](TVLEditVLData& d) {
@@ -292,16 +299,33 @@ bool TCustomVellumEdit::InsertVLFFromStream(TStream& stream) {
   return PasteWith([&](TVLEditVLData& d) { return d.InsertVLFFromStream(stream); });
 }
 
-bool TCustomVellumEdit::InsertRTFFromStream(TStream& stream) {
-  return PasteWith([&](TVLEditVLData& d) { return d.InsertRTFFromStream(stream); });
+bool TCustomVellumEdit::InsertRTFWith(const TVLInsertProgress& progress,
+                                      const std::function<bool(TVLEditVLData&)>& insert) {
+  if (!progress) return PasteWith(insert);
+  TCustomVellumEdit* root = GetRootEditor();
+  root->FWorkHeld = true;
+  root->FResizeHeld = false;
+  struct TRelease {
+    TCustomVellumEdit* Root;
+    ~TRelease() {
+      Root->FWorkHeld = false;
+      if (std::exchange(Root->FResizeHeld, false)) Root->Resize();
+      Root->Invalidate();
+    }
+  } release{root};
+  return PasteWith(insert);
+}
+
+bool TCustomVellumEdit::InsertRTFFromStream(TStream& stream, const TVLInsertProgress& progress) {
+  return InsertRTFWith(progress, [&](TVLEditVLData& d) { return d.InsertRTFFromStream(stream, progress); });
 }
 
 bool TCustomVellumEdit::InsertVLFFromFile(const String& fileName) {
   return PasteWith([&](TVLEditVLData& d) { return d.InsertVLFFromFile(fileName); });
 }
 
-bool TCustomVellumEdit::InsertRTFFromFile(const String& fileName) {
-  return PasteWith([&](TVLEditVLData& d) { return d.InsertRTFFromFile(fileName); });
+bool TCustomVellumEdit::InsertRTFFromFile(const String& fileName, const TVLInsertProgress& progress) {
+  return InsertRTFWith(progress, [&](TVLEditVLData& d) { return d.InsertRTFFromFile(fileName, progress); });
 }
 
 void TCustomVellumEdit::MiddleClick(int x, int y) {

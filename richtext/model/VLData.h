@@ -223,6 +223,11 @@ public:
   // Where this document sits in its parent: item -1 and no location in the base.
   virtual void GetParentInfo(Integer& itemNo, std::unique_ptr<TVLStoreSubVLData>& location);
 
+  // Long work on this document (reading VLF into it, laying it out) tells
+  // now and then how far it got, in its own units; false asks it to stop
+  // where it can (a read stops with what it read so far).
+  std::function<bool(Int64 done, Int64 total)> OnWork;
+
   // ---- events, raised by the root ----------------------------------------
   virtual void ItemAction(TVLItemAction action, TCustomVLItemInfo* item, AnsiString& text,
                           TCustomVLData* vlData) {}

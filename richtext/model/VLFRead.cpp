@@ -548,7 +548,14 @@ public:
 
   // ---- the main loop ---------------------------------------------------------------
   void Run() {
+    constexpr size_t ReportEvery = 1 << 20;
+    size_t nextReport = ReportEvery;
     while (Pos < Buf.size()) {
+      if (Pos >= nextReport && Data.OnWork) {
+        nextReport = Pos + ReportEvery;
+        if (!Data.OnWork(static_cast<Int64>(Pos), static_cast<Int64>(Buf.size())))
+          throw EReadError("Reading stopped");
+      }
       const size_t lineStart = Pos;
       AnsiString line = Mode == 2 ? CutBinary() : Mode == 4 ? CutUnicode() : Cut8();
       // Every line of text is written with its end: one that runs to the

@@ -211,6 +211,8 @@ void TCustomVLFormattedData::RunFormat(TVLFormatState& st, bool onlyTail) {
 
 void TCustomVLFormattedData::FormatItems(TVLFormatState& st, Integer first, Integer last) {
   for (Integer i = first; i <= last; ++i) {
+    // A layout is never stopped half way: the answer is the caller's to keep.
+    if (OnWork && (i - first) % 4096 == 4095) OnWork(i - first, last - first + 1);
     TCustomVLItemInfo* item = i == st.NextNo ? st.Next : GetItem(i);
     st.Item = item;
     st.ItemNo = i;

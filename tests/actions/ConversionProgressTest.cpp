@@ -147,17 +147,8 @@ TEST(ConversionProgress, AHangingConverterCanBeCancelledOrTimesOutWhileTheWindow
 // only where the limit ended it.
 TEST(ConversionProgress, AConverterFailureIsToldAsWhatItWas) {
   qytest::TempDir dir;
-  // Takes memory until refused, then ends by the signal it is given, as a
-  // program that does not check what it gets does.
-  qytest::WriteFileBytes(dir / "crash.py",
-                         "import os, signal, sys\n"
-                         "b = []\n"
-                         "try:\n"
-                         "    while True:\n"
-                         "        b.append(bytearray(8 << 20))\n"
-                         "except MemoryError:\n"
-                         "    os.kill(os.getpid(), getattr(signal, sys.argv[1]))\n");
-  const std::string crash = "python3 " + (dir / "crash.py").string();
+  const std::string crash =
+      "python3 " + (qytest::SourceDir() / "tests/support/data/take-memory-then-signal.py").string();
   struct TCase {
     const char* Name;
     std::string Commands;

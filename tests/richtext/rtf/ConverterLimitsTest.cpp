@@ -47,23 +47,15 @@ TEST(ConverterLimits, EachLimitStopsTheConverterAndTellsWhichItWas) {
   TLimitsBench b("");
   // A program that takes memory in steps until it is refused.
   qytest::WriteFileBytes(b.Dir / "hog.py", "b = []\nwhile True:\n    b.append(bytearray(8 << 20))\n");
-  // The same, ended by a signal when refused, as a program that does not
-  // check what it is given is.
-  qytest::WriteFileBytes(b.Dir / "crash.py",
-                         "import os, signal, sys\n"
-                         "b = []\n"
-                         "try:\n"
-                         "    while True:\n"
-                         "        b.append(bytearray(8 << 20))\n"
-                         "except MemoryError:\n"
-                         "    os.kill(os.getpid(), getattr(signal, sys.argv[1]))\n");
+  // The same, ended by a signal when refused.
   // One that reserves 200 MiB it never touches, lives a moment and fails.
   qytest::WriteFileBytes(b.Dir / "reserve.py",
                          "import mmap, sys, time\n"
                          "m = mmap.mmap(-1, 200 << 20, prot=mmap.PROT_READ)\n"
                          "time.sleep(0.3)\n"
                          "sys.exit(63)\n");
-  const std::string crash = "python3 " + (b.Dir / "crash.py").string();
+  const std::string crash =
+      "python3 " + (qytest::SourceDir() / "tests/support/data/take-memory-then-signal.py").string();
   qytest::WriteFileBytes(b.Ini, "[Limits]\nMemory=256\nOutput=1\nTime=2\n"
                                 "[Sleeper]\nExtensions=slow\nImport=sleep 30\n"
                                 "[Flood]\nExtensions=big\nImport=head -c 5000000 /dev/zero\n"

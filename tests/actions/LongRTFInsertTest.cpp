@@ -1,0 +1,270 @@
+// RTF too long to be held is refused by name at once on every route that
+// reads it, the entry as it was; a long one below the limit goes in under a
+// progress window whose Cancel leaves the entry and its undo as they were,
+// in time that grows with its size.
+#include "actions/VLActionsInsert.h"
+#include "platform/gui/Clipbrd.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/os/SysPaths.h"
+#include "richtext/view/VLCopy.h"
+#include "support/TestSupport.h"
+#include "support/WorkCost.h"
+
+#include "EditorBench.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QUrl>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <random>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A journal's kind of text, about bytes long.
+std::string TextRTF(size_t bytes) {
+  std::mt19937 r(7);
+  const char* words[] = {"journal", "entry", "today", "the", "weather", "was", "quiet", "and", "caf\\'e9", "river"};
+  std::string s = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\froman Times;}{\\f1\\fswiss Arial;}}\n";
+  while (s.size() < bytes) {
+    s += "\\pard\\plain\\f" + std::to_string(r() % 2) + "\\fs24 ";
+    for (int w = 0; w < 16; ++w) {
+      const bool bold = r() % 20 == 0;
+      s += bold ? std::string("{\\b ") + words[r() % 10] + "} " : std::string(words[r() % 10]) + " ";
+    }
+    s += "\\par\n";
+  }
+  return s + "}";
+}
+
+// RTF that starts as RTF and runs one byte past the limit (the rest a hole
+// in the file, never read).
+void WriteTooLong(const fs::path& path) {
+  qytest::WriteFileBytes(path, "{\\rtf1 never}");
+  ASSERT_EQ(::truncate(path.c_str(), VLMaxInsertedRTFBytes + 1), 0);
+}
+
+struct TDescription {
+  explicit TDescription(const std::string& text) {
+    fs::create_directories(Path.parent_path());
+    qytest::WriteFileBytes(Path, text);
+  }
+  ~TDescription() {
+    std::error_code ec;
+    fs::remove_all(Path, ec);
+  }
+  fs::path Path = fs::path(GetConfigFolder()) / "quillory" / "converters.ini";
+};
+
+// Insert > File of path through the filter's first entry into "ab|cd", not
+// yet modified; the messages shown after the file dialog.
+std::vector<String> InsertFile(TEditorBench& b, TvlFileImportFilterSet filter, const std::string& path) {
+  TEditorBench::Fill(b.Edit, "abcd");
+  b.Edit->SetCaret(0, b.Edit->GetItemStartOffset(0) + 2);
+  b.Edit->Modified = false;
+  auto* action = new TvlActionInsertFile(b.Form);
+  action->SetControl(b.Edit);
+  action->Filter = filter;
+  TInteractionScript script;
+  script.Do([&](TInteraction& r) {
+    r.FileName = path;
+    r.FilterIndex = 1;
+    return mrOk;
+  });
+  script.Answer(IDOK);
+  action->Update();
+  EXPECT_TRUE(action->Execute());
+  std::vector<String> messages;
+  for (size_t i = 1; i < script.Shown.size(); ++i) messages.push_back(script.Shown[i].Text);
+  return messages;
+}
+
+const char* const Limit = "RTF documents longer than 64 MB are not inserted.";
+
+TEST(LongRTFInsert, RTFPastTheLimitIsRefusedByNameAtOnceOnEveryRoute) {
+  qytest::TempDir dir;
+  WriteTooLong(dir / "long.rtf");
+  const std::string file = (dir / "long.rtf").string();
+  // The converter's output is RTF past the limit.
+  qytest::WriteFileBytes(dir / "in.big", "{\\rtf1 never}");
+  TDescription description("[Limits]\nOutput=1024\n[Big]\nExtensions=big\n"
+                           "Import=sh -c \"cat $0; head -c " + std::to_string(VLMaxInsertedRTFBytes) +
+                           " /dev/zero\" %1\n");
+  struct TCase {
+    const char* Name;
+    std::function<std::vector<String>(TEditorBench&)> Insert;
+    std::string Says;
+    bool Unread;  // nothing of it in hand before the refusal
+  } cases[] = {
+      {"Insert > File, RTF", [&](TEditorBench& b) { return InsertFile(b, {ffiRTF}, file); },
+       "The file " + file + " was not inserted: it is 65 MB long; " + Limit, true},
+      {"Insert > File, the Vellum entry", [&](TEditorBench& b) { return InsertFile(b, {ffiVLF}, file); },
+       "The file " + file + " was not inserted: it is 65 MB long; " + Limit, true},
+      {"Insert > File, converted",
+       [&](TEditorBench& b) { return InsertFile(b, {ffiOfficeConverters}, (dir / "in.big").string()); },
+       "The file " + (dir / "in.big").string() + " was not inserted: converted to RTF, it is 65 MB long; " + Limit,
+       false},
+      {"a file pasted (as dropped)",
+       [&](TEditorBench& b) {
+         TEditorBench::Fill(b.Edit, "abcd");
+         b.Edit->SetCaret(0, b.Edit->GetItemStartOffset(0) + 2);
+         b.Edit->Modified = false;
+         auto* mime = new QMimeData;
+         mime->setUrls({QUrl::fromLocalFile(QString::fromStdString(file))});
+         QGuiApplication::clipboard()->setMimeData(mime);
+         TInteractionScript script;
+         script.Answer(IDOK);
+         b.Edit->Paste();
+         std::vector<String> messages;
+         for (const TInteraction& shown : script.Shown) messages.push_back(shown.Text);
+         return messages;
+       },
+       "The file " + file + " was not inserted: it is 65 MB long; " + Limit, true},
+      {"a paste",
+       [&](TEditorBench& b) {
+         TEditorBench::Fill(b.Edit, "abcd");
+         b.Edit->SetCaret(0, b.Edit->GetItemStartOffset(0) + 2);
+         b.Edit->Modified = false;
+         std::string rtf = "{\\rtf1 never}";
+         rtf.resize(static_cast<size_t>(VLMaxInsertedRTFBytes) + 1, ' ');
+         Clipboard().SetData(RegisterClipboardFormat(RTFClipboardFormatName), rtf);
+         TInteractionScript script;
+         script.Answer(IDOK);
+         b.Edit->Paste();
+         std::vector<String> messages;
+         for (const TInteraction& shown : script.Shown) messages.push_back(shown.Text);
+         return messages;
+       },
+       std::string("The text was not pasted: the copy on the clipboard is 65 MB long; ") + Limit, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TEditorBench b;
+    std::vector<String> messages;
+    // A file is not read: a second of work is far more than its refusal
+    // costs, and less than reading it would.
+    const qytest::TWorkCost cost = qytest::MeasureWork([&] { messages = c.Insert(b); });
+    EXPECT_EQ(messages, std::vector<String>{c.Says});
+    EXPECT_EQ(TEditorBench::Text(b.Edit), "abcd");
+    EXPECT_FALSE(b.Edit->Modified);
+    if (c.Unread) {
+      EXPECT_LT(cost.CpuSeconds, 1.0);
+    }
+  }
+}
+
+QProgressDialog* ShownProgress() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* p = qobject_cast<QProgressDialog*>(w); p && p->isVisible()) return p;
+  return nullptr;
+}
+
+// A long document goes in under a progress window; Cancel pressed once the
+// bar has passed a point (a step of the work) leaves the entry as it was:
+// its text, its undo (the word typed before it comes off with one undo)
+// and unmodified, without a word. Not cancelled, it goes in whole.
+TEST(LongRTFInsert, CancelLeavesTheEntryAndItsUndoAsTheyWere) {
+  qytest::TempDir dir;
+  const std::string path = (dir / "long.rtf").string();
+  qytest::WriteFileBytes(path, TextRTF(6 << 20));
+  struct TCase {
+    const char* Name;
+    int CancelFrom;  // per mille of the bar; -1: never
+  } cases[] = {
+      {"while the RTF is read", 0},
+      {"while it is read in", 300},
+      {"while it is laid out", 600},
+      {"never", -1},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TEditorBench b;
+    TEditorBench::Fill(b.Edit, "abcd");
+    b.Edit->SetCaret(0, b.Edit->GetItemStartOffset(0) + 2);
+    b.Edit->InsertText("X");
+    b.Edit->Modified = false;
+    auto* action = new TvlActionInsertFile(b.Form);
+    action->SetControl(b.Edit);
+    action->Filter = {ffiRTF};
+    int seen = -1, pressedAt = -1;
+    QTimer timer;
+    timer.setInterval(5);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+      QProgressDialog* p = ShownProgress();
+      if (!p) return;
+      seen = std::max(seen, p->value());
+      if (c.CancelFrom < 0 || pressedAt >= 0 || p->value() < c.CancelFrom) return;
+      pressedAt = p->value();
+      if (auto* button = p->findChild<QPushButton*>()) button->click();
+    });
+    timer.start();
+    TInteractionScript script;
+    script.Do([&](TInteraction& r) {
+      r.FileName = path;
+      r.FilterIndex = 1;
+      return mrOk;
+    });
+    script.Answer(IDOK);
+    action->Update();
+    EXPECT_TRUE(action->Execute());
+    timer.stop();
+    EXPECT_EQ(script.Shown.size(), 1u) << (script.Shown.size() > 1 ? script.Shown[1].Text : String());
+    EXPECT_GE(seen, c.CancelFrom);
+    const String text = TEditorBench::Text(b.Edit);
+    if (c.CancelFrom >= 0) {
+      EXPECT_GE(pressedAt, c.CancelFrom);
+      EXPECT_TRUE(text == "abXcd") << text.substr(0, 40);
+      EXPECT_FALSE(b.Edit->Modified);
+    } else {
+      EXPECT_GT(text.size(), size_t(3) << 20);
+      EXPECT_EQ(text.rfind("abX", 0), 0u);
+      EXPECT_TRUE(b.Edit->Modified);
+      b.Edit->Undo();
+      EXPECT_EQ(TEditorBench::Text(b.Edit), "abXcd");
+    }
+    b.Edit->Undo();
+    EXPECT_EQ(TEditorBench::Text(b.Edit), "abcd");
+  }
+}
+
+// The insertion with its progress costs no more per byte at four times the
+// bytes.
+TEST(LongRTFInsert, TimeGrowsWithTheSize) {
+  qytest::TempDir dir;
+  std::unique_ptr<TEditorBench> bench;
+  TvlActionInsertFile* action = nullptr;
+  constexpr int kMB = 4;
+  const qytest::TGrowth growth = qytest::MeasureGrowth(kMB, 4 * kMB, [&](int mb) -> std::function<void()> {
+    const std::string path = (dir / ("long" + std::to_string(mb) + ".rtf")).string();
+    if (!fs::exists(path)) qytest::WriteFileBytes(path, TextRTF(size_t(mb) << 20));
+    bench = std::make_unique<TEditorBench>();
+    TEditorBench::Fill(bench->Edit, "abcd");
+    bench->Edit->SetCaret(0, bench->Edit->GetItemStartOffset(0) + 2);
+    action = new TvlActionInsertFile(bench->Form);
+    action->SetControl(bench->Edit);
+    action->Filter = {ffiRTF};
+    return [&, path] {
+      TInteractionScript script;
+      script.Do([&](TInteraction& r) {
+        r.FileName = path;
+        r.FilterIndex = 1;
+        return mrOk;
+      });
+      action->Update();
+      action->Execute();
+      EXPECT_EQ(script.Shown.size(), 1u);
+    };
+  }, 2);
+  std::printf("%d and %d MB: %.2f and %.2f s\n", kMB, 4 * kMB, growth.SmallSeconds, growth.LargeSeconds);
+  EXPECT_LT(growth.Ratio(), qytest::LinearGrowthBound(1, 4))
+      << growth.SmallSeconds << " s, then " << growth.LargeSeconds << " s at four times the bytes";
+}
+
+}  // namespace
