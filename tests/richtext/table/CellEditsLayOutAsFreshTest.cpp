@@ -352,3 +352,23 @@ TEST(CellEditsLayOutAsFresh, RandomSessions) {
   EXPECT_GT(reach.InCell, 0);
   EXPECT_GT(reach.Widened, 0);
 }
+
+// Sessions kept as steps: a cell of a column widened, another cell of it
+// grown short of that (the column keeps its width), the first narrowed
+// again past the second: the column is as wide as the second needs, its
+// cells' lines and rows as a fresh layout has them.
+TEST(CellEditsLayOutAsFresh, RecordedSessions) {
+  const struct {
+    int Variant;
+    std::vector<TStep> Steps;
+  } cases[] = {
+      {0, {{'o', 0, 0, 0}, {'t', 12, 0, 1}, {'o', 0, 1, 0}, {'t', 5, 3, 1}, {'o', 0, 0, 0}, {'b', 12}}},
+      // In a table of a width in pixels: the second cell's words wrap in a
+      // column too narrow for them, its row taller.
+      {2, {{'o', 2, 0, 0}, {'t', 12, 0, 1}, {'o', 2, 1, 0}, {'t', 5, 3, 1}, {'o', 2, 0, 0}, {'b', 12}}},
+  };
+  for (const auto& c : cases) {
+    TReach reach;
+    EXPECT_EQ(Replay(c.Steps, c.Variant, reach), "");
+  }
+}
