@@ -148,29 +148,51 @@ struct TSession {
 
   QWidget* Keyboard() { return WidgetOf(e.Edit->GetInnermostEditor()); }
 
+  // The tables where they are now: an Undo or Redo in a cell may put back
+  // other copies of the tables it holds.
+  static TVLTableItemInfo* TableIn(TCustomVLData* d, int nth) {
+    for (Integer i = 0; d && i < d->GetItemCount(); ++i)
+      if (auto* t = dynamic_cast<TVLTableItemInfo*>(d->GetItem(i)); t && nth-- == 0) return t;
+    return nullptr;
+  }
+  static TCustomVLData* CellData(TVLTableItemInfo* t, Integer r, Integer c) {
+    TVLTableCellData* cell = t ? t->GetCell(r, c) : nullptr;
+    return cell ? cell->GetVLData() : nullptr;
+  }
+  void Find() {
+    First = TableIn(&e.D(), 0);
+    Second = TableIn(&e.D(), 1);
+    Inner = TableIn(CellData(First, 1, 1), 0);
+    Deep = TableIn(CellData(Inner, 1, 0), 0);
+  }
+
   void Run(const TStep& s) {
     switch (s.Kind) {
       case 'o':
       case 'O': {
         // A nested table is opened from its holders' cell editors.
-        const bool deep = s.A == 3 && Deep;
-        TVLTableItemInfo* t = s.A == 0 ? First : s.A == 2 ? Second : deep ? Deep : Inner;
+        Find();
+        TVLTableItemInfo* outer = s.A == 2 ? Second : First;
         // A cell of the other table is reached as the user reaches it: out
         // of the open cell first (opened from here, the open one's editor
         // would be left behind, its content unsaved).
-        if ((s.A == 2 ? First : Second)->GetInplaceEditor()) {
+        if (TVLTableItemInfo* other = s.A == 2 ? First : Second; other && other->GetInplaceEditor()) {
           e.ClickAt(QPoint(3, 3));
           Settle();
         }
+        if (!outer) break;
         if (s.A == 1 || s.A == 3) {
           First->EditCellEx(1, 1, true);
           Settle();
+          Find();
         }
-        if (deep) {
+        if (s.A == 3 && Inner && Deep) {
           Inner->EditCellEx(1, 0, true);
           Settle();
+          Find();
         }
-        if (t->GetCell(s.B, s.C)) t->EditCellEx(s.B, s.C, true);
+        TVLTableItemInfo* t = s.A == 0 || s.A == 2 ? outer : s.A == 3 && Deep ? Deep : Inner;
+        if (t && t->GetCell(s.B, s.C)) t->EditCellEx(s.B, s.C, true);
         Settle();
         // The line's end or start: Ctrl+End and Ctrl+Home leave the cell.
         QTest::keyClick(Keyboard(), s.Kind == 'o' ? Qt::Key_End : Qt::Key_Home);
@@ -348,12 +370,15 @@ TEST(CellEditsLayOutAsFresh, RandomSessions) {
     const std::string diff = Replay(steps, static_cast<int>(seed % 10), reach);
     EXPECT_EQ(diff, "") << "seed " << seed;
   }
-  // The sessions type into cells, and reach the entry widened past its view.
-  EXPECT_GT(reach.InCell, 0);
-  EXPECT_GT(reach.Widened, 0);
+  // The sessions type into cells, and reach the entry widened past its view
+  // (a seed replayed alone may do neither).
+  if (SeedCount(10) >= 10) {
+    EXPECT_GT(reach.InCell, 0);
+    EXPECT_GT(reach.Widened, 0);
+  }
 }
 
-// Sessions kept as steps: a cell of a column widened, another cell of it
+// Sessions kept as steps. A cell of a column widened, another cell of it
 // grown short of that (the column keeps its width), the first narrowed
 // again past the second: the column is as wide as the second needs, its
 // cells' lines and rows as a fresh layout has them.
