@@ -391,6 +391,11 @@ TEST(CellEditsLayOutAsFresh, RecordedSessions) {
       // In a table of a width in pixels: the second cell's words wrap in a
       // column too narrow for them, its row taller.
       {2, {{'o', 2, 0, 0}, {'t', 12, 0, 1}, {'o', 2, 1, 0}, {'t', 5, 3, 1}, {'o', 2, 0, 0}, {'b', 12}}},
+      // In the entry's text: a word typed almost as wide as the window, the
+      // paragraph after it joined and the space between deleted: the word
+      // it makes with the next one is wider than the window, and the entry
+      // widens to it.
+      {0, {{'c'}, {'e'}, {'t', 7, 7, 0}, {'c'}, {'t', 30, 20, 1}, {'t', 30, 16, 1}, {'d', 2}}},
   };
   for (const auto& c : cases) {
     TReach reach;
