@@ -191,8 +191,10 @@ struct TSession {
           Settle();
           Find();
         }
+        // (The keys may have deleted a table: the one in its place may have
+        // fewer rows or columns.)
         TVLTableItemInfo* t = s.A == 0 || s.A == 2 ? outer : s.A == 3 && Deep ? Deep : Inner;
-        if (t && t->GetCell(s.B, s.C)) t->EditCellEx(s.B, s.C, true);
+        if (t && s.B < t->RowCount() && s.C < t->ColCount() && t->GetCell(s.B, s.C)) t->EditCellEx(s.B, s.C, true);
         Settle();
         // The line's end or start: Ctrl+End and Ctrl+Home leave the cell.
         QTest::keyClick(Keyboard(), s.Kind == 'o' ? Qt::Key_End : Qt::Key_Home);
