@@ -368,7 +368,10 @@ void TVLEditVLData::BackspacePressed(bool ctrl, bool wholeCharacter, bool recurs
   }
   const Integer w = ParaMinWidth(n);
   DeleteSubstring(n, p - count + 1, count);
-  ReformatAfterEdit(range, 0, DocumentWidth <= w && WidthNeedsFull(w, ParaMinWidth(n)));
+  // The space between two words gone, the word they make may be wider than
+  // the document: a full layout widens it to the word, as typing it would.
+  const Integer now = ParaMinWidth(n);
+  ReformatAfterEdit(range, 0, now > DocumentWidth || (DocumentWidth <= w && WidthNeedsFull(w, now)));
   SetCaretToItemPos(n, p - count + 1);
 }
 

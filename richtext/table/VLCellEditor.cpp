@@ -710,6 +710,9 @@ void TVLTableItemInfo::InplaceChanged(bool clearRedo) {
     cell->LaidMinWidth = minWidth;
     FMinWidthKnown = false;
   }
+  // Its column keeps its width; a later change in the column (the widest
+  // cell narrowed) needs this cell's new minimum, not the last layout's.
+  if (!widthMatters) KeepCellMinimum(*cell, minWidth);
   if (widthMatters) {
     // Column widths may change: the table is laid out again, measuring
     // only this cell anew and formatting only the cells whose width moves.

@@ -321,6 +321,9 @@ public:
   // A cell's narrowest width, changed to minWidth, changes its column's
   // (true when the last layout did not keep what it needs to tell).
   bool ColumnMinimumMoves(const TVLTableCellData& cell, Integer minWidth) const;
+  // The cell's narrowest width changed without moving its column's: kept
+  // for the next change in the column to be weighed against.
+  void KeepCellMinimum(const TVLTableCellData& cell, Integer minWidth);
   // Where a command given now was given: the edited cell and its caret, else
   // the first selected cell, else the chosen one (Row -1: none).
   struct TCaretCell {

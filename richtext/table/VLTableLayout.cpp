@@ -479,6 +479,11 @@ bool TVLTableItemInfo::ColumnMinimumMoves(const TVLTableCellData& cell, Integer 
   return column != cache->ColMin[static_cast<size_t>(c)];
 }
 
+void TVLTableItemInfo::KeepCellMinimum(const TVLTableCellData& cell, Integer minWidth) {
+  Integer r, c;
+  if (TLayoutCache* cache = TypingCache(&cell); cache && cell.FindPlace(r, c)) cache->MinW[cache->At(r, c)] = minWidth;
+}
+
 void TVLTableItemInfo::LayoutAnew() {
   FormattingInfo.Width = 0;
   FMinWidthKnown = false;

@@ -24,18 +24,20 @@ void Settle() {
 
 // What the user sees of a document, line by line: every draw item's place
 // and text, every table's columns and rows, each cell's place and lines
-// (read where its items are, in an open editor too).
-void Picture(TCustomVLData* data, const std::string& path, std::vector<std::string>& out) {
+// (read where its items are, in an open editor too, whose margins are the
+// cell's padding: dx, dy; its height is the cell's content's).
+void Picture(TCustomVLData* data, const std::string& path, std::vector<std::string>& out, Integer dx = 0,
+             Integer dy = 0, Integer height = -1) {
   auto* d = dynamic_cast<TCustomVLFormattedData*>(data);
   if (!d) return;
   for (Integer i = 0; i < d->DrawItems.Count(); ++i) {
     const TVLDrawLineInfo* di = d->DrawItems[i];
     std::ostringstream s;
     s << path << " line " << i << ": item " << di->ItemNo << " text " << di->TextOffset << "+" << di->Length << " at "
-      << di->Left << "," << di->Top << " size " << di->Width << "x" << di->Height;
+      << di->Left - dx << "," << di->Top - dy << " size " << di->Width << "x" << di->Height;
     out.push_back(s.str());
   }
-  out.push_back(path + " height " + std::to_string(d->DocumentHeight));
+  out.push_back(path + " height " + std::to_string(height >= 0 ? height : d->DocumentHeight));
   for (Integer i = 0; i < d->GetItemCount(); ++i) {
     auto* t = dynamic_cast<TVLTableItemInfo*>(d->GetItem(i));
     if (!t) continue;
@@ -53,7 +55,8 @@ void Picture(TCustomVLData* data, const std::string& path, std::vector<std::stri
           const std::string name = at + " cell " + std::to_string(r) + "," + std::to_string(c);
           out.push_back(name + ": " + std::to_string(cell->Left) + "," + std::to_string(cell->Top) + " size " +
                         std::to_string(cell->Width) + "x" + std::to_string(cell->Height));
-          Picture(cell->GetVLData(), name, out);
+          const Integer margin = cell->InplaceData ? t->CellPadding : 0;
+          Picture(cell->GetVLData(), name, out, margin, margin, cell->ContentHeight());
         }
   }
 }
@@ -66,10 +69,14 @@ std::vector<std::string> Picture(TTableEditor& e) {
 }
 
 // A step of a session: open a cell (of the first table, the table nested
-// in its cell (1, 1), or the second table) at its end, type a word, delete
-// letters, or resize the window.
+// in its cell (1, 1), the second table, or the table two deep) at its first
+// line's end or start, type a word, delete letters, undo, redo, move up or
+// down a line, or resize the window.
 struct TStep {
-  char Kind;  // 'o'pen, 't'ype, 'b'ackspace, 'r'esize, 'c'lose, 'e'nter
+  // 'o'pen at the end, 'O'pen at the start, 't'ype, 'b'ackspace, 'd'elete,
+  // 'u'ndo, 'y' redo, 'r'esize, 'c'lose, 'e'nter, 'v': B lines down (A 0)
+  // or up
+  char Kind;
   int A = 0, B = 0, C = 0;
 };
 
@@ -79,7 +86,7 @@ std::string Describe(const TStep& s) {
 }
 
 // "Before" a paragraph that wraps, a 3 x 4 table with a 2 x 2 table in its
-// cell (1, 1), a paragraph, a 2 x 3 table the session only opens, "After".
+// cell (1, 1), a paragraph, a 2 x 3 table, "After".
 struct TSession {
   explicit TSession(int variant = 0) {
     TVLEditVLData& d = e.D();
@@ -99,6 +106,15 @@ struct TSession {
     if (variant == 2) Second->BestWidth = 260;
     if (variant == 3) First->GetCell(0, 2)->BestWidth = 70;
     if (variant == 4) Second->GetCell(1, 0)->BestWidth = -30;
+    // Two cells of the first table merged; a table two deep (in the inner
+    // table's cell (1, 0)), the inner one sized by a share of its cell.
+    if (variant == 7) First->MergeCells(0, 1, 2, 1);
+    if (variant == 8 || variant == 9) {
+      Deep = TVLTableItemInfo::CreateEx(2, 2, Inner->GetCell(1, 0)).release();
+      Fill(*Deep, "dp");
+      Inner->GetCell(1, 0)->AddItem("", Deep);
+      if (variant == 9) Inner->BestWidth = -90;
+    }
     // Cells of two paragraphs, the second centred.
     if (variant == 5 || variant == 6)
       for (TVLTableItemInfo* t : {First, Second})
@@ -132,21 +148,73 @@ struct TSession {
 
   QWidget* Keyboard() { return WidgetOf(e.Edit->GetInnermostEditor()); }
 
+  // The tables where they are now: an Undo or Redo in a cell may put back
+  // other copies of the tables it holds.
+  static TVLTableItemInfo* TableIn(TCustomVLData* d, int nth) {
+    for (Integer i = 0; d && i < d->GetItemCount(); ++i)
+      if (auto* t = dynamic_cast<TVLTableItemInfo*>(d->GetItem(i)); t && nth-- == 0) return t;
+    return nullptr;
+  }
+  static TCustomVLData* CellData(TVLTableItemInfo* t, Integer r, Integer c) {
+    TVLTableCellData* cell = t ? t->GetCell(r, c) : nullptr;
+    return cell ? cell->GetVLData() : nullptr;
+  }
+  void Find() {
+    First = TableIn(&e.D(), 0);
+    Second = TableIn(&e.D(), 1);
+    Inner = TableIn(CellData(First, 1, 1), 0);
+    Deep = TableIn(CellData(Inner, 1, 0), 0);
+  }
+
   void Run(const TStep& s) {
     switch (s.Kind) {
-      case 'o': {
-        // The nested table is opened from its holder's cell editor.
-        TVLTableItemInfo* t = s.A == 0 ? First : s.A == 2 ? Second : Inner;
-        if (s.A == 1) {
-          First->EditCellEx(1, 1, false);
+      case 'o':
+      case 'O': {
+        // A nested table is opened from its holders' cell editors.
+        Find();
+        TVLTableItemInfo* outer = s.A == 2 ? Second : First;
+        // A cell of the other table is reached as the user reaches it: out
+        // of the open cell first (opened from here, the open one's editor
+        // would be left behind, its content unsaved).
+        if (TVLTableItemInfo* other = s.A == 2 ? First : Second; other && other->GetInplaceEditor()) {
+          e.ClickAt(QPoint(3, 3));
           Settle();
         }
-        if (t->GetCell(s.B, s.C)) t->EditCellEx(s.B, s.C, false);
+        if (!outer) break;
+        if (s.A == 1 || s.A == 3) {
+          First->EditCellEx(1, 1, true);
+          Settle();
+          Find();
+        }
+        if (s.A == 3 && Inner && Deep) {
+          Inner->EditCellEx(1, 0, true);
+          Settle();
+          Find();
+        }
+        // (The keys may have deleted a table: the one in its place may have
+        // fewer rows or columns.)
+        TVLTableItemInfo* t = s.A == 0 || s.A == 2 ? outer : s.A == 3 && Deep ? Deep : Inner;
+        if (t && s.B < t->RowCount() && s.C < t->ColCount() && t->GetCell(s.B, s.C)) t->EditCellEx(s.B, s.C, true);
         Settle();
-        QTest::keyClick(Keyboard(), Qt::Key_End, Qt::ControlModifier);
+        // The line's end or start: Ctrl+End and Ctrl+Home leave the cell.
+        QTest::keyClick(Keyboard(), s.Kind == 'o' ? Qt::Key_End : Qt::Key_Home);
         Settle();
         break;
       }
+      case 'v':
+        // Down or up, to the next cell of the column at the edge.
+        for (int i = 0; i < s.B; ++i) QTest::keyClick(Keyboard(), s.A ? Qt::Key_Up : Qt::Key_Down);
+        Settle();
+        break;
+      case 'd':
+        for (int i = 0; i < s.A; ++i) QTest::keyClick(Keyboard(), Qt::Key_Delete);
+        Settle();
+        break;
+      case 'u':
+      case 'y':
+        QTest::keyClick(Keyboard(), Qt::Key_Z, s.Kind == 'u' ? Qt::ControlModifier : Qt::ControlModifier | Qt::ShiftModifier);
+        Settle();
+        break;
       case 't': {
         // C: 1 grows the word before the caret.
         std::string word = s.C == 1 ? "" : " ";
@@ -219,16 +287,24 @@ struct TSession {
   TVLTableItemInfo* First = nullptr;
   TVLTableItemInfo* Second = nullptr;
   TVLTableItemInfo* Inner = nullptr;
+  TVLTableItemInfo* Deep = nullptr;
+};
+
+// What the sessions reached: steps after which the entry was wider than its
+// view, and keys typed or deleted in an open cell.
+struct TReach {
+  int Widened = 0, InCell = 0;
 };
 
 // Runs the steps, comparing after each; the steps so far on a difference.
-// widened counts the steps after which the entry was wider than its view.
-std::string Replay(const std::vector<TStep>& steps, int variant, int& widened) {
+std::string Replay(const std::vector<TStep>& steps, int variant, TReach& reach) {
   TSession session(variant);
   std::string log;
   for (const TStep& s : steps) {
+    if (std::string("tbd").find(s.Kind) != std::string::npos && session.e.Edit->GetInnermostEditor() != session.e.Edit)
+      ++reach.InCell;
     session.Run(s);
-    if (session.e.D().DocumentWidth > session.e.Edit->ClientWidth()) ++widened;
+    if (session.e.D().DocumentWidth > session.e.Edit->ClientWidth()) ++reach.Widened;
     log += Describe(s) + ", ";
     const std::string diff = session.Difference();
     if (!diff.empty()) {
@@ -243,13 +319,20 @@ std::string Replay(const std::vector<TStep>& steps, int variant, int& widened) {
 
 TStep RandomStep(std::mt19937& rng) {
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-  switch (pick(0, 10)) {
+  switch (pick(0, 13)) {
     case 0:
     case 1: {
-      const int table = pick(0, 2);
-      const int rows = table == 0 ? 3 : 2, cols = table == 0 ? 4 : table == 1 ? 2 : 3;
-      return {'o', table, pick(0, rows - 1), pick(0, cols - 1)};
+      const int table = pick(0, 3);
+      const int rows = table == 0 ? 3 : 2, cols = table == 0 ? 4 : table == 2 ? 3 : 2;
+      // Half of them in a table's first column: cells of one column edited
+      // in turn, each against the others' widths.
+      return {pick(0, 3) ? 'o' : 'O', table, pick(0, rows - 1), pick(0, 1) ? 0 : pick(0, cols - 1)};
     }
+    case 11:
+      return pick(0, 1) ? TStep{'d', pick(1, 25)} : TStep{'v', pick(0, 1), pick(1, 3)};
+    case 12:
+    case 13:
+      return {pick(0, 2) ? 'u' : 'y'};
     case 2:
     case 3:
     case 4:
@@ -272,22 +355,52 @@ unsigned SeedCount(unsigned fallback) {
 
 }  // namespace
 
-// Each seed of its own tables (seed % 7: sized by the line, a share of it,
+// Each seed of its own tables (seed % 10: sized by the line, a share of it,
 // pixels, a pixel column, a percent cell, cells of two paragraphs centred or
-// not). QY_FRESH_SEEDS=N runs N seeds (from QY_FRESH_FIRST, 0 by default) of
+// not, two cells merged, a table two deep, sized by a share too).
+// QY_FRESH_SEEDS=N runs N seeds (from QY_FRESH_FIRST, 0 by default) of
 // QY_FRESH_STEPS steps (30).
 TEST(CellEditsLayOutAsFresh, RandomSessions) {
   const char* first = std::getenv("QY_FRESH_FIRST");
   const unsigned from = first ? static_cast<unsigned>(std::atoi(first)) : 0;
-  int widened = 0;
-  for (unsigned seed = from; seed < from + SeedCount(7); ++seed) {
+  TReach reach;
+  for (unsigned seed = from; seed < from + SeedCount(10); ++seed) {
     std::mt19937 rng(seed);
     std::vector<TStep> steps;
     const int n = std::getenv("QY_FRESH_STEPS") ? std::atoi(std::getenv("QY_FRESH_STEPS")) : 30;
     for (int i = 0; i < n; ++i) steps.push_back(RandomStep(rng));
-    const std::string diff = Replay(steps, static_cast<int>(seed % 7), widened);
+    const std::string diff = Replay(steps, static_cast<int>(seed % 10), reach);
     EXPECT_EQ(diff, "") << "seed " << seed;
   }
-  // The sessions reach the entry widened past its view by a cell.
-  EXPECT_GT(widened, 0);
+  // The sessions type into cells, and reach the entry widened past its view
+  // (a seed replayed alone may do neither).
+  if (SeedCount(10) >= 10) {
+    EXPECT_GT(reach.InCell, 0);
+    EXPECT_GT(reach.Widened, 0);
+  }
+}
+
+// Sessions kept as steps. A cell of a column widened, another cell of it
+// grown short of that (the column keeps its width), the first narrowed
+// again past the second: the column is as wide as the second needs, its
+// cells' lines and rows as a fresh layout has them.
+TEST(CellEditsLayOutAsFresh, RecordedSessions) {
+  const struct {
+    int Variant;
+    std::vector<TStep> Steps;
+  } cases[] = {
+      {0, {{'o', 0, 0, 0}, {'t', 12, 0, 1}, {'o', 0, 1, 0}, {'t', 5, 3, 1}, {'o', 0, 0, 0}, {'b', 12}}},
+      // In a table of a width in pixels: the second cell's words wrap in a
+      // column too narrow for them, its row taller.
+      {2, {{'o', 2, 0, 0}, {'t', 12, 0, 1}, {'o', 2, 1, 0}, {'t', 5, 3, 1}, {'o', 2, 0, 0}, {'b', 12}}},
+      // In the entry's text: a word typed almost as wide as the window, the
+      // paragraph after it joined and the space between deleted: the word
+      // it makes with the next one is wider than the window, and the entry
+      // widens to it.
+      {0, {{'c'}, {'e'}, {'t', 7, 7, 0}, {'c'}, {'t', 30, 20, 1}, {'t', 30, 16, 1}, {'d', 2}}},
+  };
+  for (const auto& c : cases) {
+    TReach reach;
+    EXPECT_EQ(Replay(c.Steps, c.Variant, reach), "");
+  }
 }
