@@ -573,6 +573,9 @@ void TVLEditVLData::DeleteKey(bool continuing) {
       SetSameAsPrev(n + 1, true, f, -1);
       full = full || f;
     }
+    // The paragraphs joined, their words that meet may make one wider than
+    // the document: a full layout widens it, as typing that word does.
+    full = full || ParaMinWidth(caretItem) > DocumentWidth;
     ReformatAfterEdit(range, -removed, full);
     SetCaretToItemPos(caretItem, caretOffs, true);
     return;

@@ -258,13 +258,14 @@ void TVLEditVLData::BackspaceAtParaStart(Integer n, const TVLReformatRange& rang
     Integer end = n - 1;
     while (end + 1 < GetItemCount() && !GetItem(end + 1)->IsParaStart()) ++end;
     SetParaRange(n - 1, end, f, paraNo);
-    full = full || f;
+    // The two words that meet may make one wider than the document.
+    full = full || f || ParaMinWidth(n - 1) > DocumentWidth;
     ReformatAfterEdit(range, -1, full);
     SetCaretToItemPos(n - 1, target, true);
     return;
   }
   SetSameAsPrev(n, true, f, -1);
-  full = full || f;
+  full = full || f || ParaMinWidth(n) > DocumentWidth;
   ReformatAfterEdit(range, 0, full);
   SetCaretToItemPos(n, GetItemStartOffset(n), true);
 }

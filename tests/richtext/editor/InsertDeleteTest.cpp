@@ -154,6 +154,19 @@ TEST(DeleteSelection, CasesAndProtection) {
   }
 }
 
+namespace {
+std::string LayoutOf(TEditDoc& d) {
+  std::string r =
+      "width " + std::to_string(d.Data.DocumentWidth) + ", lines at " + std::to_string(d.Data.TextWidth) + ":";
+  for (Integer i = 0; i < d.Data.DrawItems.Count(); ++i) {
+    const TVLDrawLineInfo* a = d.Data.DrawItems[i];
+    r += " " + std::to_string(a->ItemNo) + ":" + std::to_string(a->TextOffset) + "," + std::to_string(a->Length) +
+         "@" + std::to_string(a->Left) + "," + std::to_string(a->Top);
+  }
+  return r;
+}
+}  // namespace
+
 // A word wider than the view holds the document (and the width its lines
 // wrap at) wider; an edit there lays the document out as a full layout
 // would: narrowed back to the view when the word goes or splits, widened
@@ -189,16 +202,6 @@ TEST(Typing, EditsToTheWordThatHoldsTheDocumentWideLayItOutAsAFullLayout) {
       {"a letter typed into the word", [](TEditDoc& d) { d.Caret(0, 20); d.Data.KeyPressed('x'); }, 217},
       {"a letter typed into a short word", [](TEditDoc& d) { d.Caret(0, 2); d.Data.KeyPressed('x'); }, 210},
   };
-  auto layout = [](TEditDoc& d) {
-    std::string r =
-        "width " + std::to_string(d.Data.DocumentWidth) + ", lines at " + std::to_string(d.Data.TextWidth) + ":";
-    for (Integer i = 0; i < d.Data.DrawItems.Count(); ++i) {
-      const TVLDrawLineInfo* a = d.Data.DrawItems[i];
-      r += " " + std::to_string(a->ItemNo) + ":" + std::to_string(a->TextOffset) + "," + std::to_string(a->Length) +
-           "@" + std::to_string(a->Left) + "," + std::to_string(a->Top);
-    }
-    return r;
-  };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.What);
     TEditDoc d;
@@ -209,9 +212,48 @@ TEST(Typing, EditsToTheWordThatHoldsTheDocumentWideLayItOutAsAFullLayout) {
     d.Format();
     ASSERT_EQ(d.Data.DocumentWidth, 210);
     c.Edit(d);
-    const std::string edited = layout(d);
+    const std::string edited = LayoutOf(d);
     d.Format();
-    EXPECT_EQ(edited, layout(d));
+    EXPECT_EQ(edited, LayoutOf(d));
+    EXPECT_EQ(d.Data.DocumentWidth, c.Width);
+  }
+}
+
+// Two words made one by a deletion, wider than the view: the document widens
+// to it, as a full layout has it, by every key that joins them.
+TEST(Typing, WordsJoinedWiderThanTheViewWidenTheDocument) {
+  struct TCase {
+    const char* What;
+    Integer NextStyle;  // of the second paragraph's text: another style joins as a second item
+    std::function<void(TEditDoc&)> Edit;
+    Integer Width;
+  } cases[] = {
+      {"the next paragraph joined by Delete at this one's end", 0,
+       [](TEditDoc& d) { d.Caret(0, 35); d.Data.DeleteKey(false); }, 238},
+      {"the paragraph joined by Backspace at its start", 0,
+       [](TEditDoc& d) { d.Caret(1, 1); d.Data.BackspacePressed(false, false, false); }, 238},
+      {"a paragraph of another style joined by Delete", 1,
+       [](TEditDoc& d) { d.Caret(0, 35); d.Data.DeleteKey(false); }, 238},
+      {"a paragraph of another style joined by Backspace", 1,
+       [](TEditDoc& d) { d.Caret(1, 1); d.Data.BackspacePressed(false, false, false); }, 238},
+      {"the space between two words backspaced", 0,
+       [](TEditDoc& d) { d.Caret(0, 9); d.Data.BackspacePressed(false, false, false); }, 203},
+      {"the space between two words deleted forward", 0,
+       [](TEditDoc& d) { d.Caret(0, 8); d.Data.DeleteKey(false); }, 203},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TEditDoc d;
+    // 26 and 8 letters of 7 pixels: each fits the view's 190, the two
+    // together (238) do not; "two" and the long word make 203.
+    d.Text("one two abcdefghijklmnopqrstuvwxyz", 0, 0);
+    d.Text("abcdefgh and short words after it", c.NextStyle, 0);
+    d.Format();
+    ASSERT_EQ(d.Data.DocumentWidth, 190);
+    c.Edit(d);
+    const std::string edited = LayoutOf(d);
+    d.Format();
+    EXPECT_EQ(edited, LayoutOf(d));
     EXPECT_EQ(d.Data.DocumentWidth, c.Width);
   }
 }
