@@ -191,8 +191,10 @@ void TVLEditVLData::MouseUp(TMouseButton button, TShiftState shift, Integer x, I
     const std::function<void()> resume = std::exchange(FResumeAfterSizing, {});
     TCustomVLItemInfo* owner = FResumeOwner.Get();
     FResumeOwner = nullptr;
-    // Not when the item went meanwhile (an undo during the drag).
-    if (resume && owner && GetItemNo(owner) >= 0) resume();
+    // Not when the item went meanwhile (an undo during the drag), nor when
+    // the release was a click on the border that put the caret in a cell.
+    TCustomVellumEdit* editor = Editor();
+    if (resume && owner && GetItemNo(owner) >= 0 && !(editor && editor->GetInplaceEditor())) resume();
   }
 }
 

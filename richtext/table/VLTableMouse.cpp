@@ -8,7 +8,9 @@
 #include "richtext/view/VLControlData.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -97,6 +99,46 @@ public:
   Integer TableItemNo = -1;
   std::vector<TSize> Sizes;
 };
+
+// A click on the table's frame, a border or the room between cells: the
+// caret goes into the nearest cell, at its point nearest to the click.
+bool ClickNearestCell(TVLTableItemInfo& t, Integer itemNo, Integer x, Integer y, TCustomVLData* vlData) {
+  if (t.Rows.IsEmpty() || t.IsUpdating() || !t.Options.Contains(vltoEditing) || !EditorOf(vlData)) return false;
+  TVLTableCellData* nearest = nullptr;
+  Integer row = -1, col = -1;
+  int64_t best = std::numeric_limits<int64_t>::max();
+  for (Integer r = 0; r < t.RowCount(); ++r)
+    for (Integer c = 0; c < t.Rows.GetRow(r)->Count(); ++c) {
+      TVLTableCellData* cell = t.Rows.GetRow(r)->GetCell(c);
+      if (!cell) continue;
+      auto off = [](Integer v, Integer from, Integer size) -> int64_t {
+        return v < from ? from - v : v >= from + size ? v - (from + size - 1) : 0;
+      };
+      const int64_t dx = off(x, cell->Left, cell->Width), dy = off(y, cell->Top, cell->Height);
+      if (dx * dx + dy * dy < best) {
+        best = dx * dx + dy * dy;
+        nearest = cell;
+        row = r;
+        col = c;
+      }
+    }
+  if (!nearest || !t.CreateInplaceEditor(itemNo, row, col, false, false, false, false) || !t.GetInplaceEditor() ||
+      t.GetInplaceEditor()->Cell != nearest)
+    return false;
+  // Inside the cell's padding: a press left of a margin would select lines.
+  const Integer valign = nearest->GetVAlignOffset();
+  const Integer cx = std::clamp(x - nearest->Left, t.CellPadding, std::max(t.CellPadding, nearest->Width - t.CellPadding - 1));
+  const Integer cy =
+      std::clamp(y - nearest->Top - valign, t.CellPadding, std::max(t.CellPadding, nearest->Height - valign - t.CellPadding - 1));
+  TVLTableInplaceEdit* editor = t.GetInplaceEditor();
+  TShiftState pressed;
+  pressed.Include(ssLeft);
+  editor->MouseDown(mbLeft, pressed, cx, cy);
+  if (t.GetInplaceEditor() != editor) return true;
+  editor->MouseUp(mbLeft, TShiftState(), cx, cy);
+  if (t.GetInplaceEditor() == editor) t.ShowInplaceCaret(true);
+  return true;
+}
 
 }  // namespace
 
@@ -197,6 +239,7 @@ bool TVLTableItemInfo::MouseMove(TShiftState shift, Integer x, Integer y, Intege
   if (FDragMode != 0) {
     // The resize line follows the pointer, never left of the column's start.
     FDragPos = std::max((FDragMode == 1 ? x : y) + FDragOffset, FDragLimit + 1);
+    if (x != FDragPressX || y != FDragPressY) FDragWandered = true;
     if (view) {
       view->SetCursor(FDragMode == 1 ? crHSplit : crVSplit);
       view->Invalidate();
@@ -367,6 +410,9 @@ bool TVLTableItemInfo::MouseDown(TMouseButton button, TShiftState shift, Integer
     FDragLimit = prev;
     FDragPos = FDragFrom = pos;
     FDragShift = shift.Contains(ssShift);
+    FDragPressX = x;
+    FDragPressY = y;
+    FDragWandered = false;
     Capture(vlData, this);
     if (view) view->Invalidate();
   };
@@ -409,6 +455,10 @@ bool TVLTableItemInfo::MouseDown(TMouseButton button, TShiftState shift, Integer
       SelectRows(r, 1);
       Capture(vlData, this);
     }
+  } else if (hostEditor && ClickNearestCell(*this, itemNo, x, y, vlData)) {
+    // Between a cell's edge and a border's grip: the nearest cell's, as a
+    // press in it is (the release is the table's).
+    Capture(vlData, this);
   }
   return false;
 }
@@ -433,7 +483,15 @@ bool TVLTableItemInfo::MouseUp(TMouseButton button, TShiftState shift, Integer x
         ResizeRow(FDragBoundary, y + FDragOffset - FDragLimit);
     }
     if (auto* view = ControlDataOf(vlData)) view->Invalidate();
-    if (const std::function<void()> resume = std::exchange(FResumeAfterDrag, {})) {
+    const std::function<void()> resume = std::exchange(FResumeAfterDrag, {});
+    // Let go where it was pressed, the pointer never away, the border was
+    // clicked: the caret goes where the user looks, not back to a selection
+    // elsewhere (out of sight, maybe) that the next letter would replace.
+    // A drag that sized nothing (across the border, or back to its start)
+    // gives the editors back as they were.
+    const bool clicked = !moved && !FDragWandered && x == FDragPressX && y == FDragPressY;
+    if (clicked && ClickNearestCell(*this, itemNo, x, y, vlData)) return false;
+    if (resume) {
       // Nothing sized: the editors come back as they were, their carets
       // where the user left them, and the view stays where it is.
       std::optional<TVLEditVLData::THoldView> still;

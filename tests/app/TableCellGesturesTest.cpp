@@ -109,12 +109,16 @@ struct TGestureWindow : qytest::TWindowMouseOn<qytest::TDiaryWindow> {
 // A cell edited with the caret after "EK" (or "K" selected), one level or
 // three deep; a column or a row border of the outermost or the innermost
 // table dragged. The sizes change, the same editors come back, and the next
-// letter lands where the caret was (or replaces the selection).
+// letter lands where the caret was (or replaces the selection). A drag
+// that sizes nothing (across the border, or away and back to where it was
+// pressed) is no click on the border: the editors come back just the same.
 TEST(TableCellGestures, ABorderDragGivesTheCaretAndTheCellEditorsBack) {
+  enum TMove { Along, Across, AwayAndBack };
   struct Case {
     const char* name;
     size_t depth, level;
     bool row, selected;
+    TMove move = Along;
   };
   const Case cases[] = {
       {"column, one deep", 1, 0, false, false},  {"row, one deep", 1, 0, true, false},
@@ -122,6 +126,9 @@ TEST(TableCellGestures, ABorderDragGivesTheCaretAndTheCellEditorsBack) {
       {"row of the outermost, three deep", 3, 0, true, false},
       {"column of the innermost, three deep", 3, 2, false, false},
       {"row of the innermost with a selection, three deep", 3, 2, true, true},
+      {"column dragged across it, one deep", 1, 0, false, false, Across},
+      {"row of the innermost dragged across it, three deep", 3, 2, true, false, Across},
+      {"column of the outermost dragged away and back, three deep", 3, 0, false, false, AwayAndBack},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -145,13 +152,127 @@ TEST(TableCellGestures, ABorderDragGivesTheCaretAndTheCellEditorsBack) {
                                : QPoint((a->Left + a->Width + b->Left) / 2, a->Top + a->Height / 2);
     const QPoint border = ClientWidgetOf(holder)->mapToGlobal(
         local + QPoint(li->Left - d.GetHOffset(), li->Top - d.GetVOffset()));
-    ASSERT_TRUE(w.WindowDrag(border, border + (c.row ? QPoint(0, 24) : QPoint(30, 0))));
-    EXPECT_NE(c.row ? t->GetCell(0, 0)->Height : t->GetCell(0, 0)->Width, size) << "the border moved";
+    const QPoint along = c.row ? QPoint(0, 24) : QPoint(30, 0);
+    switch (c.move) {
+      case Along:
+        ASSERT_TRUE(w.WindowDrag(border, border + along));
+        EXPECT_NE(c.row ? t->GetCell(0, 0)->Height : t->GetCell(0, 0)->Width, size) << "the border moved";
+        break;
+      case Across:
+        // Past the neighbouring cells, onto the border between the next ones.
+        ASSERT_TRUE(w.WindowDrag(border, border + QPoint(along.y(), along.x()) * 2));
+        break;
+      case AwayAndBack:
+        ASSERT_TRUE(w.WindowMouse(qytest::TWindowMouseAct::Press, border));
+        ASSERT_TRUE(w.WindowMouse(qytest::TWindowMouseAct::Move, border + along));
+        ASSERT_TRUE(w.WindowMouse(qytest::TWindowMouseAct::Move, border));
+        ASSERT_TRUE(w.WindowMouse(qytest::TWindowMouseAct::Release, border));
+        break;
+    }
+    if (c.move != Along) {
+      EXPECT_EQ(c.row ? t->GetCell(0, 0)->Height : t->GetCell(0, 0)->Width, size) << "a drag that sized nothing moved the border";
+    }
     ASSERT_EQ(w.Cells().size(), c.depth) << "the chain of cell editors is back";
     EXPECT_EQ(w.Cells().back()->Cell, inner->GetCell(0, 0));
     ASSERT_TRUE(w.WindowType("x"));
     EXPECT_EQ(qytest::DocumentText(*inner->GetCell(0, 0)->GetVLData()), c.selected ? "Ex" : "EKx") << w.Shown();
   }
+}
+
+// "Monday entry line." above a 2x2 table, tables nested in its first cell
+// to depths 1 to 3; "Monday" double-clicked, then a click that starts no
+// drag on the innermost table's frame or borders, at every pixel across
+// the double line between its rows or columns, its right and bottom outer
+// borders, and a cell's padding. The caret goes into the nearest cell (the
+// one on the click's side of a line between two), and the next letter lands
+// there, not over "Monday".
+TEST(TableCellGestures, AClickOnABorderPutsTheCaretInTheNearestCell) {
+  enum TPlace { BetweenRows, BetweenCols, RightEdge, BottomEdge, Padding };
+  const char* names[] = {"between rows", "between columns", "the right outer border", "the bottom outer border",
+                         "a cell's padding"};
+  for (const int depth : {1, 2, 3})
+    for (const TPlace place : {BetweenRows, BetweenCols, RightEdge, BottomEdge, Padding}) {
+      SCOPED_TRACE(std::string(names[place]) + ", depth " + std::to_string(depth));
+      TGestureWindow w;
+      ASSERT_TRUE(w.Type("Monday entry line."));
+      ASSERT_TRUE(w.Key(Qt::Key_Return));
+      for (int i = 0; i < depth; ++i) ASSERT_TRUE(w.InsertTable(2, 2));
+      ASSERT_EQ(w.Cells().size(), static_cast<size_t>(depth));
+      TCustomVellumEdit* holder = w.Holder(static_cast<size_t>(depth - 1));
+      TVLTableItemInfo* t = w.TableAt(static_cast<size_t>(depth - 1));
+      // The table's points on the screen, taken while its cell editors
+      // are open (the clicks open them again).
+      TVLEditVLData& d = *holder->EditData();
+      const TVLDrawLineInfo* li = d.DrawItems[t->DrawItemNo];
+      const TPoint origin = ClientOriginOf(holder);
+      const auto screen = [&](Integer x, Integer y) {
+        return ClientWidgetOf(holder)->mapToGlobal(
+            QPoint(x, y) + QPoint(li->Left - d.GetHOffset() + origin.X, li->Top - d.GetVOffset() + origin.Y));
+      };
+      const TVLTableCellData* a = t->GetCell(0, 0);
+      const TVLTableCellData* right = t->GetCell(0, 1);
+      const TVLTableCellData* below = t->GetCell(1, 0);
+      const TVLTableCellData* last = t->GetCell(1, 1);
+      // Each point and the cell nearest to it (nullptr: either of two, a
+      // few pixels about the middle of the line, where its grip is).
+      std::vector<std::pair<QPoint, const TVLTableCellData*>> points;
+      const auto Side = [](Integer v, Integer from, Integer to, const TVLTableCellData* before,
+                           const TVLTableCellData* after) -> const TVLTableCellData* {
+        return 2 * v < from + to - 6 ? before : 2 * v > from + to + 6 ? after : nullptr;
+      };
+      switch (place) {
+        case BetweenRows: {
+          const Integer x = a->Left + a->Width / 2, from = a->Top + a->Height - 1, to = below->Top;
+          for (Integer y = from; y <= to; ++y)
+            points.push_back({screen(x, y), Side(y, from, to, a, below)});
+          break;
+        }
+        case BetweenCols: {
+          const Integer y = a->Top + a->Height / 2, from = a->Left + a->Width - 1, to = right->Left;
+          for (Integer x = from; x <= to; ++x)
+            points.push_back({screen(x, y), Side(x, from, to, a, right)});
+          break;
+        }
+        case RightEdge:
+          for (Integer x = right->Left + right->Width - 1; x < t->FormattingInfo.Width; ++x)
+            points.push_back({screen(x, right->Top + right->Height / 2), right});
+          break;
+        case BottomEdge:
+          for (Integer y = last->Top + last->Height - 1; y < t->FormattingInfo.Height; ++y)
+            points.push_back({screen(last->Left + last->Width / 2, y), last});
+          break;
+        case Padding:
+          for (Integer i = 0; i <= t->CellPadding; ++i)
+            points.push_back({screen(last->Left + last->Width / 2, last->Top + i), last});
+          break;
+      }
+      ASSERT_FALSE(points.empty());
+      for (const auto& [at, nearest] : points) {
+        SCOPED_TRACE("at " + std::to_string(at.x()) + "," + std::to_string(at.y()));
+        // "Monday" selected in the entry's text.
+        ASSERT_TRUE(w.WindowMouse(qytest::TWindowMouseAct::DoubleClick, w.BodyPoint(6)));
+        ASSERT_TRUE(w.Cells().empty());
+        ASSERT_TRUE(w.Edit()->EditData()->SelectionExists());
+        ASSERT_TRUE(w.WindowClick(at));
+        const std::vector<TVLTableInplaceEdit*> chain = w.Cells();
+        ASSERT_EQ(chain.size(), static_cast<size_t>(depth)) << "no caret in a cell of the table clicked";
+        const TVLTableCellData* cell = chain.back()->Cell;
+        if (nearest) {
+          EXPECT_EQ(cell, nearest) << "the caret went into another cell than the nearest";
+        } else {
+          EXPECT_TRUE(cell == a || cell == right || cell == below) << "the caret went into a far cell";
+          EXPECT_TRUE(place == BetweenRows ? cell != right : cell != below) << "the caret went into a far cell";
+        }
+        const std::string before = qytest::DocumentText(*chain.back()->EditData());
+        ASSERT_TRUE(w.WindowType("q"));
+        const std::string shown = w.Shown();
+        ASSERT_EQ(shown.rfind("Monday entry line.", 0), 0u) << shown;
+        ASSERT_EQ(w.Cells().size(), static_cast<size_t>(depth));
+        EXPECT_EQ(w.Cells().back()->Cell, cell);
+        EXPECT_EQ(qytest::DocumentText(*w.Cells().back()->EditData()).size(), before.size() + 1)
+            << "the letter did not land in the cell that showed the caret: " << shown;
+      }
+    }
 }
 
 // Columns (or rows) of a table selected by the Table menu, the table in
@@ -317,8 +438,8 @@ TEST(TableCellGestures, ABorderDragOfATableBesideTheCaretLeavesTheCaret) {
 // Two tables in the body, a cell of one edited with the caret after "EK":
 // a border of the other is dragged. The sizes change, the cell editor
 // comes back and the next letter lands after "EK". A double click on the
-// border is two drags that move it nowhere: no size changes, and the cell
-// editor (or the block of cells) is kept just the same.
+// border is two clicks that move it nowhere: no size changes, and the
+// caret goes into a cell beside the border (the block of cells goes).
 TEST(TableCellGestures, ABorderDragOfAnotherTableLeavesTheEditedCell) {
   struct Case {
     const char* name;
@@ -335,8 +456,8 @@ TEST(TableCellGestures, ABorderDragOfAnotherTableLeavesTheEditedCell) {
       {"outer edge of the table after the edited one", true, false, true, "AB|[EKx///]|[///]"},
       {"column of the table after one with selected columns", true, false, false, nullptr, true},
       {"row of the table before one with selected columns", false, true, false, nullptr, true},
-      {"double click on a column of the table after the edited one", true, false, false, "AB|[EKx///]|[///]", false, true},
-      {"double click on a row of the table before the edited one", false, true, false, "AB|[///]|[EKx///]", false, true},
+      {"double click on a column of the table after the edited one", true, false, false, nullptr, false, true},
+      {"double click on a row of the table before the edited one", false, true, false, nullptr, false, true},
       {"double click on a column of the table after one with selected columns", true, false, false, nullptr, true, true},
       {"double click on a row of the table before one with selected columns", false, true, false, nullptr, true, true},
   };
@@ -381,6 +502,15 @@ TEST(TableCellGestures, ABorderDragOfAnotherTableLeavesTheEditedCell) {
     if (c.twice) {
       ASSERT_TRUE(w.WindowMouse(qytest::TWindowMouseAct::DoubleClick, border));
       EXPECT_EQ(c.row ? moved->Height : moved->Width, size) << "the border stayed";
+      // Clicks that drag nothing: the caret goes into a cell beside the
+      // border, where the next letter lands.
+      EXPECT_FALSE(edited->CellsSelected()) << "the other table's cells stay selected";
+      ASSERT_EQ(w.Cells().size(), 1u) << "no caret in a cell of the table clicked";
+      EXPECT_EQ(w.Cells()[0]->Table, dragged);
+      EXPECT_TRUE(w.Cells()[0]->Cell == a || w.Cells()[0]->Cell == b);
+      ASSERT_TRUE(w.WindowType("x"));
+      EXPECT_EQ(qytest::DocumentText(*w.Cells()[0]->EditData()), "x") << w.Shown();
+      continue;
     } else {
       ASSERT_TRUE(w.WindowDrag(border, border + (c.row ? QPoint(0, 24) : QPoint(-30, 0))));
       EXPECT_NE(c.row ? moved->Height : moved->Width, size) << "the border moved";

@@ -3246,7 +3246,34 @@ struct TSequence : TStillClock, TFindReportWorld {
     const Integer k = Pick(1, column ? t->ColCount() : t->RowCount());
     QPoint from;
     if (!BorderPoint(s, column, k, from)) return;
+    // A share of the presses let go where they were: a click on the border.
+    if (!KeptReplay && Chance(20)) return ClickBorder(s, column, k, from);
     DragBorderBy(s, column, k, from, Pick(-30, 40));
+  }
+  // A click on a border (or a drag by nothing) starts no drag: the caret
+  // goes into a cell of that table beside the border, and a word typed lands
+  // there, not over text selected elsewhere.
+  void ClickBorder(const TSpot& s, bool column, Integer k, QPoint at) {
+    const std::string before = Shown(false);
+    Note(std::string("click the ") + (column ? "column" : "row") + " border " + std::to_string(k) +
+         " of the table at level " + std::to_string(s.Level));
+    MouseAt(qytest::TWindowMouseAct::Press, at);
+    MouseAt(qytest::TWindowMouseAct::Release, at);
+    Settle();
+    EXPECT_EQ(Shown(false), before) << "a click on a border changed the entry";
+    // The cell's editor (one further in when the click's point in it is a
+    // table's).
+    TVLTableInplaceEdit* cell = nullptr;
+    for (TCustomVellumEdit* e : Chain())
+      if (auto* c = dynamic_cast<TVLTableInplaceEdit*>(e); c && c->Table == s.Table) cell = c;
+    const bool beside = cell &&
+                        (column ? cell->Col <= k && k <= cell->Col + cell->Cell->ColSpan
+                                : cell->Row <= k && k <= cell->Row + cell->Cell->RowSpan);
+    EXPECT_TRUE(beside) << "a click on the " << (column ? "column" : "row") << " border " << k
+                        << " put the caret in no cell beside it (" << Chain().size() - 1
+                        << " cell editors open); shown: " << Shown();
+    EXPECT_FALSE(AnyCellsSelected()) << "a click on a border left cells selected";
+    if (beside && !KeptReplay && !J->EditorWindow->ReadOnly()) TypeChecked("Ω" + std::to_string(++Probes));
   }
   // Where the border k of a table's columns (or rows) is grabbed, in the
   // main window; false when it has none there or it is not on the screen.
@@ -3290,6 +3317,7 @@ struct TSequence : TStillClock, TFindReportWorld {
   // The border dragged by `by` pixels: only widths change, every table
   // keeps its selected cells, and the cell editors and the caret stay.
   void DragBorderBy(const TSpot& s, bool column, Integer k, QPoint from, int by) {
+    if (by == 0) return ClickBorder(s, column, k, from);
     const QPoint to = from + (column ? QPoint(by, 0) : QPoint(0, by));
     const std::string before = Shown(false);
     const size_t editors = Chain().size();
