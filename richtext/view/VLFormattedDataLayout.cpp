@@ -109,10 +109,9 @@ void TCustomVLFormattedData::Format(bool onlyResized, bool force, bool noScroll,
     // the view scrolls.
     const bool out = SticksOut(0, DrawItems.Count() - 1);
     if (out) DocumentWidth = LinesRight(0, DrawItems.Count() - 1) - GetLeftMargin();
-    if (laidOut) {
-      FSteady.From = -1;
-      if (!onlyTail && !out) NoteSteady(st, minDocWidth);
-    }
+    // Whether the lines stand at other widths is found when a table asks
+    // (-2), not at every layout.
+    if (laidOut) FSteady = {!onlyTail && !out ? -2 : -1, -1, DocumentWidth, minDocWidth, GetItemCount(), DrawItems.Count()};
     // Report the size; a scroll bar that appears or vanishes changes the
     // visible width, and the layout runs once more for it.
     const Integer oldW = GetWidth(), oldH = GetHeight();
@@ -245,12 +244,24 @@ void TCustomVLFormattedData::NoteSteady(const TVLFormatState& st, Integer minDoc
 }
 
 bool TCustomVLFormattedData::KeepLinesAtWidth(TCanvas* canvas) {
-  if (FSteady.From < 0 || SkipFormat || (FState & vlstDoNotFormat) || !GetStyle() ||
+  if (FSteady.From == -1 || SkipFormat || (FState & vlstDoNotFormat) || !GetStyle() ||
       FSteady.Items != GetItemCount() || FSteady.Draws != DrawItems.Count())
     return false;
   if (!canvas) canvas = GetCanvas();
   TVLResolutionInfo res;
   GetResolutionInfo(canvas, res);
+  if (FSteady.From == -2) {
+    // The lines as the last layout left them, measured as it measured.
+    TVLFormatState st;
+    st.Canvas = canvas;
+    st.Res = res;
+    st.Res.ScaledLeftMargin = st.Res.ToDeviceX(GetLeftMargin());
+    st.Res.ScaledRightMargin = st.Res.ToDeviceX(GetRightMargin());
+    ResetMeasuring();
+    TVLMeasuringRun run(*this);
+    NoteSteady(st, FSteady.MinWidth);
+    if (FSteady.From < 0) return false;
+  }
   // The widths as Format sets them.
   const Integer viewWidth = ViewTextWidth(res);
   const Integer docWidth = std::max(viewWidth, FSteady.MinWidth);
