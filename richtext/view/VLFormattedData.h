@@ -335,9 +335,10 @@ private:
   bool FLayoutFailed = false;
   // Left by a full layout whose lines stand at other text widths: left-
   // aligned, left-to-right text without links. The text widths they stand
-  // at, From (the one laid out at; -1: none) up to short of To, where a
-  // wrapped line could take one more character; the document width laid
-  // out at, the least width the items need, the item and draw item counts.
+  // at, From (the one laid out at; -1: none, -2: not yet looked at) up to
+  // short of To, where a wrapped line could take one more character; the
+  // document width laid out at, the least width the items need, the item
+  // and draw item counts.
   struct TSteady {
     Integer From = -1, To = -1, DocFrom = -1, MinWidth = 0, Items = -1, Draws = -1;
   } FSteady;
