@@ -512,3 +512,11 @@ int main(int argc, char** argv) {
 //   TableKeystrokeWidening  ours 4.6 ms (before the rewrap 1.9), QTextEdit 12.6 ms
 //   TableKeystrokeBig       ours 2.5 ms (before the rewrap 1.1): 5 of its
 //                           24 keys widen the first word of the cell
+// A cell whose lines stand at its column's new width (no wrapped line could
+// take one more character) keeps them: the other tables' columns that take
+// a widening key's pixels lay out none of their cells. Side by side with
+// the code before, a loaded machine (load average 8-25), CPU time, medians
+// of three interleaved runs:
+//   TableKeystrokeBig       1.9 ms, before 3.4 ms
+//   TableKeystrokeWidening  4.2 ms, before 4.2 ms (its 1,000 paragraphs
+//                           wrap anew at every key)

@@ -745,6 +745,9 @@ void TVLTableItemInfo::Layout(Integer docWidth, bool force, TCanvas* canvas) {
         cell.Left = F.ColStarts[js];
         if (&cell != only && cell.Width == width) continue;
         cell.Width = width;
+        // An unchanged cell whose lines stand at the new width keeps them
+        // and its height (an open editor's lines are its own).
+        if (&cell != only && !cell.InplaceData && cell.KeepLinesAtWidth(canvas)) continue;
         cell.Format(false, true, false, 0, canvas, false, false);
         ++CellFormatCount;
         cache->Heights[cache->At(r, j)] = cell.GetMinHeight();

@@ -64,6 +64,7 @@ void TCustomVLFormattedData::ClearJumps() {
 
 void TCustomVLFormattedData::ClearDrawLines() {
   DrawItems.Clear();
+  FSteady.From = -1;
   ClearJumps();
   // A nested document's links are listed by the document that lays it out
   // (a cell's by the one holding its table), at these lines: they go with

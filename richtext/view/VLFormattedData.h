@@ -119,6 +119,11 @@ public:
   virtual void Format(bool onlyResized, bool force, bool noScroll, Integer depth, TCanvas* canvas,
                       bool onlyTail, bool itemFlag);
   void Reformat(bool itemFlag = false);
+  // As Format(false, true, ...) at a new width, for a document whose items
+  // did not change since its last full layout: lines that stand at that
+  // width (see FSteady) are kept and only the widths follow. False when
+  // they may not stand: nothing was done, and Format must lay it out.
+  bool KeepLinesAtWidth(TCanvas* canvas);
   Integer CalculateMinDocWidth(TCanvas* canvas, const TVLResolutionInfo* res);
   Integer CalculateMinItemsWidthEx(Integer first, Integer last, TCanvas* canvas,
                                    const TVLResolutionInfo* res, Integer& paraStartItem);
@@ -328,6 +333,16 @@ private:
   bool FRunActive = false;
   // A failed layout run has already marked what it finished.
   bool FLayoutFailed = false;
+  // Left by a full layout whose lines stand at other text widths: left-
+  // aligned, left-to-right text without links. The text widths they stand
+  // at, From (the one laid out at; -1: none, -2: not yet looked at) up to
+  // short of To, where a wrapped line could take one more character; the
+  // document width laid out at, the least width the items need, the item
+  // and draw item counts.
+  struct TSteady {
+    Integer From = -1, To = -1, DocFrom = -1, MinWidth = 0, Items = -1, Draws = -1;
+  } FSteady;
+  void NoteSteady(const TVLFormatState& st, Integer minDocWidth);
   // The line a resize keeps at the top of the view: an item (compared,
   // never followed), a text offset in it and the distance from that
   // line's top to the view's. A view left where the last resize put it

@@ -6,6 +6,7 @@
 #include "richtext/view/VLFormattedDataState.h"
 
 #include <algorithm>
+#include <span>
 
 namespace {
 
@@ -106,8 +107,11 @@ void TCustomVLFormattedData::Format(bool onlyResized, bool force, bool noScroll,
     // An item laid out wider than its minimum said (a table whose cells
     // changed since it was measured) widens the document to it, as far as
     // the view scrolls.
-    if (SticksOut(0, DrawItems.Count() - 1))
-      DocumentWidth = LinesRight(0, DrawItems.Count() - 1) - GetLeftMargin();
+    const bool out = SticksOut(0, DrawItems.Count() - 1);
+    if (out) DocumentWidth = LinesRight(0, DrawItems.Count() - 1) - GetLeftMargin();
+    // Whether the lines stand at other widths is found when a table asks
+    // (-2), not at every layout.
+    if (laidOut) FSteady = {!onlyTail && !out ? -2 : -1, -1, DocumentWidth, minDocWidth, GetItemCount(), DrawItems.Count()};
     // Report the size; a scroll bar that appears or vanishes changes the
     // visible width, and the layout runs once more for it.
     const Integer oldW = GetWidth(), oldH = GetHeight();
@@ -169,6 +173,119 @@ void TCustomVLFormattedData::Format(bool onlyResized, bool force, bool noScroll,
     LastFormattedItem = GetItemCount() - 1;
     AfterFormat(0, GetItemCount() - 1, false);
   }
+}
+
+void TCustomVLFormattedData::NoteSteady(const TVLFormatState& st, Integer minDocWidth) {
+  FSteady.From = -1;
+  const Integer n = GetItemCount(), count = DrawItems.Count();
+  TVLStyle* style = GetStyle();
+  // Only a nested document (a cell) is laid out again at another width
+  // with its items unchanged.
+  if (KeepsItsWidth() || n == 0 || count == 0 || !style || !GetParentData()) return;
+  for (Integer i = 0; i < n; ++i) {
+    TCustomVLItemInfo* item = GetItem(i);
+    const Integer styleNo = GetItemActualStyle(item);
+    // Text alone; links are listed with their places, and other alignments
+    // and right to left place the text by the line's width.
+    if (styleNo < 0 || style->TextStyles->Items(styleNo)->Jump || ParaOf(style, item)->Alignment != vlaLeft ||
+        VLGetParaBiDiMode(style, item->ParaNo, GetBiDiMode()) != vlbdUnspecified)
+      return;
+  }
+  // A wrapped line keeps its break while its room stays short of what one
+  // more character after what fitted needs (the breaker fits characters
+  // first and breaks at or before them): the least such excess over the
+  // lines, as the text width, bounds the widths the lines stand at.
+  Integer slack = INT32_MAX;
+  Integer lineStart = 0;
+  for (Integer i = 1; i < count; ++i) {
+    const TVLDrawLineInfo* q = DrawItems[i];
+    if (!q->StartsNewLine) continue;
+    const TVLDrawLineInfo* start = DrawItems[lineStart];
+    lineStart = i;
+    TCustomVLItemInfo* next = GetItem(q->ItemNo);
+    if (!next->GetSameAsPrev() && q->TextOffset == 1) continue;  // a paragraph or a line break
+    const TVLDrawLineInfo* p = DrawItems[i - 1];
+    const TVLMeasuredText& text = MeasureItemText(st.Canvas, p->ItemNo);
+    const Integer len = static_cast<Integer>(text.Extents.size());
+    const Integer pos = p->TextOffset - 1;
+    if (pos < 0 || pos + p->Length > len || static_cast<Integer>(text.Text.size()) != len) return;
+    // The line's right end as NewLine set it.
+    Integer left = 0, right = 0, paraStart = -1;
+    TCustomVLItemInfo* first = GetItem(start->ItemNo);
+    GetLineIndents(start->ItemNo, !first->GetSameAsPrev() && start->TextOffset == 1, paraStart, right, left);
+    const Integer lineRight =
+        st.Res.ToDeviceX(left) + st.Res.ScaledLeftMargin + TextWidth - st.Res.ToDeviceX(left + right);
+    // What one more character than fitted needs: the room the line must
+    // have for its break to move.
+    const auto excess = [&](std::span<const Integer> e, Integer from, Integer x, Integer& result) {
+      const Integer base = from > 0 ? e[static_cast<size_t>(from - 1)] : 0;
+      const int64_t limit = static_cast<int64_t>(base) + std::max(lineRight - x, 0);
+      const auto end = std::upper_bound(e.begin() + from, e.end(), limit, [](int64_t v, Integer w) { return v < w; });
+      // Everything fitted and the line broke for what follows (a word
+      // going on in the next item): not bounded here.
+      if (end == e.end()) return false;
+      result = std::min(result, x + *end - base - lineRight);
+      return true;
+    };
+    // The piece's own text, when the line broke inside it (spaces at the
+    // break go with it).
+    if (pos + p->Length < len && !excess(text.Extents, pos, p->Left, slack)) return;
+    if (q->ItemNo != p->ItemNo) {
+      // The next item's text, which did not fit after the piece.
+      if (q->ItemNo != p->ItemNo + 1) return;
+      const TVLMeasuredText& after = MeasureItemText(st.Canvas, q->ItemNo);
+      if (after.Extents.empty() || !excess(after.Extents, 0, p->Left + p->Width, slack)) return;
+    } else if (q->TextOffset <= p->TextOffset + p->Length) {
+      return;
+    }
+  }
+  if (slack <= 0) return;
+  FSteady = {TextWidth, slack == INT32_MAX ? INT32_MAX : TextWidth + slack, DocumentWidth, minDocWidth, n, count};
+}
+
+bool TCustomVLFormattedData::KeepLinesAtWidth(TCanvas* canvas) {
+  if (FSteady.From == -1 || SkipFormat || (FState & vlstDoNotFormat) || !GetStyle() ||
+      FSteady.Items != GetItemCount() || FSteady.Draws != DrawItems.Count())
+    return false;
+  if (!canvas) canvas = GetCanvas();
+  TVLResolutionInfo res;
+  GetResolutionInfo(canvas, res);
+  if (FSteady.From == -2) {
+    // The lines as the last layout left them, measured as it measured.
+    TVLFormatState st;
+    st.Canvas = canvas;
+    st.Res = res;
+    st.Res.ScaledLeftMargin = st.Res.ToDeviceX(GetLeftMargin());
+    st.Res.ScaledRightMargin = st.Res.ToDeviceX(GetRightMargin());
+    ResetMeasuring();
+    TVLMeasuringRun run(*this);
+    NoteSteady(st, FSteady.MinWidth);
+    if (FSteady.From < 0) return false;
+  }
+  // The widths as Format sets them.
+  const Integer viewWidth = ViewTextWidth(res);
+  const Integer docWidth = std::max(viewWidth, FSteady.MinWidth);
+  Integer textWidth = viewWidth;
+  if (!GetOptions().Contains(vloClientTextWidth)) {
+    const Integer maxText = res.ToDeviceX(GetMaxTextWidth());
+    textWidth = GetMaxTextWidth() > 0 && maxText < docWidth ? maxText : docWidth;
+  }
+  if (textWidth < FSteady.From || textWidth >= FSteady.To || docWidth < FSteady.DocFrom) return false;
+  DocumentWidth = docWidth;
+  TextWidth = textWidth;
+  FResizeAnchor.Shown = -1;
+  const Integer oldW = GetWidth(), oldH = GetHeight();
+  SkipFormat = true;
+  SetDocumentSize(GetLeftMargin() + DocumentWidth + GetRightMargin(), DocumentHeight, true);
+  SkipFormat = false;
+  // A scroll bar that came or went changes the width: laid out whole.
+  if (GetWidth() != oldW || GetHeight() != oldH) {
+    Format(false, true, false, 0, canvas, false, false);
+    return true;
+  }
+  if (SelStartDrawItem >= DrawItems.Count() || SelEndDrawItem >= DrawItems.Count()) Deselect(nullptr, false);
+  AfterFormat(0, GetItemCount() - 1, false);
+  return true;
 }
 
 void TCustomVLFormattedData::RunFormat(TVLFormatState& st, bool onlyTail) {

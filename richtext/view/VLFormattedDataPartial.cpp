@@ -147,6 +147,8 @@ Integer TCustomVLFormattedData::PieceBottom(const TVLDrawLineInfo* d) {
 
 void TCustomVLFormattedData::FormatParasExact(Integer startDrawItem, Integer endDrawItem,
                                               Integer itemsDelta, bool itemFlag) {
+  // Lines laid out in part are no longer those a full layout left.
+  FSteady.From = -1;
   const Integer oldCount = DrawItems.Count();
   TVLStyle* style = GetStyle();
   if (!style || oldCount == 0 || startDrawItem < 0 || endDrawItem < startDrawItem ||

@@ -281,15 +281,21 @@ TEST(CellEditor, WideningColumnLaysOutOnlyItsCells) {
     const Integer keys = static_cast<Integer>(word.size());
     EXPECT_LE(e.T->CellFormatCount - formats, perKey * keys);
     EXPECT_GT(e.T->CellFormatCount - formats, 0);
-    // The other table only as the entry widens, once per key at most.
-    if (pastView) EXPECT_LE(other->CellFormatCount - otherFormats, 3 * cols * keys);
-    else EXPECT_EQ(other->CellFormatCount, otherFormats);
+    // The other table's cells not at all: its columns take the entry's new
+    // width, and lines that stand at it are kept.
+    EXPECT_EQ(other->CellFormatCount, otherFormats);
     auto places = [](TVLTableItemInfo& t) {
       std::vector<Integer> v{t.GetWidth(), t.GetHeight()};
       for (Integer r = 0; r < t.RowCount(); ++r)
         for (Integer c = 0; c < t.ColCount(); ++c)
-          if (TVLTableCellData* cell = t.GetCell(r, c))
-            v.insert(v.end(), {cell->Left, cell->Top, cell->Width, cell->Height, cell->DocumentHeight});
+          if (TVLTableCellData* cell = t.GetCell(r, c)) {
+            v.insert(v.end(), {cell->Left, cell->Top, cell->Width, cell->Height, cell->DocumentHeight,
+                               cell->DocumentWidth, cell->TextWidth});
+            for (Integer i = 0; i < cell->DrawItems.Count(); ++i) {
+              const TVLDrawLineInfo* d = cell->DrawItems[i];
+              v.insert(v.end(), {d->ItemNo, d->TextOffset, d->Length, d->Left, d->Top, d->Width});
+            }
+          }
       return v;
     };
     auto entry = [&] {
