@@ -382,13 +382,18 @@ void TVLTablePrintInfo::WidenNarrowColumns(TCanvas* canvas) {
     WordsFloor = wordsOnly;
     return;
   }
+  plan(false);
+  const std::vector<Integer> wordsPlanned = floor;
   plan(shares);
+  std::vector<Integer> planned = floor;
   // The narrow columns are widened to their floors, taking the width from
   // the others' room above theirs in proportion to it; the table grows
   // only by what that room cannot give. A merged cell, or a cell whose
   // layout the floor did not foresee, raises its last column's floor and
   // the columns are shared again.
-  std::vector<Integer> unforeseen(static_cast<size_t>(C), 0);
+  // (What the cells asked past the floors planned: laid out wider for the
+  // shares, they ask the words' floors no more than that.)
+  std::vector<Integer> unforeseen(static_cast<size_t>(C), std::numeric_limits<Integer>::min() / 2);
   const auto share = [&](bool forWords) {
     std::vector<Integer> moved(static_cast<size_t>(C) + 1, 0);
     for (int round = 0; round < 4; ++round) {
@@ -452,7 +457,9 @@ void TVLTablePrintInfo::WidenNarrowColumns(TCanvas* canvas) {
         floor[last] = std::max({floor[last], width[last] + over, floor[last] + lack, width[last] + tableShort});
         asked += floor[last] - before;
         // (A merged cell's lack is in the table's floor already.)
-        if (forWords) unforeseen[last] = std::max({unforeseen[last], width[last] + over, width[last] + tableShort});
+        if (forWords)
+          unforeseen[last] = std::max({unforeseen[last], width[last] + over - planned[last],
+                                       width[last] + tableShort - planned[last]});
         again = true;
       });
       if (!again) break;
@@ -464,13 +471,14 @@ void TVLTablePrintInfo::WidenNarrowColumns(TCanvas* canvas) {
   if (shares && moved.back() > grow) {
     for (size_t i = 0; i < Cells.size(); ++i) Cells[i].Rect = startRects[i];
     width = startWidth;
-    std::fill(unforeseen.begin(), unforeseen.end(), 0);
+    std::fill(unforeseen.begin(), unforeseen.end(), std::numeric_limits<Integer>::min() / 2);
     if (!wordsShort) {
       WordsFloor = wordsOnly;
       SharesFloor = sharesOnly;
       return;
     }
     plan(false);
+    planned = floor;
     moved = share(true);
   }
   // What the cells asked past the floors foreseen (a table in one, laid
@@ -478,7 +486,8 @@ void TVLTablePrintInfo::WidenNarrowColumns(TCanvas* canvas) {
   // the table asks too: the column holding it then gives it that, where
   // else it would get the floor foreseen alone and fall back to its
   // letters below.
-  for (size_t j = 0; j < unforeseen.size(); ++j) WordsFloor += std::max<Integer>(0, unforeseen[j] - counted[j]);
+  for (size_t j = 0; j < unforeseen.size(); ++j)
+    WordsFloor += std::max<Integer>(0, wordsPlanned[j] + unforeseen[j] - counted[j]);
   SharesFloor = WordsFloor + sharesPast(counted);
   if (!wordsShort) {
     WordsFloor = wordsOnly;
