@@ -185,16 +185,21 @@ Integer Reach(TCellPtblVLData& data) {
 Integer Overflow(TCellPtblVLData& data) { return Reach(data) - data.DocumentWidth; }
 
 // The width the tables of a cell's document ask for to keep their words
-// whole, with their paragraphs' indents.
-Integer TablesFloor(TCellPtblVLData& data) {
+// whole (or their words and their empty columns' shares), with their
+// paragraphs' indents.
+Integer TablesFloor(TCellPtblVLData& data, Integer TVLTablePrintInfo::*floor = &TVLTablePrintInfo::WordsFloor) {
   Integer best = 0;
   for (Integer i = 0; i < data.DrawItems.Count(); ++i)
     if (auto* t = dynamic_cast<const TVLTablePrintInfo*>(data.DrawItems[i]); t && t->LaidOut) {
       Integer paraStart = -1;
       const Integer indents = MulDiv(data.GetHorzIndents(t->ItemNo, paraStart), data.Sad.ppixDevice, data.Sad.ppixScreen);
-      best = std::max(best, t->WordsFloor + indents);
+      best = std::max(best, t->*floor + indents);
     }
   return best;
+}
+
+TCellPaperMeasures MeasuresOf(TCellPtblVLData& data) {
+  return {Reach(data), Overflow(data), TablesFloor(data), TablesFloor(data, &TVLTablePrintInfo::SharesFloor)};
 }
 
 TCellPaperMeasuresKey MeasuresKey(const TCellPtblVLData& data, Integer width) {
@@ -208,8 +213,7 @@ void TVLTablePrintInfo::LayOut(TCell& k, Integer width, TCanvas* canvas) {
   if (k.LaidAt == width) return;
   LayOutCell(*k.Data, width, canvas);
   k.LaidAt = width;
-  Measures->insert_or_assign(MeasuresKey(*k.Data, width),
-                             TCellPaperMeasures{Reach(*k.Data), Overflow(*k.Data), TablesFloor(*k.Data)});
+  Measures->insert_or_assign(MeasuresKey(*k.Data, width), MeasuresOf(*k.Data));
 }
 
 TCellPaperMeasures TVLTablePrintInfo::Measure(TCell& k, Integer width, TCanvas* canvas) {
@@ -218,7 +222,7 @@ TCellPaperMeasures TVLTablePrintInfo::Measure(TCell& k, Integer width, TCanvas* 
     if (const auto it = Measures->find(MeasuresKey(*k.Data, width)); it != Measures->end()) return it->second;
     LayOut(k, width, canvas);
   }
-  return {Reach(*k.Data), Overflow(*k.Data), TablesFloor(*k.Data)};
+  return MeasuresOf(*k.Data);
 }
 
 void TVLTablePrintInfo::WidenNarrowColumns(TCanvas* canvas) {
@@ -247,21 +251,43 @@ void TVLTablePrintInfo::WidenNarrowColumns(TCanvas* canvas) {
   std::unordered_map<const TCellPtblVLData*, Integer> words;
   // (An empty column asks for its gaps too: it keeps them on paper.)
   std::vector<Integer> columnWords(static_cast<size_t>(C), 2 * PadX + 1);
-  bool needed = false, overflows = false;
+  // Less firmly, each column asks for what keeps the empty columns of the
+  // tables in it at their shares, and an empty column for its own share:
+  // given where the line has the room, the first given up where it has not.
+  std::vector<Integer> columnShares(columnWords);
+  std::vector<bool> empty(static_cast<size_t>(C), true);
+  bool needed = false, overflows = false, sharesNeeded = false;
   Integer mergedLack = 0;
   each([&](TCell& k, Integer c, Integer span) {
+    for (Integer i = c; i < std::min(c + span, C); ++i) empty[static_cast<size_t>(i)] = false;
     TVLResolutionInfo res;
     k.Data->GetResolutionInfo(canvas, res);
     Integer paraStart = 0;
     const TCellPaperMeasures m = Measure(k, k.Rect.Width() - 2 * PadX, canvas);
-    const Integer w =
-        std::max(k.Data->CalculateMinItemsWidthEx(0, k.Data->GetItemCount() - 1, canvas, &res, paraStart), m.TablesFloor) +
-        2 * PadX;
+    const Integer least = k.Data->CalculateMinItemsWidthEx(0, k.Data->GetItemCount() - 1, canvas, &res, paraStart);
+    const Integer w = std::max(least, m.TablesFloor) + 2 * PadX;
     words[k.Data.get()] = w;
-    if (span == 1) columnWords[static_cast<size_t>(c)] = std::max(columnWords[static_cast<size_t>(c)], w);
+    if (span == 1) {
+      const size_t j = static_cast<size_t>(c);
+      columnWords[j] = std::max(columnWords[j], w);
+      const Integer shares = std::max({least, m.TablesFloor, m.TablesShares}) + 2 * PadX;
+      columnShares[j] = std::max(columnShares[j], shares);
+      sharesNeeded = sharesNeeded || shares > k.Rect.Width();
+    }
     overflows = overflows || m.Overflow > 0;
     needed = needed || w > k.Rect.Width();
   });
+  for (size_t j = 0; j < width.size(); ++j) {
+    if (empty[j]) columnShares[j] = std::max(columnShares[j], width[j]);
+    columnShares[j] = std::max(columnShares[j], columnWords[j]);
+  }
+  // What the shares ask past a column's words (or past its floor).
+  const auto sharesPast = [&](const std::vector<Integer>& base) {
+    Integer past = 0;
+    for (size_t j = 0; j < width.size(); ++j)
+      if (width[j] >= 0) past += std::max<Integer>(0, columnShares[j] - base[j]);
+    return past;
+  };
   // The table's own floor, which the column holding it asks for.
   WordsFloor = Formatting.Width;
   for (size_t j = 0; j < width.size(); ++j)
@@ -276,8 +302,13 @@ void TVLTablePrintInfo::WidenNarrowColumns(TCanvas* canvas) {
   // (And a pixel a column: laid out at another width, its lengths scaled
   // anew may round up.)
   WordsFloor += mergedLack + C + 1;
+  SharesFloor = WordsFloor + sharesPast(columnWords);
   needed = needed || overflows;
-  if (!needed) return;
+  if (!needed && !sharesNeeded) return;
+  // Where only the shares widen a column, a layout that cannot give them
+  // is left as it was.
+  const bool wordsShort = needed;
+  const Integer wordsOnly = WordsFloor, sharesOnly = SharesFloor;
   // Each column's floor: its cells laid out at the narrowest width, a
   // letter or marker a line, are as wide as their widest; above it the
   // width that keeps its words whole.
@@ -307,8 +338,10 @@ void TVLTablePrintInfo::WidenNarrowColumns(TCanvas* canvas) {
       WordsFloor += counted[j] - width[j];
     }
   // The words are kept whole as far as the line holds them (the table
-  // grows up to it for them): where it cannot, the columns whose words ask
-  // most are let down to their letters first, those holding tables last.
+  // grows up to it for them): where it cannot, the shares are given up
+  // first, empty columns' before those of tables in columns, then the
+  // columns whose words ask most are let down to their letters, those
+  // holding tables last.
   const Integer grow = std::max<Integer>(0, LineWidth - Formatting.Width);
   Integer total = 0, asked = 0;
   std::vector<size_t> most;
@@ -316,24 +349,51 @@ void TVLTablePrintInfo::WidenNarrowColumns(TCanvas* canvas) {
     if (width[j] < 0) continue;
     whole[j] = std::max(whole[j], floor[j]);
     total += width[j];
-    asked += whole[j];
     most.push_back(j);
   }
   std::stable_sort(most.begin(), most.end(),
                    [&](size_t a, size_t b) { return holds[a] != holds[b] ? holds[b] : whole[a] > whole[b]; });
-  for (size_t j : most) {
-    if (asked <= total + grow) break;
-    asked -= whole[j] - floor[j];
-    whole[j] = floor[j];
-  }
+  std::vector<size_t> sharesFirst(most);
+  std::stable_sort(sharesFirst.begin(), sharesFirst.end(),
+                   [&](size_t a, size_t b) { return empty[a] && !empty[b]; });
   const std::vector<Integer> letters = floor;
-  for (size_t j = 0; j < width.size(); ++j) floor[j] = std::max(floor[j], whole[j]);
+  const auto plan = [&](bool shares) {
+    std::vector<Integer> want(floor.size());
+    asked = 0;
+    for (size_t j : most) {
+      want[j] = shares ? std::max(whole[j], columnShares[j]) : whole[j];
+      asked += want[j];
+    }
+    for (size_t j : sharesFirst) {
+      if (asked <= total + grow) break;
+      const Integer cut = std::min(want[j] - whole[j], asked - total - grow);
+      want[j] -= cut;
+      asked -= cut;
+    }
+    for (size_t j : most) {
+      if (asked <= total + grow) break;
+      asked -= want[j] - letters[j];
+      want[j] = letters[j];
+    }
+    for (size_t j : most) floor[j] = std::max(letters[j], want[j]);
+  };
+  const bool shares = sharesPast(whole) > 0;
+  if (!shares && !wordsShort) {
+    WordsFloor = wordsOnly;
+    return;
+  }
+  plan(false);
+  const std::vector<Integer> wordsPlanned = floor;
+  plan(shares);
+  std::vector<Integer> planned = floor;
   // The narrow columns are widened to their floors, taking the width from
   // the others' room above theirs in proportion to it; the table grows
   // only by what that room cannot give. A merged cell, or a cell whose
   // layout the floor did not foresee, raises its last column's floor and
   // the columns are shared again.
-  std::vector<Integer> unforeseen(static_cast<size_t>(C), 0);
+  // (What the cells asked past the floors planned: laid out wider for the
+  // shares, they ask the words' floors no more than that.)
+  std::vector<Integer> unforeseen(static_cast<size_t>(C), std::numeric_limits<Integer>::min() / 2);
   const auto share = [&](bool forWords) {
     std::vector<Integer> moved(static_cast<size_t>(C) + 1, 0);
     for (int round = 0; round < 4; ++round) {
@@ -397,7 +457,9 @@ void TVLTablePrintInfo::WidenNarrowColumns(TCanvas* canvas) {
         floor[last] = std::max({floor[last], width[last] + over, floor[last] + lack, width[last] + tableShort});
         asked += floor[last] - before;
         // (A merged cell's lack is in the table's floor already.)
-        if (forWords) unforeseen[last] = std::max({unforeseen[last], width[last] + over, width[last] + tableShort});
+        if (forWords)
+          unforeseen[last] = std::max({unforeseen[last], width[last] + over - planned[last],
+                                       width[last] + tableShort - planned[last]});
         again = true;
       });
       if (!again) break;
@@ -405,12 +467,32 @@ void TVLTablePrintInfo::WidenNarrowColumns(TCanvas* canvas) {
     return moved;
   };
   std::vector<Integer> moved = share(true);
+  // Shares the line cannot give with the words are given up whole.
+  if (shares && moved.back() > grow) {
+    for (size_t i = 0; i < Cells.size(); ++i) Cells[i].Rect = startRects[i];
+    width = startWidth;
+    std::fill(unforeseen.begin(), unforeseen.end(), std::numeric_limits<Integer>::min() / 2);
+    if (!wordsShort) {
+      WordsFloor = wordsOnly;
+      SharesFloor = sharesOnly;
+      return;
+    }
+    plan(false);
+    planned = floor;
+    moved = share(true);
+  }
   // What the cells asked past the floors foreseen (a table in one, laid
   // out at its floor, scales its lengths less and asks a few pixels more)
   // the table asks too: the column holding it then gives it that, where
   // else it would get the floor foreseen alone and fall back to its
   // letters below.
-  for (size_t j = 0; j < unforeseen.size(); ++j) WordsFloor += std::max<Integer>(0, unforeseen[j] - counted[j]);
+  for (size_t j = 0; j < unforeseen.size(); ++j)
+    WordsFloor += std::max<Integer>(0, wordsPlanned[j] + unforeseen[j] - counted[j]);
+  SharesFloor = WordsFloor + sharesPast(counted);
+  if (!wordsShort) {
+    WordsFloor = wordsOnly;
+    SharesFloor = sharesOnly;
+  }
   // Where the words' widths leave a cell that outgrows its column (a
   // picture or a table laid out wider than foreseen) and the table would
   // grow past the line, only the letters are held, as they were.
@@ -450,7 +532,7 @@ void TVLTablePrintInfo::LayOutOnce(TCustomPrintableVLData* doc, TCanvas* canvas,
   const TVLTableItemFormattingInfo& S = Table->FormattingInfo;
   const Integer R = Table->RowCount(), C = Table->ColCount();
   LaidOut = false;
-  WordsFloor = 0;
+  WordsFloor = SharesFloor = 0;
   Cells.clear();
   if (!doc || Table->Rows.IsEmpty() || static_cast<Integer>(S.RowStarts.size()) != R + 1 ||
       static_cast<Integer>(S.ColStarts.size()) != C + 1 || Sad.ppixScreen <= 0 || Sad.ppiyScreen <= 0)

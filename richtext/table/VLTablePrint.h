@@ -20,11 +20,12 @@
 // out and drawn in the cell's content area on paper.
 // What a cell's lines measure at a content width on paper: how wide they
 // reach, past its width, and what the tables in it ask to keep their words
-// whole. Kept for one layout on paper of a document's tables, nested ones
+// whole (and, asked less firmly, to keep their empty columns' shares).
+// Kept for one layout on paper of a document's tables, nested ones
 // included: a cell holding a table measured again at a width it had is not
 // laid out again (with the table in it, and the tables in that).
 struct TCellPaperMeasures {
-  Integer Reach = 0, Overflow = 0, TablesFloor = 0;
+  Integer Reach = 0, Overflow = 0, TablesFloor = 0, TablesShares = 0;
 };
 using TCellPaperMeasuresKey = std::tuple<const TVLTableCellData*, Integer, Integer, Integer, Integer, Integer>;
 struct TCellPaperMeasuresCache : std::map<TCellPaperMeasuresKey, TCellPaperMeasures> {
@@ -155,8 +156,9 @@ public:
   TVLTableItemFormattingInfo Formatting;
   bool LaidOut = false;
   // The line the table was laid out in, and the width at which every word
-  // of its cells (and of the tables in them) stays whole.
-  Integer LineWidth = 0, WordsFloor = 0;
+  // of its cells (and of the tables in them) stays whole; with its empty
+  // columns at their shares too, which a table gives up before any word.
+  Integer LineWidth = 0, WordsFloor = 0, SharesFloor = 0;
   std::vector<TCell> Cells;
   Integer Cols = 0;
   std::shared_ptr<TCellPaperMeasuresCache> Measures;

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <set>
 #include <vector>
@@ -614,6 +615,9 @@ TEST(TablePrintLayout, ANarrowedColumnWrapsItsLinesInsideItsCell) {
     bool Beside = true;                     // Lw1 .. Lw3 in the left column
     // Words of neighbouring columns printed with a gap between them.
     std::vector<std::pair<String, String>> Apart = {};
+    // The empty columns of nested tables keep their shares (the line has
+    // room for them beside the words).
+    bool Shares = true;
   };
   const auto text = [](TVLTableCellData* cell, const char* s, Integer paraNo = 0) {
     cell->AddUnicodeTextItemTag(WideStringToRawUnicode(Utf8ToWide(s)), 0, paraNo, TVLTag());
@@ -753,6 +757,24 @@ TEST(TablePrintLayout, ANarrowedColumnWrapsItsLinesInsideItsCell) {
     b->AddItem("", one.release());
     doc.View->AddItem("", t.release());
   };
+  // A long word beside a table whose empty column was dragged wide: the
+  // line holds the word whole only with that column given up.
+  const auto emptyBesideWord = [&](TPaperDoc& doc) {
+    const Integer large = doc.StyleAt(18);
+    auto t = table(doc, {1000, 1000});
+    doc.SetWords(t->GetCell(0, 0), "Antidisestablishmentarianism", large);
+    TVLTableCellData* b = t->GetCell(0, 1);
+    auto inner = TVLTableItemInfo::CreateEx(1, 3, b);
+    doc.SetWords(inner->GetCell(0, 0), "d2a", large);
+    doc.SetWords(inner->GetCell(0, 1), "d2b", large);
+    inner->GetCell(0, 0)->BestWidth = inner->GetCell(0, 1)->BestWidth = 60;
+    inner->GetCell(0, 2)->Clear();
+    inner->GetCell(0, 2)->BestWidth = 1200;
+    doc.SetWords(b, "B1", large);
+    inner->ParaNo = 0;
+    b->AddItem("", inner.release());
+    doc.View->AddItem("", t.release());
+  };
   std::vector<String> pictureWhole = {"left", "cell"};
   AddWords(deep, pictureWhole);
   std::vector<String> nestedWhole = {"left", "right", "side", "words", "d2a", "d2b", "d2c", "d2d", "d3b"};
@@ -766,6 +788,8 @@ TEST(TablePrintLayout, ANarrowedColumnWrapsItsLinesInsideItsCell) {
        threeWhole, {}, false},
       {"the same with an empty third column two deep, dragged wide",
        [&](TPaperDoc& doc) { nested(doc, emptyThird); }, nestedWhole, {}, false},
+      {"a long word beside a nested table's wide empty column", emptyBesideWord,
+       {"Antidisestablishmentarianism", "B1", "d2a", "d2b"}, {}, false, {}, false},
       {"a picture beside a table's words in a dragged table's narrow column", pictureBeside, pictureWhole, {}, false},
       {"a table of wide lengths in the narrow column of a table in a dragged table's narrow column", wideLengths,
        {"left", "cell", "x", "d2b", "consectetur", "adipiscing", "d3b"}, {}, false},
@@ -867,6 +891,41 @@ TEST(TablePrintLayout, ANarrowedColumnWrapsItsLinesInsideItsCell) {
           if (TCellPtblVLData* data = info->CellAt(r, c).Data.get())
             within(*data, "cell " + std::to_string(r) + std::to_string(c));
     EXPECT_EQ(past, std::vector<std::string>());
+    // A column with nothing in it, in a table nested at any depth, prints
+    // as wide as the screen shows it in proportion to the page where the
+    // line has room: the words beside it widen their columns, it keeps its
+    // own.
+    std::vector<std::string> slivers;
+    for (TVLTablePrintInfo* info : tables) {
+      const double scale =
+          static_cast<double>(info->Formatting.Width) / static_cast<double>(info->Table->FormattingInfo.Width);
+      const std::function<void(const TVLTablePrintInfo&, const std::string&)> columns =
+          [&](const TVLTablePrintInfo& t, const std::string& name) {
+            for (Integer c = 0; c < t.Cols; ++c) {
+              bool empty = true;
+              for (Integer r = 0; r < t.RowCount(); ++r)
+                if (const TVLTableCellData* cell = t.Table->Rows.GetRow(r)->GetCell(c))
+                  empty = empty && (cell->GetItemCount() == 0 ||
+                                    (cell->GetItemCount() == 1 && cell->GetItemStyle(0) >= 0 &&
+                                     cell->ItemTextRef(0).empty()));
+              const std::vector<Integer>& screen = t.Table->FormattingInfo.ColStarts;
+              const Integer shown = screen[static_cast<size_t>(c) + 1] - screen[static_cast<size_t>(c)];
+              const Integer printed =
+                  t.Formatting.ColStarts[static_cast<size_t>(c) + 1] - t.Formatting.ColStarts[static_cast<size_t>(c)];
+              if (k.Shares && empty && t.Table != info->Table && printed < 0.8 * shown * scale)
+                slivers.push_back(name + " column " + std::to_string(c) + ": " + std::to_string(printed) +
+                                  " on paper, " + std::to_string(shown) + " on the screen, the page's scale " +
+                                  std::to_string(scale));
+              for (Integer r = 0; r < t.RowCount(); ++r)
+                if (TCellPtblVLData* inner = t.CellAt(r, c).Data.get())
+                  for (Integer i = 0; i < inner->DrawItems.Count(); ++i)
+                    if (const auto* nested = dynamic_cast<const TVLTablePrintInfo*>(inner->DrawItems[i]))
+                      columns(*nested, name + "/" + std::to_string(r) + std::to_string(c));
+            }
+          };
+      columns(*info, "table");
+    }
+    EXPECT_EQ(slivers, std::vector<std::string>());
     // On paper no border runs through a printed word, and the table keeps
     // to the printable area.
     const TPdfLayout pdf = doc.Printed();
@@ -894,6 +953,86 @@ TEST(TablePrintLayout, ANarrowedColumnWrapsItsLinesInsideItsCell) {
       ASSERT_TRUE(first && second) << a << " " << b;
       EXPECT_GE(second->XMin - first->XMax, 1.0) << a << " ends at " << first->XMax << ", " << b << " starts at "
                                                  << second->XMin;
+    }
+  }
+}
+
+// Spaces after a cell's last word hang past its line on paper and print
+// nothing: they widen no column, in a table fitted to the line or nested in
+// one, its columns at their words' floors.
+TEST(TablePrintLayout, ASpaceAfterACellsLastWordWidensNoColumn) {
+  // The printed tables' column starts, nested ones after the table holding
+  // them.
+  const auto starts = [](TPaperDoc& doc) {
+    std::vector<std::vector<Integer>> out;
+    const std::function<void(const TVLTablePrintInfo&)> add = [&](const TVLTablePrintInfo& t) {
+      out.push_back(t.Formatting.ColStarts);
+      for (Integer r = 0; r < t.RowCount(); ++r)
+        for (Integer c = 0; c < t.Cols; ++c)
+          if (TCellPtblVLData* cell = t.CellAt(r, c).Data.get())
+            for (Integer i = 0; i < cell->DrawItems.Count(); ++i)
+              if (const auto* nested = dynamic_cast<const TVLTablePrintInfo*>(cell->DrawItems[i])) add(*nested);
+    };
+    for (Integer i = 0; i < doc.PD().DrawItems.Count(); ++i)
+      if (const auto* t = dynamic_cast<const TVLTablePrintInfo*>(doc.PD().DrawItems[i])) add(*t);
+    return out;
+  };
+  const auto table = [](TPaperDoc& doc, TCustomVLData* owner, std::vector<Integer> widths) {
+    auto t = TVLTableItemInfo::CreateEx(1, static_cast<Integer>(widths.size()), owner);
+    t->CellPadding = 8;
+    for (size_t c = 0; c < widths.size(); ++c) {
+      TVLTableCellData* cell = t->GetCell(0, static_cast<Integer>(c));
+      cell->BestWidth = widths[c];
+      cell->Clear();
+      cell->Measurer = &doc.Narrow;
+    }
+    return t;
+  };
+  const auto text = [](TVLTableCellData* cell, const std::string& s, Integer style = 0) {
+    cell->AddUnicodeTextItemTag(WideStringToRawUnicode(Utf8ToWide(s)), style, 0, TVLTag());
+  };
+  struct TCase {
+    const char* Name;
+    std::function<void(TPaperDoc&, const std::string&)> Build;  // the cells' last words followed by the suffix
+  };
+  const TCase cases[] = {
+      {"long words in narrow columns of a table fitted to the line",
+       [&](TPaperDoc& doc, const std::string& after) {
+         auto t = table(doc, doc.View->VLData(), {80, 80, 1700});
+         text(t->GetCell(0, 0), "Antidisestablishmentarianism" + after);
+         text(t->GetCell(0, 1), "two words" + after);
+         text(t->GetCell(0, 2), "third" + after);
+         doc.View->AddItem("", t.release());
+       }},
+      {"a table two deep in a fitted table's narrow column, at 18 points",
+       [&](TPaperDoc& doc, const std::string& after) {
+         const Integer large = doc.StyleAt(18);
+         auto t = table(doc, doc.View->VLData(), {1500, 200});
+         text(t->GetCell(0, 0), "A1 left" + after, large);
+         TVLTableCellData* b = t->GetCell(0, 1);
+         auto two = table(doc, b, {60, 60});
+         text(two->GetCell(0, 0), "consectetur" + after, large);
+         text(two->GetCell(0, 1), "adipiscing elit" + after, large);
+         text(b, "B1" + after, large);
+         two->ParaNo = 0;
+         b->AddItem("", two.release());
+         doc.View->AddItem("", t.release());
+       }},
+  };
+  for (const TCase& k : cases) {
+    SCOPED_TRACE(k.Name);
+    TPaperDoc plain;
+    plain.Add("Before");
+    k.Build(plain, "");
+    ASSERT_GE(plain.Paginate(), 1);
+    const std::vector<std::vector<Integer>> expected = starts(plain);
+    ASSERT_FALSE(expected.empty());
+    for (const char* after : {" ", "   "}) {
+      TPaperDoc spaced;
+      spaced.Add("Before");
+      k.Build(spaced, after);
+      ASSERT_GE(spaced.Paginate(), 1);
+      EXPECT_EQ(starts(spaced), expected) << std::strlen(after) << " spaces after the last words";
     }
   }
 }
