@@ -234,14 +234,15 @@ TEST(LongRTFInsert, CancelLeavesTheEntryAndItsUndoAsTheyWere) {
   }
 }
 
-// The insertion with its progress costs no more per byte at four times the
-// bytes.
+// The insertion costs no more per byte with its progress at sixteen times the
+// bytes (sizes far apart: a busy machine's cache misses grow the larger's
+// cost well past the sizes' ratio, still far short of quadratic).
 TEST(LongRTFInsert, TimeGrowsWithTheSize) {
   qytest::TempDir dir;
   std::unique_ptr<TEditorBench> bench;
   TvlActionInsertFile* action = nullptr;
-  constexpr int kMB = 4;
-  const qytest::TGrowth growth = qytest::MeasureGrowth(kMB, 4 * kMB, [&](int mb) -> std::function<void()> {
+  constexpr int kMB = 1;
+  const qytest::TGrowth growth = qytest::MeasureGrowth(kMB, 16 * kMB, [&](int mb) -> std::function<void()> {
     const std::string path = (dir / ("long" + std::to_string(mb) + ".rtf")).string();
     if (!fs::exists(path)) qytest::WriteFileBytes(path, TextRTF(size_t(mb) << 20));
     bench = std::make_unique<TEditorBench>();
@@ -262,9 +263,9 @@ TEST(LongRTFInsert, TimeGrowsWithTheSize) {
       EXPECT_EQ(script.Shown.size(), 1u);
     };
   }, 2);
-  std::printf("%d and %d MB: %.2f and %.2f s\n", kMB, 4 * kMB, growth.SmallSeconds, growth.LargeSeconds);
-  EXPECT_LT(growth.Ratio(), qytest::LinearGrowthBound(1, 4))
-      << growth.SmallSeconds << " s, then " << growth.LargeSeconds << " s at four times the bytes";
+  std::printf("%d and %d MB: %.2f and %.2f s\n", kMB, 16 * kMB, growth.SmallSeconds, growth.LargeSeconds);
+  EXPECT_LT(growth.Ratio(), qytest::LinearGrowthBound(1, 16))
+      << growth.SmallSeconds << " s, then " << growth.LargeSeconds << " s at sixteen times the bytes";
 }
 
 }  // namespace
