@@ -12,6 +12,7 @@
 #include "support/TestSupport.h"
 
 #include "EditorBench.h"
+#include "FileDialogSupport.h"
 
 #include <QApplication>
 #include <QProgressDialog>
@@ -24,24 +25,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-struct TDescription {
-  explicit TDescription(const std::string& text) {
-    fs::create_directories(Path.parent_path());
-    qytest::WriteFileBytes(Path, text);
-  }
-  ~TDescription() {
-    std::error_code ec;
-    fs::remove_all(Path, ec);
-  }
-  fs::path Path = fs::path(GetConfigFolder()) / "quillory" / "converters.ini";
-};
-
-QProgressDialog* ShownProgress() {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* p = qobject_cast<QProgressDialog*>(w); p && p->isVisible()) return p;
-  return nullptr;
-}
 
 // Runs Command (Insert File or Save a Copy of a "hang" file) and, when
 // Cancel, presses the progress window's Cancel as soon as it shows.
@@ -83,11 +66,7 @@ TRun RunConverter(bool exportCopy, bool cancel, const fs::path& dir) {
   });
   timer.start();
   TInteractionScript script;
-  script.Do([&](TInteraction& r) {
-    r.FileName = name;
-    r.FilterIndex = 1;
-    return mrOk;
-  });
+  ChooseFile(script, name);
   script.Answer(IDOK);  // a message, if one comes
   action->Update();
   EXPECT_TRUE(action->Execute());
@@ -113,7 +92,7 @@ TEST(ConversionProgress, AHangingConverterCanBeCancelledOrTimesOutWhileTheWindow
     {
       // Only Cancel can stop it before it ends (and then with a message
       // that it wrote nothing).
-      TDescription description(
+      TConvertersIni description(
           "[Limits]\nTime=3600\n"
           "[Hang]\nExtensions=hang\nImport=sleep 600\nExport=sleep 600\n");
       std::optional<TRun> run;
@@ -126,7 +105,7 @@ TEST(ConversionProgress, AHangingConverterCanBeCancelledOrTimesOutWhileTheWindow
       EXPECT_TRUE(cancelled.Messages.empty());
     }
     {
-      TDescription description(
+      TConvertersIni description(
           "[Limits]\nTime=3\n"
           "[Hang]\nExtensions=hang\nImport=sleep 60\nExport=sleep 60\n");
       const TRun timedOut = RunHanging(exportCopy, false, dir.path());
@@ -184,7 +163,7 @@ TEST(ConversionProgress, AConverterFailureIsToldAsWhatItWas) {
     if (!pandoc && std::string(c.Name).find("pandoc") != std::string::npos) continue;
     for (const bool exportCopy : {false, true}) {
       SCOPED_TRACE(exportCopy ? "Save a Copy" : "Insert File");
-      TDescription description("[Limits]\n" + c.Commands + "Extensions=hang\n");
+      TConvertersIni description("[Limits]\n" + c.Commands + "Extensions=hang\n");
       const TRun run = RunConverter(exportCopy, false, dir.path());
       const std::string document = (dir / (exportCopy ? "copy.hang" : "in.hang")).string();
       if (c.Says.empty()) {
@@ -209,7 +188,7 @@ TEST(ConversionProgress, AConverterFailureIsToldAsWhatItWas) {
 
 TEST(ConversionProgress, AnUnusableDescriptionFileIsNamedOnce) {
   qytest::TempDir dir;
-  TDescription description("");
+  TConvertersIni description("");
   fs::remove(description.Path);
   fs::create_directories(description.Path);  // a folder in its place
   std::vector<size_t> shown;

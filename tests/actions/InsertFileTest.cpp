@@ -13,6 +13,7 @@
 #include "support/WorkCost.h"
 
 #include "EditorBench.h"
+#include "FileDialogSupport.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -132,11 +133,7 @@ TEST(InsertFile, ARefusedFileSaysWhyAndLeavesTheEntryUnmodified) {
     TvlActionInsertFile* action = InsertInto(b, {ffiVLF});
     qytest::WriteFileBytes(path, c.Bytes);
     TInteractionScript script;
-    script.Do([&](TInteraction& r) {
-      r.FileName = path;
-      r.FilterIndex = 1;
-      return mrOk;
-    });
+    ChooseFile(script, path);
     script.Answer(IDOK);
     action->Update();
     ASSERT_TRUE(action->Execute());
@@ -245,11 +242,7 @@ TEST(InsertFile, SymbolFontTextSavedAsRTFComesInWithItsCharacters) {
   action->SetControl(b.Edit);
   action->Filter = {ffiRTF};
   TInteractionScript script;
-  script.Do([&](TInteraction& r) {
-    r.FileName = path;
-    r.FilterIndex = 1;
-    return mrOk;
-  });
+  ChooseFile(script, path);
   action->Update();
   ASSERT_TRUE(action->Execute());
   EXPECT_EQ(script.Unexpected, 0);

@@ -11,6 +11,7 @@
 #include "support/WorkCost.h"
 
 #include "EditorBench.h"
+#include "FileDialogSupport.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -51,18 +52,6 @@ void WriteTooLong(const fs::path& path) {
   ASSERT_EQ(::truncate(path.c_str(), VLMaxInsertedRTFBytes + 1), 0);
 }
 
-struct TDescription {
-  explicit TDescription(const std::string& text) {
-    fs::create_directories(Path.parent_path());
-    qytest::WriteFileBytes(Path, text);
-  }
-  ~TDescription() {
-    std::error_code ec;
-    fs::remove_all(Path, ec);
-  }
-  fs::path Path = fs::path(GetConfigFolder()) / "quillory" / "converters.ini";
-};
-
 // Insert > File of path through the filter's first entry into "ab|cd", not
 // yet modified; the messages shown after the file dialog.
 std::vector<String> InsertFile(TEditorBench& b, TvlFileImportFilterSet filter, const std::string& path) {
@@ -73,11 +62,7 @@ std::vector<String> InsertFile(TEditorBench& b, TvlFileImportFilterSet filter, c
   action->SetControl(b.Edit);
   action->Filter = filter;
   TInteractionScript script;
-  script.Do([&](TInteraction& r) {
-    r.FileName = path;
-    r.FilterIndex = 1;
-    return mrOk;
-  });
+  ChooseFile(script, path);
   script.Answer(IDOK);
   action->Update();
   EXPECT_TRUE(action->Execute());
@@ -94,7 +79,7 @@ TEST(LongRTFInsert, RTFPastTheLimitIsRefusedByNameAtOnceOnEveryRoute) {
   const std::string file = (dir / "long.rtf").string();
   // The converter's output is RTF past the limit.
   qytest::WriteFileBytes(dir / "in.big", "{\\rtf1 never}");
-  TDescription description("[Limits]\nOutput=1024\n[Big]\nExtensions=big\n"
+  TConvertersIni description("[Limits]\nOutput=1024\n[Big]\nExtensions=big\n"
                            "Import=sh -c \"cat $0; head -c " + std::to_string(VLMaxInsertedRTFBytes) +
                            " /dev/zero\" %1\n");
   struct TCase {
@@ -160,12 +145,6 @@ TEST(LongRTFInsert, RTFPastTheLimitIsRefusedByNameAtOnceOnEveryRoute) {
   }
 }
 
-QProgressDialog* ShownProgress() {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* p = qobject_cast<QProgressDialog*>(w); p && p->isVisible()) return p;
-  return nullptr;
-}
-
 // A long document goes in under a progress window; Cancel pressed once the
 // bar has passed a point (a step of the work) leaves the entry as it was:
 // its text, its undo (the word typed before it comes off with one undo)
@@ -206,11 +185,7 @@ TEST(LongRTFInsert, CancelLeavesTheEntryAndItsUndoAsTheyWere) {
     });
     timer.start();
     TInteractionScript script;
-    script.Do([&](TInteraction& r) {
-      r.FileName = path;
-      r.FilterIndex = 1;
-      return mrOk;
-    });
+    ChooseFile(script, path);
     script.Answer(IDOK);
     action->Update();
     EXPECT_TRUE(action->Execute());
@@ -253,11 +228,7 @@ TEST(LongRTFInsert, TimeGrowsWithTheSize) {
     action->Filter = {ffiRTF};
     return [&, path] {
       TInteractionScript script;
-      script.Do([&](TInteraction& r) {
-        r.FileName = path;
-        r.FilterIndex = 1;
-        return mrOk;
-      });
+      ChooseFile(script, path);
       action->Update();
       action->Execute();
       EXPECT_EQ(script.Shown.size(), 1u);
