@@ -165,6 +165,16 @@ std::string LayoutOf(TEditDoc& d) {
   }
   return r;
 }
+
+// Runs edit: the editor's layout afterwards is a full layout's, the document
+// width afterwards width.
+void EditLaidOutAsAFullLayout(TEditDoc& d, const std::function<void(TEditDoc&)>& edit, Integer width) {
+  edit(d);
+  const std::string edited = LayoutOf(d);
+  d.Format();
+  EXPECT_EQ(edited, LayoutOf(d));
+  EXPECT_EQ(d.Data.DocumentWidth, width);
+}
 }  // namespace
 
 // A word wider than the view holds the document (and the width its lines
@@ -211,11 +221,7 @@ TEST(Typing, EditsToTheWordThatHoldsTheDocumentWideLayItOutAsAFullLayout) {
     d.Text("a paragraph of short words beside it", 0, 0);
     d.Format();
     ASSERT_EQ(d.Data.DocumentWidth, 210);
-    c.Edit(d);
-    const std::string edited = LayoutOf(d);
-    d.Format();
-    EXPECT_EQ(edited, LayoutOf(d));
-    EXPECT_EQ(d.Data.DocumentWidth, c.Width);
+    EditLaidOutAsAFullLayout(d, c.Edit, c.Width);
   }
 }
 
@@ -250,11 +256,7 @@ TEST(Typing, WordsJoinedWiderThanTheViewWidenTheDocument) {
     d.Text("abcdefgh and short words after it", c.NextStyle, 0);
     d.Format();
     ASSERT_EQ(d.Data.DocumentWidth, 190);
-    c.Edit(d);
-    const std::string edited = LayoutOf(d);
-    d.Format();
-    EXPECT_EQ(edited, LayoutOf(d));
-    EXPECT_EQ(d.Data.DocumentWidth, c.Width);
+    EditLaidOutAsAFullLayout(d, c.Edit, c.Width);
   }
 }
 
