@@ -247,7 +247,7 @@ TEST_F(TableLayoutFixture, LargestInsertedTableLaysOutQuickly) {
   const qytest::TGrowth growth = qytest::MeasureGrowth(25, 500, [&](int rows) -> std::function<void()> {
     t = Add(rows, 100);
     return [&] { t->Layout(1000, true, nullptr); };
-  });
+  }, 5);  // the least of five: a busy machine's cache misses come and go
   EXPECT_LT(growth.Ratio(), qytest::LinearGrowthBound(25, 500))
       << growth.SmallSeconds << " s, then " << growth.LargeSeconds << " s";
   EXPECT_EQ(t->RowCount(), 500);
