@@ -1152,6 +1152,25 @@ void TCanvas::DrawImage(const TRect& dest, const QImage& image, const TRect& src
   }
   p->setCompositionMode(mode);
   p->setRenderHint(QPainter::SmoothPixmapTransform, FStretchMode == HALFTONE && d.size() != s.size());
+  // An opaque copy through a clip of several rectangles (a window with a
+  // child over it) is blended span by span, on other threads; one
+  // rectangle at a time it is copied line by line.
+  if (raster && mode == QPainter::CompositionMode_SourceOver && !image.hasAlphaChannel() && d.size() == s.size() &&
+      p->hasClipping() && p->transform().type() <= QTransform::TxTranslate) {
+    const QRegion clip = p->clipRegion();
+    if (clip.rectCount() > 1) {
+      p->save();
+      for (const QRect& r : clip) {
+        const QRect part = r & d;
+        if (part.isEmpty()) continue;
+        p->setClipRect(part);
+        p->drawImage(part, image, part.translated(s.topLeft() - d.topLeft()));
+      }
+      p->restore();
+      p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+      return;
+    }
+  }
   p->drawImage(d, image, s);
   p->setCompositionMode(QPainter::CompositionMode_SourceOver);
 }

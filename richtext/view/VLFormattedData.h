@@ -290,6 +290,9 @@ private:
   void SelectTextStyle(TVLFormatState& st, Integer styleNo, Integer itemNo);
   Integer FitText(TVLFormatState& st, Integer from, Integer count, Integer room, bool noWrap);
   Integer GluedWidth(TVLFormatState& st, Integer itemNo, Integer limit, bool unicode);
+  // The same after a text ending in last; st, when given, keeps the next
+  // item and its measured text.
+  Integer GluedAfter(TCanvas* canvas, Integer itemNo, char16_t last, bool unicode, Integer limit, TVLFormatState* st);
   Integer LastBreak(TVLFormatState& st, Integer from, Integer count, bool unicode);
   Integer ParaSpaceAfter(TVLFormatState& st, Integer itemNo);
   Integer ParaSpaceBefore(TVLFormatState& st, Integer itemNo);

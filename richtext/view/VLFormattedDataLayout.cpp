@@ -191,10 +191,13 @@ void TCustomVLFormattedData::NoteSteady(const TVLFormatState& st, Integer minDoc
         VLGetParaBiDiMode(style, item->ParaNo, GetBiDiMode()) != vlbdUnspecified)
       return;
   }
-  // A wrapped line keeps its break while its room stays short of what one
-  // more character after what fitted needs (the breaker fits characters
-  // first and breaks at or before them): the least such excess over the
-  // lines, as the text width, bounds the widths the lines stand at.
+  // A wrapped line keeps its break while the breaker, given more room for
+  // its last piece, would still end it where it ends: the breaker fits
+  // characters first and then picks its break among them, so each count of
+  // characters that could fit is tried, as it decides, up to the first that
+  // ends the line elsewhere. The least room over the lines that this needs,
+  // as the text width, bounds the widths the lines stand at.
+  const bool swallow = (GetLayoutFlags() & vllfSwallowSpaces) != 0;
   Integer slack = INT32_MAX;
   Integer lineStart = 0;
   for (Integer i = 1; i < count; ++i) {
@@ -215,27 +218,104 @@ void TCustomVLFormattedData::NoteSteady(const TVLFormatState& st, Integer minDoc
     GetLineIndents(start->ItemNo, !first->GetSameAsPrev() && start->TextOffset == 1, paraStart, right, left);
     const Integer lineRight =
         st.Res.ToDeviceX(left) + st.Res.ScaledLeftMargin + TextWidth - st.Res.ToDeviceX(left + right);
-    // What one more character than fitted needs: the room the line must
-    // have for its break to move.
-    const auto excess = [&](std::span<const Integer> e, Integer from, Integer x, Integer& result) {
+    // What one more character than fits needs.
+    const auto excess = [&](std::span<const Integer> e, Integer from, Integer x, Integer& fits, Integer& result) {
       const Integer base = from > 0 ? e[static_cast<size_t>(from - 1)] : 0;
       const int64_t limit = static_cast<int64_t>(base) + std::max(lineRight - x, 0);
       const auto end = std::upper_bound(e.begin() + from, e.end(), limit, [](int64_t v, Integer w) { return v < w; });
       // Everything fitted and the line broke for what follows (a word
       // going on in the next item): not bounded here.
       if (end == e.end()) return false;
-      result = std::min(result, x + *end - base - lineRight);
+      fits = static_cast<Integer>(end - e.begin()) - from;
+      result = x + *end - base - lineRight;
       return true;
     };
-    // The piece's own text, when the line broke inside it (spaces at the
-    // break go with it).
-    if (pos + p->Length < len && !excess(text.Extents, pos, p->Left, slack)) return;
+    // Where the breaker ends a piece of the text c[0, remaining) placed
+    // with f of its characters fitting: remaining when it takes the rest,
+    // -1 when the piece goes to the next line (mustTake: it starts the line).
+    const auto pieceEnd = [&](const char16_t* c, Integer remaining, bool unicode, bool mustTake, bool nextContinues,
+                              Integer f) -> Integer {
+      if (swallow) {
+        Integer e = f;
+        while (e < remaining && c[e] == u' ') ++e;
+        if (e == remaining) return remaining;  // the rest hangs past the line's end
+      }
+      if (f == 0) {
+        if (!mustTake) return -1;
+        f = remaining > 1 && IsHighSurrogate(c[0]) && IsLowSurrogate(c[1]) ? 2 : 1;
+      }
+      Integer brk = -1;
+      if (swallow && c[f] == u' ' && (remaining - f > 1 || nextContinues)) {
+        brk = f;
+      } else if (!unicode) {
+        for (Integer k = f - 1; k >= 0 && brk < 0; --k)
+          if (c[k] == u' ') brk = k;
+      } else {
+        brk = UnicodeBreakBefore(c, f);
+      }
+      // None: a word that starts the line is split where it is full, any
+      // other goes to the next line.
+      if (brk < 0) return mustTake ? f : -1;
+      if (!swallow || (brk == 0 && (mustTake || remaining == 1)) || (unicode && c[brk] != u' ')) return brk + 1;
+      return brk;
+    };
+    // The least count of characters past fits (which gives what the line
+    // has now) at which the piece ends elsewhere; counts past the next 256
+    // characters are not tried, the bound staying below them.
+    const auto nextChange = [](Integer fits, Integer remaining, auto&& same) {
+      Integer f = fits + 1;
+      const Integer last = std::min(remaining, fits + 256);
+      while (f < last && same(f)) ++f;
+      return f;
+    };
+    const bool unicode = GetItem(p->ItemNo)->IsUnicode();
+    const auto continues = [&](Integer itemNo) { return itemNo + 1 < n && !IsFromNewLine(itemNo + 1); };
+    if (pos + p->Length < len) {
+      // The line broke inside the piece's text (spaces at the break go with
+      // it).
+      const Integer remaining = len - pos;
+      const char16_t* c = text.Text.data() + pos;
+      const bool mustTake = p == start, nextContinues = continues(p->ItemNo);
+      const auto end = [&](Integer f) { return pieceEnd(c, remaining, unicode, mustTake, nextContinues, f); };
+      Integer fits = 0, room = 0;
+      const Integer base = pos > 0 ? text.Extents[static_cast<size_t>(pos - 1)] : 0;
+      if (!excess(text.Extents, pos, p->Left, fits, room)) {
+        // All of it fitted and the line broke before a word that goes on in
+        // the next items: it stands until that word fits too.
+        const Integer glued = GluedAfter(st.Canvas, p->ItemNo, text.Text[static_cast<size_t>(len - 1)], unicode,
+                                         INT32_MAX, nullptr);
+        if (glued == 0) return;
+        slack = std::min(slack, p->Left + text.Extents[static_cast<size_t>(len - 1)] - base + glued - lineRight);
+      } else {
+        if (end(fits) != p->Length) return;
+        const Integer f = nextChange(fits, remaining, [&](Integer k) { return end(k) == p->Length; });
+        slack = std::min(slack, p->Left + text.Extents[static_cast<size_t>(pos + f - 1)] - base - lineRight);
+      }
+    }
     if (q->ItemNo != p->ItemNo) {
       // The next item's text, which did not fit after the piece.
       if (q->ItemNo != p->ItemNo + 1) return;
       const TVLMeasuredText& after = MeasureItemText(st.Canvas, q->ItemNo);
-      if (after.Extents.empty() || !excess(after.Extents, 0, p->Left + p->Width, slack)) return;
-    } else if (q->TextOffset <= p->TextOffset + p->Length) {
+      const Integer remaining = static_cast<Integer>(after.Extents.size());
+      const Integer x = p->Left + p->Width;
+      Integer fits = 0, room = 0;
+      if (remaining == 0 || !excess(after.Extents, 0, x, fits, room)) return;
+      // Placed after a whole piece where the line may break, it stays on
+      // the line from the count of characters that gives it a break; else
+      // one more character may.
+      const bool own = next->IsUnicode();
+      const char16_t* c = after.Text.data();
+      const bool clean = pos + p->Length == len && len > 0 && static_cast<Integer>(after.Text.size()) == remaining &&
+                         (own && unicode ? IsLineBreakBetween(text.Text[static_cast<size_t>(len - 1)], c[0])
+                                         : text.Text[static_cast<size_t>(len - 1)] == u' ' || c[0] == u' ');
+      const bool nextContinues = continues(q->ItemNo);
+      const auto end = [&](Integer f) { return pieceEnd(c, remaining, own, false, nextContinues, f); };
+      if (clean && end(fits) < 0) {
+        const Integer f = nextChange(fits, remaining, [&](Integer k) { return end(k) < 0; });
+        room = x + after.Extents[static_cast<size_t>(f - 1)] - lineRight;
+      }
+      slack = std::min(slack, room);
+    } else if (q->TextOffset < p->TextOffset + p->Length) {
       return;
     }
   }
@@ -667,22 +747,26 @@ void TCustomVLFormattedData::FormatTextPiece(TVLFormatState& st, Integer itemNo,
 // stops once it passes limit.
 Integer TCustomVLFormattedData::GluedWidth(TVLFormatState& st, Integer itemNo, Integer limit, bool unicode) {
   if (st.Text.empty()) return 0;
-  char16_t last = st.Text.back();
+  return GluedAfter(st.Canvas, itemNo, st.Text.back(), unicode, limit, &st);
+}
+
+Integer TCustomVLFormattedData::GluedAfter(TCanvas* canvas, Integer itemNo, char16_t last, bool unicode, Integer limit,
+                                           TVLFormatState* st) {
   // Nothing sticks to a trailing space: the common case costs no look-ahead.
   if (last == u' ') return 0;
   Integer glued = 0;
   for (Integer next = itemNo + 1, count = GetItemCount(); next < count; ++next) {
     TCustomVLItemInfo* item = GetItem(next);
-    if (next == itemNo + 1) {
-      st.Next = item;
-      st.NextNo = next;
-      st.NextText = nullptr;
+    if (st && next == itemNo + 1) {
+      st->Next = item;
+      st->NextNo = next;
+      st->NextText = nullptr;
     }
     if (item->IsFromNewLine() || GetItemActualStyle(item) < 0) break;
     // The measured texts stay where they are for the run: the current
     // item's text and extents remain valid.
-    const TVLMeasuredText& m = MeasureItemText(st.Canvas, next);
-    if (next == itemNo + 1) st.NextText = &m;
+    const TVLMeasuredText& m = MeasureItemText(canvas, next);
+    if (st && next == itemNo + 1) st->NextText = &m;
     if (m.Text.empty()) continue;
     // 8-bit text breaks only at spaces.
     const bool own = item->IsUnicode();

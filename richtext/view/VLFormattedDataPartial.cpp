@@ -222,6 +222,51 @@ void TCustomVLFormattedData::FormatParasExact(Integer startDrawItem, Integer end
   const Integer viewWidth = ViewTextWidth(st.Res);
   const bool atEdge = DocumentWidth > viewWidth && !KeepsItsWidth() && GetSourceVLData() == this &&
                       ReachesEdge(startDrawItem, endDrawItem);
+  // The whole document laid out again (its width changed). Only what
+  // shows in the view is painted again, and not even that when its lines
+  // are the pieces they were, where they were: an item that paints itself
+  // (the table whose cell grew) invalidates its own part. Pieces painted
+  // by the document's width (full-width items, paragraph boxes) or by the
+  // program count as changed.
+  const auto piecesInView = [&](const std::vector<TOldPiece>* range) {
+    std::vector<TOldPiece> shown;
+    const auto* soft = dynamic_cast<const TVLSoftPageBreakList*>(SoftPageBreaks.get());
+    if (!SelfPaintingItem || style->OnDrawStyleText || style->OnDrawTextBack || style->OnDrawParaBack ||
+        (soft && !soft->Items.empty() && GetOptions().Contains(vloShowPageBreaks)))
+      return shown;
+    const Integer top = GetVOffset() - 10, bottom = GetVOffset() + GetHeight() + 10;
+    for (Integer i = 0, n = DrawItems.Count(); i < n; ++i) {
+      if (range && i >= startDrawItem && i - startDrawItem < static_cast<Integer>(range->size())) {
+        const TOldPiece& o = (*range)[static_cast<size_t>(i - startDrawItem)];
+        if (o.Top < bottom && o.Top + o.Height + o.ExtraSpaceBelow + 10 > top) shown.push_back(o);
+        continue;
+      }
+      const TVLDrawLineInfo* d = DrawItems[i];
+      if (d->Top < bottom && PieceBottom(d) + d->ExtraSpaceBelow > top) shown.push_back(OldPieceOf(d));
+    }
+    return shown;
+  };
+  const auto relayoutWhole = [&](const std::vector<TOldPiece>& shown) {
+    const Integer h = GetHOffset(), v = GetVOffset();
+    Reformat(itemFlag);
+    bool same = !shown.empty() && h == GetHOffset() && v == GetVOffset();
+    const Integer top = v - 10, bottom = v + GetHeight() + 10;
+    size_t k = 0;
+    for (Integer i = 0, n = DrawItems.Count(); same && i < n; ++i) {
+      const TVLDrawLineInfo* d = DrawItems[i];
+      if (d->Top >= bottom || PieceBottom(d) + d->ExtraSpaceBelow <= top) continue;
+      TCustomVLItemInfo* item = GetItem(d->ItemNo);
+      const TParaInfo* para = style->ParaStyles->Items(item->ParaNo);
+      const bool self = item == SelfPaintingItem;
+      same = k < shown.size() && para->Border.Style == vlbNone && para->Background.Color == clNone &&
+             (self || !item->GetBoolValue(0)) && !item->GetPageBreakBefore();
+      if (!same) break;
+      const TOldPiece& o = shown[k++];
+      same = self ? o.ItemNo == d->ItemNo && o.Left == d->Left && o.Top == d->Top && o.StartsNewLine == d->StartsNewLine
+                  : SamePiece(o, d);
+    }
+    if (!same || k != shown.size()) InvalidateBand(0, GetHeight());
+  };
   // Lines wrapped past the view (at the least width a full layout found)
   // reach that width whatever their paragraphs ask now: only the least
   // width tells. Asked less, the whole document wraps anew at once (laid
@@ -233,8 +278,7 @@ void TCustomVLFormattedData::FormatParasExact(Integer startDrawItem, Integer end
     least = std::max(viewWidth, MinItemsWidth(0, itemCount - 1, st.Canvas, st.Res.IsScreen() ? nullptr : &st.Res,
                                               paraStart));
     if (least < TextWidth) {
-      Reformat(itemFlag);
-      InvalidateBand(0, GetHeight());
+      relayoutWhole(piecesInView(nullptr));
       return;
     }
   }
@@ -334,8 +378,9 @@ void TCustomVLFormattedData::FormatParasExact(Integer startDrawItem, Integer end
     return text > TextWidth;
   };
   if (widens && wrapsWider()) {
-    Reformat(itemFlag);
-    InvalidateBand(0, GetHeight());
+    // What showed before the range was laid out again: the range's old
+    // pieces, the others where they were (none moved).
+    relayoutWhole(moved ? std::vector<TOldPiece>{} : piecesInView(&old));
     return;
   }
   if (widens) DocumentWidth = LinesRight(startDrawItem, following - 1) - GetLeftMargin();
