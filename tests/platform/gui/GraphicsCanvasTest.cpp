@@ -364,6 +364,25 @@ TEST(GraphicsCanvas, CopyRectAndStretchDraw) {
   EXPECT_EQ(b.Row(3, 0, 8), "..####..");
   b.Canvas.StretchDraw(Rect(10, 0, 18, 2), &src);
   EXPECT_EQ(b.Row(0, 10, 18, qRgb(0, 0, 0), qRgb(255, 0, 0)), "oo##oo##");
+  // Through a clip of several rectangles (a hole cut in it), moved by the
+  // window origin or not, the copy lands only inside the clip, and the
+  // clip stays for what is drawn next.
+  TBitmap striped(8, 4);
+  for (int x = 0; x < 8; ++x)
+    for (int y = 0; y < 4; ++y) striped.Canvas()->SetPixel(x, y, x % 3 ? clBlack : clRed);
+  for (const int origin : {0, 1}) {
+    SCOPED_TRACE(origin);
+    Board c(12, 6);
+    c.Canvas.SetWindowOrgEx(origin, 0);
+    c.Canvas.ExcludeClipRect(4 + origin, 2, 6 + origin, 3);
+    c.Canvas.CopyRect(Rect(2 + origin, 1, 10 + origin, 5), striped.Canvas(), Rect(0, 0, 8, 4));
+    EXPECT_EQ(c.Row(1, 0, 12), "..o##o##o#..");
+    EXPECT_EQ(c.Row(2, 0, 12), "..o#..##o#..");
+    EXPECT_EQ(c.Row(4, 0, 12), "..o##o##o#..");
+    c.Canvas.Brush.Color = clRed;
+    c.Canvas.FillRect(Rect(origin, 2, 12 + origin, 3));
+    EXPECT_EQ(c.Row(2, 0, 12), "oooo..oooooo");
+  }
   // Transparent bitmaps leave their transparent colour's pixels alone.
   src.SetTransparent(true);
   src.SetTransparentColor(clRed);

@@ -117,11 +117,54 @@ TEST(CellTyping, LayoutAfterEachKeyIsTheWholeTablesLayout) {
 }
 
 TEST(CellTyping, RepaintingWhatChangedShowsWhatRepaintingAllShows) {
-  enum TTable { Wide, Room, Merged };
-  for (const TTable table : {Wide, Room, Merged}) {
-    SCOPED_TRACE(table == Wide ? "wider than the window" : table == Room ? "with room to share" : "with merged cells");
+  // Paragraphs: in view above the wide table, one that wraps at the
+  // entry's width (a key that widens the entry rewraps it), a centred one,
+  // one with a background to the entry's edge, one with a border. Boxes:
+  // the last two alone, the entry's right edge in view (its last column
+  // typed in).
+  enum TTable { Wide, Room, Merged, Paragraphs, Boxes };
+  for (const TTable table : {Wide, Room, Merged, Paragraphs, Boxes}) {
+    SCOPED_TRACE(table == Wide         ? "wider than the window"
+                 : table == Room       ? "with room to share"
+                 : table == Merged     ? "with merged cells"
+                 : table == Paragraphs ? "below paragraphs the entry's width lays out"
+                                       : "below paragraphs boxed to the entry's edge");
     const bool wide = table != Room;
     TTypingEditor e(wide ? WideColumns : 4, wide);
+    if (table == Paragraphs || table == Boxes) {
+      TVLStyle& style = e.Style;
+      while (style.ParaStyles->Count() < 4) style.ParaStyles->Add();
+      style.ParaStyles->Items(1)->Alignment = vlaCenter;
+      style.ParaStyles->Items(2)->Background.Color = clYellow;
+      style.ParaStyles->Items(3)->Border.Style = vlbSingle;
+      style.ParaStyles->Items(3)->Border.Width = 1;
+      std::string words;
+      for (int i = 0; i < 40; ++i) words += "word" + std::to_string(i) + " ";
+      TVLEditVLData& d = e.D();
+      auto t = TVLTableItemInfo::CreateEx(e.T->RowCount(), e.T->ColCount(), &d);
+      t->CellBorderWidth = 1;
+      t->CellPadding = 2;
+      t->Color = clWhite;
+      for (Integer r = 0; r < t->RowCount(); ++r)
+        for (Integer c = 0; c < t->ColCount(); ++c) {
+          t->GetCell(r, c)->Clear();
+          t->GetCell(r, c)->AddTextItem(TTableEditor::U(("cell " + std::to_string(r) + "." + std::to_string(c)).c_str()), 0, 0);
+        }
+      d.Clear();
+      if (table == Paragraphs) {
+        d.AddTextItem(TTableEditor::U(words.c_str()), 0, 0);
+        d.AddTextItem(TTableEditor::U("centred"), 0, 1);
+      }
+      d.AddTextItem(TTableEditor::U("yellow"), 0, 2);
+      d.AddTextItem(TTableEditor::U("framed"), 0, 3);
+      e.T = t.get();
+      d.AddItem("", t.release());
+      d.AddTextItem(TTableEditor::U("After"), 0, 0);
+      e.Form->SetBounds(0, 0, 420, 460);
+      e.Edit->SetBounds(0, 0, 400, 440);
+      e.Edit->Format();
+      QApplication::processEvents();
+    }
     if (table == Merged) {
       // One cell beside the edited one over its row and the row above, its
       // text in the middle; one over the edited column and the next.
@@ -133,9 +176,18 @@ TEST(CellTyping, RepaintingWhatChangedShowsWhatRepaintingAllShows) {
     }
     // The line after the table shows, and moves with it.
     ASSERT_LT(e.D().DocumentHeight + 40, e.Edit->ClientHeight());
-    e.Click(3, 2);
+    const Integer col = table == Boxes ? WideColumns - 1 : 2;
+    if (table == Boxes) {
+      // The last column brought into view.
+      e.D().HScrollTo(e.D().DocumentWidth);
+      QApplication::processEvents();
+    }
+    e.Click(3, col);
     ASSERT_NE(e.Cell(), nullptr);
     e.Press(Qt::Key_End);
+    if (table == Boxes) {
+      ASSERT_GT(e.D().GetHOffset(), 0);
+    }
     for (const TStep& step : Steps()) {
       SCOPED_TRACE(step.name);
       for (Qt::Key key : step.keys) {
