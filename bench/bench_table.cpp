@@ -520,3 +520,14 @@ int main(int argc, char** argv) {
 //   TableKeystrokeBig       1.9 ms, before 3.4 ms
 //   TableKeystrokeWidening  4.2 ms, before 4.2 ms (its 1,000 paragraphs
 //                           wrap anew at every key)
+// A line now stands until the breaker would end it elsewhere (the next
+// word fits, not the next letter), so the widened column's other cells
+// keep their lines too; the entry laid out whole for a widening key paints
+// again only what shows changed (here the column, the table repainting its
+// own part); and the cached view is copied to the window a rectangle of
+// the clip at a time (through the cell editor's hole, the whole copy was
+// blended on the toolkit's threads). Side by side with the code before, a
+// quiet machine (load 1.5-3), CPU time, three interleaved runs:
+//   TableKeystroke          0.29-0.34 ms, before 0.50-0.59 ms
+//   TableKeystrokeBig       0.74-0.78 ms, before 1.52-1.75 ms
+//   TableKeystrokeWidening  2.4-2.8 ms, before 3.8-4.3 ms
