@@ -131,6 +131,16 @@ bool ClickNearestCell(TVLTableItemInfo& t, Integer itemNo, Integer x, Integer y,
   const Integer cy =
       std::clamp(y - nearest->Top - valign, t.CellPadding, std::max(t.CellPadding, nearest->Height - valign - t.CellPadding - 1));
   TVLTableInplaceEdit* editor = t.GetInplaceEditor();
+  // That point on the frame, a border or the room between cells of a table
+  // in the cell: the caret goes on into that table's nearest cell (pressed
+  // there, the table would select its rows or start a drag).
+  TVLEditVLData* d = editor->EditData();
+  if (const Integer n = d->FindDrawItemAtPoint(cx + d->GetHOffset(), cy + d->GetVOffset()); n >= 0)
+    if (auto* inner = dynamic_cast<TVLTableItemInfo*>(d->GetItem(d->DrawItems[n]->ItemNo))) {
+      const Integer ix = cx + d->GetHOffset() - d->DrawItems[n]->Left, iy = cy + d->GetVOffset() - d->DrawItems[n]->Top;
+      Integer r, c;
+      if (!inner->GetCellAt(ix, iy, r, c) && ClickNearestCell(*inner, d->DrawItems[n]->ItemNo, ix, iy, d)) return true;
+    }
   TShiftState pressed;
   pressed.Include(ssLeft);
   editor->MouseDown(mbLeft, pressed, cx, cy);

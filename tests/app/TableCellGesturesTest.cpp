@@ -186,20 +186,32 @@ TEST(TableCellGestures, ABorderDragGivesTheCaretAndTheCellEditorsBack) {
 // borders, and a cell's padding. The caret goes into the nearest cell (the
 // one on the click's side of a line between two), and the next letter lands
 // there, not over "Monday".
+// Around: the double line between the rows of the table that holds the
+// innermost one, above the cell that holds it (in the second row there; the
+// nearest point of that cell lies on the inner table's top frame, whose
+// press selects the inner table's columns).
 TEST(TableCellGestures, AClickOnABorderPutsTheCaretInTheNearestCell) {
-  enum TPlace { BetweenRows, BetweenCols, RightEdge, BottomEdge, Padding };
+  enum TPlace { BetweenRows, BetweenCols, RightEdge, BottomEdge, Padding, Around };
   const char* names[] = {"between rows", "between columns", "the right outer border", "the bottom outer border",
-                         "a cell's padding"};
+                         "a cell's padding", "beside a cell holding a table"};
   for (const int depth : {1, 2, 3})
-    for (const TPlace place : {BetweenRows, BetweenCols, RightEdge, BottomEdge, Padding}) {
+    for (const TPlace place : {BetweenRows, BetweenCols, RightEdge, BottomEdge, Padding, Around}) {
+      if (place == Around && depth == 1) continue;
       SCOPED_TRACE(std::string(names[place]) + ", depth " + std::to_string(depth));
       TGestureWindow w;
       ASSERT_TRUE(w.Type("Monday entry line."));
       ASSERT_TRUE(w.Key(Qt::Key_Return));
-      for (int i = 0; i < depth; ++i) ASSERT_TRUE(w.InsertTable(2, 2));
+      for (int i = 0; i < depth; ++i) {
+        if (place == Around && i == depth - 1) {
+          ASSERT_TRUE(w.Key(Qt::Key_Tab));
+          ASSERT_TRUE(w.Key(Qt::Key_Tab));
+        }
+        ASSERT_TRUE(w.InsertTable(2, 2));
+      }
       ASSERT_EQ(w.Cells().size(), static_cast<size_t>(depth));
-      TCustomVellumEdit* holder = w.Holder(static_cast<size_t>(depth - 1));
-      TVLTableItemInfo* t = w.TableAt(static_cast<size_t>(depth - 1));
+      const size_t level = static_cast<size_t>(place == Around ? depth - 2 : depth - 1);
+      TCustomVellumEdit* holder = w.Holder(level);
+      TVLTableItemInfo* t = w.TableAt(level);
       // The table's points on the screen, taken while its cell editors
       // are open (the clicks open them again).
       TVLEditVLData& d = *holder->EditData();
@@ -245,6 +257,11 @@ TEST(TableCellGestures, AClickOnABorderPutsTheCaretInTheNearestCell) {
           for (Integer i = 0; i <= t->CellPadding; ++i)
             points.push_back({screen(last->Left + last->Width / 2, last->Top + i), last});
           break;
+        case Around: {
+          const Integer x = a->Left + a->Width / 2, from = a->Top + a->Height - 1, to = below->Top;
+          for (Integer y = from; y <= to; ++y) points.push_back({screen(x, y), Side(y, from, to, a, below)});
+          break;
+        }
       }
       ASSERT_FALSE(points.empty());
       for (const auto& [at, nearest] : points) {
@@ -255,20 +272,28 @@ TEST(TableCellGestures, AClickOnABorderPutsTheCaretInTheNearestCell) {
         ASSERT_TRUE(w.Edit()->EditData()->SelectionExists());
         ASSERT_TRUE(w.WindowClick(at));
         const std::vector<TVLTableInplaceEdit*> chain = w.Cells();
-        ASSERT_EQ(chain.size(), static_cast<size_t>(depth)) << "no caret in a cell of the table clicked";
-        const TVLTableCellData* cell = chain.back()->Cell;
+        // Beside a cell holding a table, the caret may go on into it.
+        ASSERT_TRUE(chain.size() == static_cast<size_t>(depth) || (place == Around && chain.size() == level + 1))
+            << "no caret in a cell of the table clicked";
+        // (A table in the innermost cell too.)
+        for (size_t k = 0; k <= chain.size(); ++k)
+          if (TVLTableItemInfo* in = w.TableAt(k)) {
+            EXPECT_FALSE(in->CellsSelected()) << "cells selected at depth " << k + 1;
+          }
+        const TVLTableCellData* cell = chain[level]->Cell;
         if (nearest) {
           EXPECT_EQ(cell, nearest) << "the caret went into another cell than the nearest";
         } else {
           EXPECT_TRUE(cell == a || cell == right || cell == below) << "the caret went into a far cell";
-          EXPECT_TRUE(place == BetweenRows ? cell != right : cell != below) << "the caret went into a far cell";
+          EXPECT_TRUE(place == BetweenRows || place == Around ? cell != right : cell != below)
+              << "the caret went into a far cell";
         }
         const std::string before = qytest::DocumentText(*chain.back()->EditData());
         ASSERT_TRUE(w.WindowType("q"));
         const std::string shown = w.Shown();
         ASSERT_EQ(shown.rfind("Monday entry line.", 0), 0u) << shown;
-        ASSERT_EQ(w.Cells().size(), static_cast<size_t>(depth));
-        EXPECT_EQ(w.Cells().back()->Cell, cell);
+        ASSERT_EQ(w.Cells().size(), chain.size());
+        EXPECT_EQ(w.Cells()[level]->Cell, cell);
         EXPECT_EQ(qytest::DocumentText(*w.Cells().back()->EditData()).size(), before.size() + 1)
             << "the letter did not land in the cell that showed the caret: " << shown;
       }
