@@ -4758,6 +4758,13 @@ TEST(TableCommandSequence, RandomSequencesKeepTheEntryWhole) {
     // word left.
     seeds = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
   RunSeeds(seeds, static_cast<int>(EnvNumber("QY_TABLE_SEQUENCE_STEPS", 100)), true);
+  if (std::getenv("QY_TABLE_SEQUENCE_SEED")) return;
+  // Drawn with the border clicks the kept replays leave out: 743194 clicked
+  // the border between a table's rows beside a cell that starts with a
+  // table; the caret went to the nearest point of that cell, on the inner
+  // table's top frame, and the press there selected the inner table's
+  // columns.
+  RunSeeds({743194}, 200, true);
 }
 
 // Sequences that once found a fault, replayed whole with the steps they were
