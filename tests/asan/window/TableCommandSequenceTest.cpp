@@ -1980,9 +1980,21 @@ struct TSequence : TStillClock, TFindReportWorld {
       }
       return true;
     };
+    // Whether the selected cells of the caret's editor hold a letter: Bold
+    // over cells of pictures alone has nothing to change.
+    auto letters = [this] {
+      for (const TSpot& s : Spots()) {
+        if (s.Editor != Innermost() || !s.Table->CellsSelected() || !s.Table->IsCellSelected(s.Row, s.Col)) continue;
+        TCustomVLData& cell = *s.Table->GetCell(s.Row, s.Col)->GetVLData();
+        for (Integer i = 0; i < cell.GetItemCount(); ++i)
+          if (cell.GetItemStyle(i) >= 0 && !cell.GetItemTextA(i).empty()) return true;
+      }
+      return false;
+    };
     for (int i = 0; i < 2; ++i) {
       const bool was = checked();
       if (!GiveAny(name) || !Settle() || !AnyCellsSelected()) return;
+      if (name == "vlActionFontBold" && !letters()) return;
       EXPECT_NE(checked(), was) << name << " given over selected cells left its check mark as it was; shown: "
                                 << Shown();
       if (name == "vlActionWordWrap") {
