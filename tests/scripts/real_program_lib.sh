@@ -1,0 +1,105 @@
+# Shared by the scripts that drive the built program as its user runs it
+# (tests/scripts/real_program_*.sh), sourced after they set $program and
+# $out: a virtual display of its own with openbox, a fresh HOME, the
+# program started there as $pid, and the helpers that press keys, click,
+# wait for windows and read the entry back. Exits 77 (skipped) where a
+# tool is missing.
+set -uo pipefail
+
+source "$here/../../scripts/first-start.sh"
+mkdir -p "$out"
+out="$(cd "$out" && pwd)"
+
+for tool in Xvfb openbox xdotool xclip import convert python3; do
+  command -v "$tool" > /dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+# Reading the program's memory needs root (it makes itself undumpable):
+# without it the copies are not counted and the rest is checked.
+memory=1
+if [ "$(id -u)" -ne 0 ]; then
+  memory=0
+  echo "NOTE: not root, so the program's memory is not read: the copies after Lock are not counted"
+fi
+
+work="$(mktemp -d)"
+home="$work/home"
+mkdir -p "$home/config" "$home/data" "$home/cache" "$home/runtime"
+chmod 700 "$home/runtime"
+pids=()
+finish() {
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2> /dev/null; done
+  wait 2> /dev/null
+  rm -rf "$work"
+}
+trap finish EXIT
+
+# A display of its own: the server picks a free number.
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3> "$work/display" 2> "$out/xvfb.log" &
+pids+=($!)
+for _ in $(seq 300); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "Xvfb did not start"; cat "$out/xvfb.log"; exit 1; }
+export DISPLAY=":$(head -n1 "$work/display")"
+HOME="$home" openbox --sm-disable > "$out/openbox.log" 2>&1 &
+pids+=($!)
+sleep 1
+
+step="start"
+failures=0
+shot() { import -window root "$out/$1.png" 2> /dev/null; }
+# A check that failed: told, and the session goes on to the next one.
+failed() {
+  echo "FAIL ($step): $*" >&2
+  failures=$((failures + 1))
+  shot "failed-$failures"
+}
+fail() {
+  echo "FAIL ($step): $*" >&2
+  shot "failed"
+  for w in $(xdotool search --onlyvisible --name . 2> /dev/null); do echo "window: $(xdotool getwindowname "$w")" >&2; done
+  exit 1
+}
+window() {  # waits for a window whose title starts with $1
+  for _ in $(seq 150); do
+    xdotool search --onlyvisible --name "^$1" > /dev/null 2>&1 && { sleep 0.5; return 0; }
+    sleep 0.2
+  done
+  fail "no window \"$1\""
+}
+shown() { xdotool search --onlyvisible --name "^$1" > /dev/null 2>&1; }
+gone() {  # waits for no window titled $1 to be left
+  for _ in $(seq 100); do shown "$1" || return 0; sleep 0.2; done
+  fail "the window \"$1\" stayed"
+}
+click() { xdotool mousemove "$1" "$2" click 1; sleep "${3:-0.6}"; }
+typed() { xdotool type --delay 30 "$1"; }
+resident() { awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status"; }
+copies() { python3 "$here/memory_copies.py" "$pid" "$@"; }
+# The whole text of the entry the keys reach, through the clipboard.
+entry_text() {
+  # (Its daemon must not hold the output of the caller's $(...).)
+  xclip -selection clipboard -i /dev/null > /dev/null 2>&1
+  xdotool key ctrl+a ctrl+c
+  local text=""
+  for _ in $(seq 50); do
+    sleep 0.2
+    text="$(xclip -o -selection clipboard 2> /dev/null)"
+    [ -n "$text" ] && break
+  done
+  printf '%s' "$text"
+  xdotool key ctrl+End
+}
+# Waits until check (a command) succeeds, at most $1 seconds.
+until_true() {
+  local seconds="$1"; shift
+  for _ in $(seq $((seconds * 5))); do "$@" && return 0; sleep 0.2; done
+  return 1
+}
+
+# The program, started in the fresh HOME; its log in $out/program.log.
+start_program() {
+  env -i PATH="$PATH" DISPLAY="$DISPLAY" HOME="$home" XDG_CONFIG_HOME="$home/config" \
+    XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" XDG_RUNTIME_DIR="$home/runtime" \
+    LANG=C.UTF-8 "$program" > "$out/program.log" 2>&1 &
+  pid=$!
+  pids+=($pid)
+}
