@@ -194,6 +194,13 @@ void TfGlobalFind::ForgetSearchedEntry() {
   FScreen.reset();
 }
 
+void TfGlobalFind::ForgetSearchText() {
+  // The words searched for tell what the entries hold.
+  WipeString(FindText);
+  leTextToFind->SetText("");
+  ShowFindStatus("");
+}
+
 void TfGlobalFind::StopFind() {
   if (FThread) {
     FindCancel = true;
@@ -660,4 +667,5 @@ void StopGlobalFind() {
   if (fGlobalFind->GetVisible()) fGlobalFind->Close();
   fGlobalFind->ReleaseFindStatements();
   fGlobalFind->ForgetSearchedEntry();
+  fGlobalFind->ForgetSearchText();
 }

@@ -96,6 +96,9 @@ public:
   // measures and picture, the screening copy), overwritten first: nothing
   // of it is left once the journals are closed.
   void ForgetSearchedEntry();
+  // Lets go of the text searched for (the box, the status), overwritten
+  // first.
+  void ForgetSearchText();
 
   // --- the steps the worker runs on the GUI thread
   void ShowFindStatus(const String& text);

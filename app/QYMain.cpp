@@ -21,6 +21,7 @@
 #include "platform/base/DateTime.h"
 #include "platform/base/SysUtils.h"
 #include "platform/db/DBPassword.h"
+#include "platform/gui/InputFence.h"
 #include "platform/os/SysPaths.h"
 #include "richtext/editor/VellumEdit.h"
 #include "richtext/model/VLStyle.h"
@@ -42,6 +43,9 @@ Byte ScreenMode = 2;
 bool OpenScreenShown = true;
 
 namespace {
+// Keys less than this apart on the cover are someone typing, not a command.
+constexpr int CoverTypingPauseMs = 1000;
+
 std::optional<TDatabaseFolders>& FolderOverride() {
   static std::optional<TDatabaseFolders> folders;
   return folders;
@@ -107,6 +111,16 @@ TformQuilloryMain::TformQuilloryMain(TComponent* AOwner) : TForm(AOwner) {
   // calendar reaches no command: it says why, as in the entry. Boxes that
   // take text keep their own Ctrl+V and Ctrl+X.
   OnKeyDown = [this](TObject*, Word& key, TShiftState shift) {
+    // Typing on the cover is no command: a space or Enter among the letters
+    // of someone typing without looking presses none of its buttons.
+    if (ScreenMode == smCover && (key == VK_SPACE || key == VK_RETURN) && !shift.Contains(ssAlt) &&
+        !shift.Contains(ssCtrl)) {
+      const int gap = KeyGap();
+      if (gap >= 0 && gap < CoverTypingPauseMs) {
+        key = 0;
+        return;
+      }
+    }
     TWinControl* focus = Screen->ActiveControl();
     if (dynamic_cast<TCustomEdit*>(focus) || dynamic_cast<TComboBox*>(focus) || dynamic_cast<TDateTimePicker*>(focus))
       return;
@@ -747,6 +761,11 @@ void TformQuilloryMain::pbOpenQuilloryClick(TObject*) {
   LastChangeTime = Now();
   LastActivityTime = Now();
   {
+    // The keys and clicks given before the entry is shown with the caret
+    // in it (letters typed on the cover, over the open's work) change
+    // nothing: the entry comes back with its selection, which they would
+    // replace unseen. The password box takes keys once it is shown.
+    const TInputFence fence;
     TTable table;
     BindToDatabase(table);
     table.TableName = "QUILLORY";

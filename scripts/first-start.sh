@@ -10,7 +10,10 @@ first_start() {
   window "QUILLORY"
   main="$(xdotool search --onlyvisible --name '^QUILLORY' | head -1)"
   xdotool windowsize "$main" 1400 900; xdotool windowmove "$main" 0 0; xdotool windowactivate "$main"
-  sleep 1; xdotool key alt+o
+  sleep 1
+  # A caller that checks for the cover keeps its look while it is surely up.
+  if declare -F keep_cover_look > /dev/null; then sleep 0.5; keep_cover_look; fi
+  xdotool key alt+o
   window "Welcome to Quillory"; xdotool key Return
   window "Add Journal"; xdotool type --delay 40 "$1"; xdotool key Return; sleep 2
 }

@@ -5,6 +5,7 @@
 #include "platform/gui/ActnList.h"
 #include "platform/gui/ControlsPrivate.h"
 #include "platform/gui/GuiPrivate.h"
+#include "platform/gui/InputFence.h"
 #include "platform/gui/Menus.h"
 #include "platform/gui/Messages.h"
 #include "platform/gui/QtText.h"
@@ -949,6 +950,7 @@ void RunFocusesAfterPopups() {
 class TKeyPreviewFilter : public QObject {
 public:
   bool eventFilter(QObject* watched, QEvent* e) override {
+    if (FencedInput(e)) return true;
     if (e->type() == QEvent::Hide && watched->isWidgetType() &&
         static_cast<QWidget*>(watched)->windowType() == Qt::Popup)
       QTimer::singleShot(0, qApp, [] {

@@ -470,3 +470,107 @@ TEST(FindWindowKeys, UpAndDownSearchTheShownEntryFromItsCaret) {
 }
 
 }  // namespace
+
+// Keys as the window system gives them, with its times: each press and
+// release sent where the focus is when it comes. Queued keys wait in the
+// event queue, as keys typed while the program is busy do.
+class TTimedKeys {
+public:
+  explicit TTimedKeys(QWidget* window) : FWindow(window) {}
+  void Key(Qt::Key key, const QString& text, int after = 30) {
+    FTime += after;
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+      QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : FWindow;
+      QKeyEvent e(type, key, Qt::NoModifier, text);
+      e.setTimestamp(FTime);
+      QApplication::sendEvent(target, &e);
+    }
+    Application->ProcessMessages();
+  }
+  void Type(const std::string& text, int firstAfter = 30) {
+    for (size_t i = 0; i < text.size(); ++i) Key(KeyOf(text[i]), QString(QChar(text[i])), i ? 30 : firstAfter);
+  }
+  void Queue(QWidget* to, const std::string& text) {
+    for (char c : text) {
+      FTime += 30;
+      for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        auto* e = new QKeyEvent(type, KeyOf(c), Qt::NoModifier, QString(QChar(c)));
+        e->setTimestamp(FTime);
+        QCoreApplication::postEvent(to, e);
+      }
+    }
+  }
+  static Qt::Key KeyOf(char c) {
+    if (c == ' ') return Qt::Key_Space;
+    if (c >= 'a' && c <= 'z') return static_cast<Qt::Key>(Qt::Key_A + (c - 'a'));
+    return static_cast<Qt::Key>(Qt::Key_A + (c - 'A'));
+  }
+
+private:
+  QWidget* FWindow;
+  unsigned long FTime = 100000;
+};
+
+// Letters typed on the cover, and those typed before the opened entry is
+// shown with the caret in it, change no entry, whatever the route into the
+// cover and out of it; the entry comes back with its selection, and keys
+// typed after a pause reach it.
+TEST_F(MainWindowKeysTest, KeysGivenOnTheCoverOrBeforeTheEntryShowsChangeNothing) {
+  const std::string text = "Precious paragraph one.\r\nPrecious paragraph two.";
+  const String whole = "Precious paragraph one.";
+  ProfileSettings.AutoHideMinimize = ProfileSettings.AutoLockMinimize = false;
+  TOpenJournal* j = World.OpenWindow("Diary", 0);
+  TMainJournalWorld::Editor(j)->InsertText(text);
+  ShowActive();
+  struct TRoute {
+    const char* Into;
+    const char* Out;
+  };
+  const TRoute routes[] = {{"hide", "space"}, {"hide", "enter"}, {"hide", "click"},
+                           {"lock", "space"}, {"lock", "enter"}, {"lock", "click"}};
+  TTimedKeys keys(Window());
+  for (const TRoute& route : routes) {
+    SCOPED_TRACE(std::string(route.Into) + ", opened by " + route.Out);
+    j = CurrentJournal;
+    ASSERT_NE(j, nullptr);
+    j->EditorWindow->FocusEditor();
+    TMainJournalWorld::Editor(j)->SelectAll();
+    Application->ProcessMessages();
+    const String selected = TMainJournalWorld::Editor(j)->GetSelText();
+    TInteractionScript script;
+    for (int i = 0; i < 8; ++i) script.Answer(IDOK);
+    if (std::string(route.Into) == "hide")
+      World.Main->ActionHideExecute(World.Main);
+    else
+      World.Main->ActionLockExecute(World.Main);
+    Application->ProcessMessages();
+    ASSERT_EQ(ScreenMode, smCover);
+    // Typed on the cover, its space among the letters: the cover stays.
+    keys.Type("hello world", 2000);
+    EXPECT_EQ(ScreenMode, smCover) << "a space typed on the cover opened the journal";
+    if (ScreenMode != smCover) continue;
+    // Keys still queued when the open begins.
+    keys.Queue(Window(), "xyz");
+    QWidget* open = WidgetOf(World.Main->pbOpenQuillory);
+    const std::string out = route.Out;
+    if (out == "space") {
+      keys.Key(Qt::Key_Space, " ", 1500);
+    } else if (out == "enter") {
+      keys.Key(Qt::Key_Return, "\r", 1500);
+    } else {
+      QTest::mouseClick(open, Qt::LeftButton);
+      Application->ProcessMessages();
+    }
+    ASSERT_EQ(ScreenMode, smOpen) << "the cover's button did not open";
+    // Typed on at once, before the user saw the entry.
+    keys.Type("again", 30);
+    j = CurrentJournal;
+    TVellumEdit* e = TMainJournalWorld::Editor(j);
+    EXPECT_EQ(e->GetItemTextUtf8(0), whole);
+    EXPECT_EQ(e->GetSelText(), selected) << "the selection did not come back";
+    EXPECT_FALSE(j->Document->Modified);
+  }
+  // After a pause the keys reach the entry: the letter replaces the selection.
+  keys.Type("Z", 600);
+  EXPECT_EQ(TMainJournalWorld::Editor(CurrentJournal)->GetItemTextUtf8(0), "Z");
+}

@@ -85,7 +85,7 @@ entry_text() {
     text="$(xclip -o -selection clipboard 2> /dev/null)"
     [ -n "$text" ] && break
   done
-  printf '%s' "$text"
+  printf '%s' "$text" | tr -d '\r'
   xdotool key ctrl+End
 }
 # Waits until check (a command) succeeds, at most $1 seconds.
@@ -102,4 +102,48 @@ start_program() {
     LANG=C.UTF-8 "$program" > "$out/program.log" 2>&1 &
   pid=$!
   pids+=($pid)
+}
+
+# Sets the journal password to $1 by File > Change Password.
+set_password() {
+  click 17 8; click 86 299; window "Change Password"
+  xdotool key Tab; typed "$1"; xdotool key Tab; typed "$1"; xdotool key Return
+  # The box that says it is set (the dialog's title, a box's height), then
+  # the password's page, offered once it is set.
+  told() {
+    local w
+    for w in $(xdotool search --onlyvisible --name '^Change Password' 2> /dev/null); do
+      [ "$(xdotool getwindowgeometry "$w" | sed -n 's/.*Geometry: [0-9]*x\([0-9]*\).*/\1/p')" -lt 150 ] && return 0
+    done
+    return 1
+  }
+  until_true 60 told || fail "no word that the password is set"
+  xdotool key Return
+  if until_true 10 shown "Quillory Print Preview"; then xdotool key Escape; gone "Quillory Print Preview"; fi
+  gone "Change Password"
+}
+
+# The cover's Open button, in the middle of the main window ($main, the
+# size first_start gives it), two thirds down: its look is kept while the
+# cover is surely up (keep_cover_look), and the cover counts as up while
+# the button looks the same.
+cover_button() {
+  local g x y
+  g=$(xdotool getwindowgeometry "$main")
+  x=$(sed -n 's/.*Position: \([0-9]*\),.*/\1/p' <<< "$g")
+  y=$(sed -n 's/.*Position: [0-9]*,\([0-9]*\).*/\1/p' <<< "$g")
+  open_x=$((x + 700))
+  open_y=$((y + ((900 - 28) / 3) * 2 + 14))
+}
+cover_button_shot() {
+  cover_button
+  import -window root "$work/cover-shot.png"
+  convert "$work/cover-shot.png" -crop 120x20+$((open_x - 60))+$((open_y - 10)) +repage "$1"
+}
+keep_cover_look() { cover_button_shot "$work/cover-look.png"; }
+cover_up() {
+  cover_button_shot "$work/cover-now.png"
+  local d
+  d=$(compare -metric AE "$work/cover-look.png" "$work/cover-now.png" /dev/null 2>&1 | cut -d' ' -f1)
+  [ "${d%%.*}" -le 120 ] 2> /dev/null
 }

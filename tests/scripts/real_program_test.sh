@@ -8,20 +8,21 @@
 #  - a journal chosen in the selector, by the mouse or the keys, the other
 #    one or the one shown, gives the keys back to the entry (the next
 #    letter lands there);
-#  - after every route into Lock (Ctrl+L, the menu, the tool button, the
-#    cover's button, the idle minutes with the search window still up), a
-#    working round before each (round trips, a search across all entries
-#    that finds the long entry, two previews, a print to PDF), at most 4
-#    copies of a line of the long entry (and no more than Ctrl+L left) and
-#    none of the password stay in the program's memory, and the search
-#    window is gone;
-#  - Open after each of them leaves the program resident within twice what
-#    it took with the long entry freshly shown;
+#  - with fifty more entries of 1 to 5 MB in the journal and the program
+#    started afresh on the long entry, Open after every route into Lock
+#    (Ctrl+L, the menu, the tool button, the cover's button, the idle
+#    minute with the search window still up), a working round before each
+#    (round trips, a search across all entries that finds the long entry
+#    and goes on to the end, two previews, a print to PDF), leaves the
+#    program resident within twice what the fresh start took: measured
+#    before anything read its memory, since reading a process's memory
+#    from outside makes its untouched pages resident;
+#  - after every route into Lock, no copy of a line of the long entry, of
+#    the password or of the words searched for stays in the program's
+#    memory, and the search window is gone;
+#  - after every Open the entry reads as before, with its selection, caret
+#    and view where the user left them;
 #  - paging by Alt+N and Alt+P holds off the idle minutes' lock.
-# Screenshots of a failing step and the logs stay in OUT. Reading another
-# program's memory needs root (the program makes itself undumpable); without
-# it the copies are not counted; without Xvfb, openbox, xdotool, xclip or
-# ImageMagick the test skips (exit 77).
 set -uo pipefail
 
 program="$1"
@@ -100,44 +101,92 @@ else
 fi
 
 step="the password"
-click 17 8; click 86 299; window "Change Password"
-xdotool key Tab; typed "$password"; xdotool key Tab; typed "$password"; xdotool key Return
-# The box that says it is set (the dialog's title, a box's height), then
-# the password's page, offered once it is set.
-told() {
-  local w
-  for w in $(xdotool search --onlyvisible --name '^Change Password' 2> /dev/null); do
-    [ "$(xdotool getwindowgeometry "$w" | sed -n 's/.*Geometry: [0-9]*x\([0-9]*\).*/\1/p')" -lt 150 ] && return 0
-  done
-  return 1
-}
-until_true 60 told || fail "no word that the password is set"
-xdotool key Return
-if until_true 10 shown "Quillory Print Preview"; then xdotool key Escape; gone "Quillory Print Preview"; fi
-gone "Change Password"
+set_password "$password"
 
 step="the long entry"
 click 300 300 0.4; xdotool key ctrl+a Delete
-xclip -selection clipboard -t UTF8_STRING -i "$work/long.txt" > /dev/null 2>&1
-sleep 0.5; xdotool key ctrl+v; sleep 3
-for _ in $(seq 60); do
-  before=$(resident); sleep 1
-  [ "$(resident)" = "$before" ] && break
-done
+paste_file() {
+  xclip -selection clipboard -t UTF8_STRING -i "$1" > /dev/null 2>&1
+  sleep 0.5; xdotool key ctrl+v; sleep 2
+  # Pasted and laid out once the program's memory holds still.
+  for _ in $(seq 60); do
+    before=$(resident); sleep 1
+    [ "$(resident)" = "$before" ] && break
+  done
+}
+paste_file "$work/long.txt"
 xdotool key ctrl+s; sleep 1
 xdotool key alt+n; sleep 1.5; typed "A short day."; xdotool key ctrl+s; sleep 1; xdotool key alt+p; sleep 2
-[ "$memory" = 0 ] || [ "$(copies "$work/line" | awk '{ print $2 }')" -gt 0 ] || fail "the long entry is not in the program"
-shown_kb=$(resident)
-echo "resident with the long entry shown: $shown_kb kB"
+
+# Fifty entries more, of 1 to 5 MB, on the days after (earlier days are
+# read-only): the search reads them all.
+step="fifty entries"
+python3 - "$work" << 'PY'
+import random, sys
+r = random.Random(20261214)
+words = "garden morning letter quiet river walked remember the and of under window summer café Łódź don’t".split()
+for size in range(1, 6):
+    lines, n = [], 0
+    while n < size << 20:
+        text = " ".join(r.choice(words) for _ in range(14))
+        lines.append(text)
+        n += len(text.encode()) + 1
+    open(f"{sys.argv[1]}/entry{size}.txt", "w").write("\n".join(lines) + "\n")
+PY
+xdotool key alt+n; sleep 1.5
+for i in $(seq 50); do
+  xdotool key alt+n; sleep 1.5
+  paste_file "$work/entry$(( (i - 1) % 5 + 1 )).txt"
+  xdotool key ctrl+s; sleep 0.5
+done
+
+# A fresh start, on the long entry (today's), nothing of the program read
+# yet: what it takes with the long entry shown.
+step="the fresh start"
+xdotool key alt+F4
+for _ in $(seq 150); do kill -0 "$pid" 2> /dev/null || break; sleep 0.2; done
+kill -0 "$pid" 2> /dev/null && fail "the program did not end on Alt+F4"
+start_program
+window "QUILLORY"
+main="$(xdotool search --onlyvisible --name '^QUILLORY' | head -1)"
+xdotool windowsize "$main" 1400 900; xdotool windowmove "$main" 0 0; xdotool windowactivate "$main"; sleep 1
+keep_cover_look
+
+open_journal() {
+  xdotool key alt+o; window "Password"; typed "$password"; xdotool key Return
+  gone "Password"; sleep 4
+}
+steady_resident() {
+  local before
+  for _ in $(seq 60); do
+    before=$(resident); sleep 1
+    [ "$(resident)" = "$before" ] && break
+  done
+  resident
+}
+# The entry the keys reach reads as the long entry.
+long_entry_shown() {
+  entry_text > "$work/back.txt"
+  python3 - "$work/long.txt" "$work/back.txt" << 'PY'
+import sys
+a, b = (open(f, encoding="utf-8").read().rstrip("\n") for f in sys.argv[1:])
+sys.exit(0 if a == b else 1)
+PY
+}
+open_journal
+click 300 300 0.4
+long_entry_shown || fail "the fresh start does not show the long entry"
+shown_kb=$(steady_resident)
+echo "resident with the long entry freshly shown: $shown_kb kB"
 
 # A working round: five round trips, a search across all entries that finds
-# the long entry and goes on to its end, two previews and a print to PDF.
+# the long entry and goes on to the end, two previews and a print to PDF.
 # $1 = keep the search window up.
 work_round() {
   for _ in 1 2 3 4 5; do xdotool key alt+n; sleep 1; xdotool key alt+p; sleep 1; done
   xdotool key ctrl+shift+f; window "Advanced Find"
   xdotool key ctrl+a; typed "umbrella"; xdotool key Return; sleep 3
-  for _ in 1 2 3; do xdotool key Return; sleep 2; done
+  for _ in 1 2 3; do xdotool key Return; sleep 3; done
   if [ "${1:-}" != keep ]; then xdotool key Escape; gone "Advanced Find"; fi
   for _ in 1 2; do
     click 17 8; click 73 141; window "Quillory Print Preview"; sleep 1
@@ -151,25 +200,91 @@ work_round() {
   sleep 2
 }
 
-# Locked: the password has gone from the program's memory.
-# (Unread, a few seconds.)
+# The entry as the user leaves it before a lock: the view a few pages in,
+# two lines selected from a caret in the middle of a line.
+the_editor() { convert "$1" -crop 1100x600+280+200 +repage "$2"; }
+leave_entry() {
+  click 300 300 0.4
+  xdotool key ctrl+Home; for _ in 1 2 3 4 5 6; do xdotool key Next; done
+  xdotool key Down Down End ctrl+Left ctrl+Left shift+Down shift+Down; sleep 0.8
+  xclip -selection clipboard -i /dev/null > /dev/null 2>&1
+  xdotool key ctrl+c; sleep 0.6
+  left_selection="$(xclip -o -selection clipboard 2> /dev/null)"
+  import -window root "$work/left.png"; the_editor "$work/left.png" "$work/left-editor.png"
+}
+# After Open: the same view and selection, the caret at the selection's
+# end (Shift+Down takes in one line more), the whole text as it was.
+entry_as_left() {
+  import -window root "$work/back.png"; the_editor "$work/back.png" "$work/back-editor.png"
+  # The caret may blink in one of the two pictures: a line of it differs.
+  local differ
+  differ=$(compare -metric AE "$work/left-editor.png" "$work/back-editor.png" /dev/null 2>&1 | cut -d' ' -f1)
+  [ "${differ%%.*}" -le 40 ] 2> /dev/null || failed "the view after Open differs from the view left in $differ pixels"
+  xclip -selection clipboard -i /dev/null > /dev/null 2>&1
+  xdotool key ctrl+c; sleep 0.6
+  local selected more
+  selected="$(xclip -o -selection clipboard 2> /dev/null)"
+  [ "$selected" = "$left_selection" ] || failed "Open selected \"${selected:0:80}\", not \"${left_selection:0:80}\""
+  xdotool key shift+Down; sleep 0.3
+  xclip -selection clipboard -i /dev/null > /dev/null 2>&1
+  xdotool key ctrl+c; sleep 0.6
+  more="$(xclip -o -selection clipboard 2> /dev/null)"
+  [ "${#more}" -gt "${#left_selection}" ] && [ "${more:0:${#left_selection}}" = "$left_selection" ] ||
+    failed "the caret after Open is not at the end of the selection left"
+  long_entry_shown || failed "the entry after Open is not the entry locked"
+}
+
+lock_by() {
+  case "$1" in
+    key) xdotool key ctrl+l ;;
+    menu) click 17 8; click 72 365 ;;
+    button) click 591 92 ;;
+    cover) xdotool key ctrl+h; sleep 2; xdotool key alt+l ;;
+    idle) sleep 60; [ "$memory" = 1 ] || sleep 15 ;;
+  esac
+}
+
+# Locked: the password has gone from the program's memory (unread, a few
+# seconds; no read before the rounds that measure what stays resident).
 no_password() {
-  if [ "$memory" = 0 ]; then sleep 5; return 0; fi
+  if [ "$memory" = 0 ] || [ "${1:-}" = unread ]; then sleep 5; return 0; fi
   [ "$(copies "$work/password" | awk 'NR == 1 { print $2 }')" -eq 0 ]
 }
+covered() { ! shown "Advanced Find" && cover_up; }
 
-open_journal() {
-  xdotool key alt+o; window "Password"; typed "$password"; xdotool key Return
-  gone "Password"; sleep 4
+# The idle minute: Auto Lock When Idle set to 1 in Preferences.
+idle_minute() {
+  click 334 8; click 383 95; window "Quillory Preferences"
+  local geometry x y
+  geometry=$(xdotool getwindowgeometry "$(xdotool search --onlyvisible --name '^Quillory Preferences' | head -1)")
+  x=$(sed -n 's/.*Position: \([0-9]*\),.*/\1/p' <<< "$geometry")
+  y=$(sed -n 's/.*Position: [0-9]*,\([0-9]*\).*/\1/p' <<< "$geometry")
+  click $((x + 230)) $((y + 1))          # the Automation page
+  xdotool mousemove $((x + 285)) $((y + 118)) click --repeat 3 1; sleep 0.3
+  typed "$1"; xdotool key Return; gone "Quillory Preferences"
 }
 
-# After a lock by $1: at most 4 copies of the entry's line and none more
-# than Ctrl+L left, no copy of the password, no search window.
-key_copies=""
+# What stays resident after Open, before any read of the program's memory.
+for route in key menu button cover idle; do
+  step="Open's memory after Lock by $route"
+  if [ "$route" = idle ]; then idle_minute 1; work_round keep; else work_round; fi
+  leave_entry
+  lock_by "$route"
+  until_true 90 covered || failed "no lock by $route"
+  open_journal
+  opened_kb=$(steady_resident)
+  echo "resident after Lock by $route and Open: $opened_kb kB"
+  [ "$opened_kb" -le $((2 * shown_kb)) ] || failed "Open left $opened_kb kB resident, over twice $shown_kb kB"
+  entry_as_left
+done
+idle_minute 30
+
+# After a lock by $1: no copy of the entry's line, of the password or of
+# the words searched for; no search window.
+printf '%s' "umbrella" > "$work/searched"
 check_locked() {
-  local line pw n
+  local line pw searched
   if [ "$memory" = 0 ]; then
-    echo "after Lock by $1: resident $(resident) kB"
     ! shown "Advanced Find" || failed "the search window stays up after Lock by $1"
     return
   fi
@@ -183,44 +298,24 @@ check_locked() {
     sleep 2
   done
   pw=$(copies "$work/password" 2> /dev/null | head -1)
-  n=$(awk '{ print $2 }' <<< "$line")
-  echo "after Lock by $1: line $(cut -d' ' -f2- <<< "$line"); password $(cut -d' ' -f2- <<< "$pw"); resident $(resident) kB"
-  [ -n "$key_copies" ] || key_copies=$n
-  [ "$n" -le 4 ] || failed "$n copies of the entry's line stay after Lock by $1"
-  [ "$n" -le "$key_copies" ] || failed "Lock by $1 leaves $n copies of the entry's line, Ctrl+L $key_copies"
+  searched=$(copies "$work/searched" 2> /dev/null | head -1)
+  echo "after Lock by $1: line $(cut -d' ' -f2- <<< "$line"); password $(cut -d' ' -f2- <<< "$pw"); searched $(cut -d' ' -f2- <<< "$searched")"
+  [ "$(awk '{ print $2 }' <<< "$line")" -eq 0 ] || failed "$(awk '{ print $2 }' <<< "$line") copies of the entry's line stay after Lock by $1"
   [ "$(awk '{ print $2 }' <<< "$pw")" -eq 0 ] || failed "the password stays in memory after Lock by $1"
+  [ "$(awk '{ print $2 }' <<< "$searched")" -eq 0 ] || failed "the words searched for stay in memory after Lock by $1"
   ! shown "Advanced Find" || failed "the search window stays up after Lock by $1"
-}
-
-# The idle minutes: Auto Lock When Idle set to 1 in Preferences.
-idle_minute() {
-  click 334 8; click 383 95; window "Quillory Preferences"
-  local geometry x y
-  geometry=$(xdotool getwindowgeometry "$(xdotool search --onlyvisible --name '^Quillory Preferences' | head -1)")
-  x=$(sed -n 's/.*Position: \([0-9]*\),.*/\1/p' <<< "$geometry")
-  y=$(sed -n 's/.*Position: [0-9]*,\([0-9]*\).*/\1/p' <<< "$geometry")
-  click $((x + 230)) $((y + 1))          # the Automation page
-  xdotool mousemove $((x + 285)) $((y + 118)) click --repeat 3 1; sleep 0.3
-  typed "1"; xdotool key Return; gone "Quillory Preferences"
 }
 
 for route in key menu button cover idle; do
   step="Lock by $route"
-  if [ "$route" = idle ]; then idle_minute; work_round keep; else work_round; fi
-  case "$route" in
-    key) xdotool key ctrl+l ;;
-    menu) click 17 8; click 72 365 ;;
-    button) click 591 92 ;;
-    cover) xdotool key ctrl+h; sleep 2; xdotool key alt+l ;;
-    idle) sleep 60; [ "$memory" = 1 ] || sleep 15 ;;
-  esac
+  if [ "$route" = idle ]; then idle_minute 1; work_round keep; else work_round; fi
+  leave_entry
+  lock_by "$route"
   until_true 90 no_password || failed "no lock by $route"
   sleep 2
   check_locked "$route"
   open_journal
-  opened_kb=$(resident)
-  echo "resident after Open: $opened_kb kB"
-  [ "$opened_kb" -le $((2 * shown_kb)) ] || failed "Open left $opened_kb kB resident, over twice $shown_kb kB"
+  entry_as_left
 done
 
 # Paging by the date keys for longer than the lock's minute is activity.

@@ -1,6 +1,7 @@
 #include "platform/gui/ControlsPrivate.h"
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Forms.h"
+#include "platform/gui/InputFence.h"
 #include "platform/gui/Menus.h"
 #include "platform/gui/StdCtrls.h"
 
@@ -11,6 +12,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -202,3 +205,76 @@ TEST(KeyboardInput, MenuShortCutsFireOnTheKeysTheirTextNames) {
 }
 
 }  // namespace
+
+// Input the user gave before what it acts on was shown: what is queued when
+// a fence falls and what comes while it stands goes nowhere, and so does a
+// burst of typing that runs through it, up to the first pause; keys the
+// program sends itself (no time) and keys after a pause pass.
+TEST(KeyboardInput, AFenceDropsTheKeysGivenBeforeItFellAndTheBurstThroughIt) {
+  struct TStep {
+    char Kind;  // 't' typed now, 'q' queued, 'F' fence up, 'f' fence down, 'o' a shortcut's override
+    char Key;
+    int After;  // ms after the previous key (0: no time)
+  };
+  struct TCase {
+    const char* Name;
+    std::vector<TStep> Steps;
+    const char* Reached;
+    int OverridesTaken;
+  };
+  const TCase cases[] = {
+      {"typed before the fence, then after a pause", {{'t', 'a', 30}, {'F', 0, 0}, {'f', 0, 0}, {'t', 'b', 500}}, "ab", 0},
+      {"queued while it stands", {{'F', 0, 0}, {'q', 'a', 30}, {'q', 'b', 30}, {'f', 0, 0}, {'t', 'c', 600}}, "c", 0},
+      {"typed while it stands", {{'F', 0, 0}, {'t', 'a', 30}, {'t', 'b', 600}, {'f', 0, 0}, {'t', 'c', 600}}, "c", 0},
+      {"a burst through it", {{'t', 'a', 30}, {'F', 0, 0}, {'f', 0, 0}, {'t', 'b', 30}, {'t', 'c', 300},
+                              {'t', 'd', 399}, {'t', 'e', 400}, {'t', 'f', 30}}, "aef", 0},
+      {"a burst's shortcut", {{'t', 'a', 30}, {'F', 0, 0}, {'f', 0, 0}, {'o', 'b', 30}}, "a", 1},
+      {"nested fences drop when the outer one falls",
+       {{'F', 0, 0}, {'F', 0, 0}, {'f', 0, 0}, {'q', 'a', 30}, {'f', 0, 0}, {'t', 'b', 30}, {'t', 'c', 500}}, "c", 0},
+      {"keys the program sends itself", {{'t', 'a', 30}, {'F', 0, 0}, {'f', 0, 0}, {'t', 'b', 0}, {'t', 'c', 0}}, "abc", 0},
+  };
+  unsigned long time = 500000;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TKeyProbe probe;
+    std::vector<std::unique_ptr<TInputFence>> fences;
+    int overrides = 0;
+    time += 5000;
+    for (const TStep& s : c.Steps) {
+      if (s.Kind == 'F') {
+        fences.push_back(std::make_unique<TInputFence>());
+        continue;
+      }
+      if (s.Kind == 'f') {
+        fences.pop_back();
+        continue;
+      }
+      time += s.After;
+      const int key = Qt::Key_A + (s.Key - 'a');
+      const QString text(QChar(s.Key));
+      if (s.Kind == 'o') {
+        QKeyEvent o(QEvent::ShortcutOverride, key, Qt::NoModifier, text);
+        o.setTimestamp(s.After ? time : 0);
+        o.ignore();
+        QCoreApplication::sendEvent(WidgetOf(&probe.Edit), &o);
+        overrides += o.isAccepted();
+      }
+      for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        auto* e = new QKeyEvent(type, key, Qt::NoModifier, text);
+        e->setTimestamp(s.After ? time : 0);
+        if (s.Kind == 'q') {
+          QCoreApplication::postEvent(WidgetOf(&probe.Edit), e);
+        } else {
+          QCoreApplication::sendEvent(WidgetOf(&probe.Edit), e);
+          delete e;
+        }
+      }
+    }
+    QCoreApplication::processEvents();
+    const std::string reached(probe.Presses.begin(), probe.Presses.end());
+    EXPECT_EQ(reached, c.Reached);
+    // A press dropped takes its release along.
+    EXPECT_EQ(probe.Ups.size(), probe.Downs.size());
+    EXPECT_EQ(overrides, c.OverridesTaken);
+  }
+}
