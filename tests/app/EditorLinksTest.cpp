@@ -459,7 +459,9 @@ TEST_F(EditorLinksTest, SavingKeepsUndoAndRedoWithTheirStyles) {
 // A link made by Ctrl+K in the entry's text or in a cell one to three
 // tables deep (a table from Table > Insert Table, or pasted as RTF), then a
 // click elsewhere and a Ctrl+click on the link through the window: each
-// kind of link answers as in the entry's text, whatever the depth.
+// kind of link answers as in the entry's text, whatever the depth. So too
+// two and three deep while the outermost table's second cell has its
+// editor open, holding a link of its own.
 TEST(EditorLinksInCells, ACtrlClickedLinkIsFollowedAtEveryDepth) {
   qytest::TempDir dir;
   qytest::WriteFileBytes(dir / "run.sh", "#!/bin/sh\necho ran > \"$0.ran\"\n");
@@ -486,89 +488,105 @@ TEST(EditorLinksInCells, ACtrlClickedLinkIsFollowedAtEveryDepth) {
     return true;
   });
   struct TLinkWindow : qytest::TMouseOn<qytest::TDiaryWindow> {};
+  // Where a cell editor stays open at the Ctrl+click.
+  enum TOpen { Nowhere, InTheOutermostTable };
+  const String other = "https://example.org/other";
+  const auto insertLink = [](TLinkWindow& w, const char* text, const String& target) {
+    TInteractionScript dialog;
+    dialog.Do([&](TInteraction& r) {
+      auto* f = dynamic_cast<TfrmVLHyp*>(r.Form);
+      if (!f) return static_cast<int>(mrCancel);
+      f->txtText->SetText(text);
+      f->txtTarget->SetText(target);
+      f->UpdateOkButton();
+      return static_cast<int>(mrOk);
+    });
+    return w.WindowKey(Qt::Key_K, Qt::ControlModifier) && dialog.Pending() == 0u;
+  };
   for (const bool pasted : {false, true})
-    for (size_t depth = 0; depth <= 3; ++depth) {
-      if (pasted && depth != 1) continue;
-      for (const auto& k : kinds) {
-        SCOPED_TRACE(std::string(k.Kind) + ", " + (depth ? std::to_string(depth) + " deep" : "the entry's text") +
-                     (pasted ? ", pasted table" : ""));
-        opened.clear();
-        TLinkWindow w;
-        ASSERT_TRUE(w.Type("Body"));
-        ASSERT_TRUE(w.Key(Qt::Key_Return));
-        if (pasted) {
-          Clipboard().Clear();
-          Clipboard().SetData(RegisterClipboardFormat(RTFClipboardFormatName), pastedTable);
-          ASSERT_TRUE(w.Key(Qt::Key_V, Qt::ControlModifier));
-          TVLTableItemInfo* t = qytest::FirstTableIn(w.Edit());
-          ASSERT_NE(t, nullptr) << w.Shown();
-          // A press in the first cell opens its editor; the link goes after "one".
-          ASSERT_TRUE(w.ClickAt(qytest::CellPointOnScreen(w.Edit(), t, 0, 0)));
-          ASSERT_TRUE(w.Key(Qt::Key_End));
-        } else {
-          for (size_t i = 0; i < depth; ++i) ASSERT_TRUE(w.InsertTable(2, 2));
-        }
-        ASSERT_EQ(qytest::CellEditorChain(w.Edit()).size(), depth);
-        ASSERT_TRUE(w.Type(" see "));
-        {
-          TInteractionScript dialog;
-          dialog.Do([&](TInteraction& r) {
-            auto* f = dynamic_cast<TfrmVLHyp*>(r.Form);
-            if (!f) return static_cast<int>(mrCancel);
-            f->txtText->SetText("missing");
-            f->txtTarget->SetText(k.Target);
-            f->UpdateOkButton();
-            return static_cast<int>(mrOk);
-          });
-          ASSERT_TRUE(w.WindowKey(Qt::Key_K, Qt::ControlModifier));
-          ASSERT_EQ(dialog.Pending(), 0u);
-        }
-        // Elsewhere: the end of the body's first line, which leaves the cells.
-        TVLEditVLData& root = *w.Edit()->EditData();
-        const TVLDrawLineInfo* first = root.DrawItems[0];
-        ASSERT_TRUE(w.ClickAt(ClientWidgetOf(w.Edit())->mapToGlobal(
-            QPoint(first->Left + first->Width + 4 - root.GetHOffset(), first->Top + first->Height / 2 - root.GetVOffset()))));
-        ASSERT_TRUE(qytest::CellEditorChain(w.Edit()).empty());
-        // The link's text on the screen: through the first cell of each table.
-        TCustomVLFormattedData* d = &root;
-        for (size_t i = 0; i < depth; ++i) {
-          TVLTableItemInfo* t = nullptr;
-          for (Integer n = 0; n < d->GetItemCount() && !t; ++n) t = dynamic_cast<TVLTableItemInfo*>(d->GetItem(n));
-          ASSERT_NE(t, nullptr) << w.Shown();
-          d = dynamic_cast<TCustomVLFormattedData*>(t->GetCell(0, 0)->GetVLData());
-          ASSERT_NE(d, nullptr);
-        }
-        Integer link = -1;
-        for (Integer n = 0; n < d->GetItemCount(); ++n)
-          if (d->GetItem(n)->Tag.Str == k.Target) link = n;
-        ASSERT_GE(link, 0) << w.Shown();
-        const Integer di = d->FindDrawItemByItem(link);
-        ASSERT_GE(di, 0);
-        Integer x = 0, y = 0;
-        d->GetOrigin(x, y);
-        const QPoint at = ClientWidgetOf(w.Edit())->mapToGlobal(
-            QPoint(x + d->DrawItems[di]->Left + 8 - root.GetHOffset(),
-                   y + d->DrawItems[di]->Top + d->DrawItems[di]->Height / 2 - root.GetVOffset()));
-        TInteractionScript boxes;
-        boxes.Answer(IDOK);
-        QTest::keyPress(w.Window()->windowHandle(), Qt::Key_Control, Qt::ControlModifier);
-        ASSERT_TRUE(w.Settle());
-        ASSERT_TRUE(w.ClickAt(at, Qt::ControlModifier));
-        QTest::keyRelease(w.Window()->windowHandle(), Qt::Key_Control, Qt::NoModifier);
-        ASSERT_TRUE(w.Settle());
-        EXPECT_EQ(opened, k.Opened ? std::vector<String>{k.Opened} : std::vector<String>{});
-        if (k.Says.empty()) {
-          EXPECT_TRUE(boxes.Shown.empty()) << boxes.Shown.front().Text;
-        } else {
-          EXPECT_EQ(boxes.Shown.size(), 1u) << "nothing said";
-          if (!boxes.Shown.empty()) {
-            EXPECT_EQ(boxes.Shown[0].Text, k.Says);
+    for (size_t depth = 0; depth <= 3; ++depth)
+      for (const TOpen open : {Nowhere, InTheOutermostTable}) {
+        if (pasted && depth != 1) continue;
+        if (open != Nowhere && (pasted || depth < 2)) continue;
+        for (const auto& k : kinds) {
+          SCOPED_TRACE(std::string(k.Kind) + ", " + (depth ? std::to_string(depth) + " deep" : "the entry's text") +
+                       (pasted ? ", pasted table" : "") +
+                       (open == InTheOutermostTable ? ", an outermost cell's editor open" : ""));
+          opened.clear();
+          TLinkWindow w;
+          ASSERT_TRUE(w.Type("Body"));
+          ASSERT_TRUE(w.Key(Qt::Key_Return));
+          if (pasted) {
+            Clipboard().Clear();
+            Clipboard().SetData(RegisterClipboardFormat(RTFClipboardFormatName), pastedTable);
+            ASSERT_TRUE(w.Key(Qt::Key_V, Qt::ControlModifier));
+            TVLTableItemInfo* t = qytest::FirstTableIn(w.Edit());
+            ASSERT_NE(t, nullptr) << w.Shown();
+            // A press in the first cell opens its editor; the link goes after "one".
+            ASSERT_TRUE(w.ClickAt(qytest::CellPointOnScreen(w.Edit(), t, 0, 0)));
+            ASSERT_TRUE(w.Key(Qt::Key_End));
+          } else {
+            for (size_t i = 0; i < depth; ++i) ASSERT_TRUE(w.InsertTable(2, 2));
           }
+          ASSERT_EQ(qytest::CellEditorChain(w.Edit()).size(), depth);
+          ASSERT_TRUE(w.Type(" see "));
+          ASSERT_TRUE(insertLink(w, "missing", k.Target));
+          TVLEditVLData& root = *w.Edit()->EditData();
+          if (open == Nowhere) {
+            // Elsewhere: the end of the body's first line, which leaves the cells.
+            const TVLDrawLineInfo* first = root.DrawItems[0];
+            ASSERT_TRUE(w.ClickAt(ClientWidgetOf(w.Edit())->mapToGlobal(
+                QPoint(first->Left + first->Width + 4 - root.GetHOffset(),
+                       first->Top + first->Height / 2 - root.GetVOffset()))));
+            ASSERT_TRUE(qytest::CellEditorChain(w.Edit()).empty());
+          } else {
+            ASSERT_TRUE(w.ClickAt(qytest::CellPointOnScreen(w.Edit(), qytest::FirstTableIn(w.Edit()), 0, 1)));
+            ASSERT_EQ(qytest::CellEditorChain(w.Edit()).size(), 1u);
+            ASSERT_TRUE(w.Type(" other "));
+            ASSERT_TRUE(insertLink(w, "elsewhere", other));
+            auto* cell = dynamic_cast<TVLTableInplaceEdit*>(w.Edit()->GetInnermostEditor());
+            ASSERT_TRUE(cell && cell->Col == 1) << w.Shown();
+          }
+          // The link's text on the screen: through the first cell of each table.
+          TCustomVLFormattedData* d = &root;
+          for (size_t i = 0; i < depth; ++i) {
+            TVLTableItemInfo* t = nullptr;
+            for (Integer n = 0; n < d->GetItemCount() && !t; ++n) t = dynamic_cast<TVLTableItemInfo*>(d->GetItem(n));
+            ASSERT_NE(t, nullptr) << w.Shown();
+            d = dynamic_cast<TCustomVLFormattedData*>(t->GetCell(0, 0)->GetVLData());
+            ASSERT_NE(d, nullptr);
+          }
+          Integer link = -1;
+          for (Integer n = 0; n < d->GetItemCount(); ++n)
+            if (d->GetItem(n)->Tag.Str == k.Target) link = n;
+          ASSERT_GE(link, 0) << w.Shown();
+          const Integer di = d->FindDrawItemByItem(link);
+          ASSERT_GE(di, 0);
+          Integer x = 0, y = 0;
+          d->GetOrigin(x, y);
+          const QPoint at = ClientWidgetOf(w.Edit())->mapToGlobal(
+              QPoint(x + d->DrawItems[di]->Left + 8 - root.GetHOffset(),
+                     y + d->DrawItems[di]->Top + d->DrawItems[di]->Height / 2 - root.GetVOffset()));
+          TInteractionScript boxes;
+          boxes.Answer(IDOK);
+          QTest::keyPress(w.Window()->windowHandle(), Qt::Key_Control, Qt::ControlModifier);
+          ASSERT_TRUE(w.Settle());
+          ASSERT_TRUE(w.ClickAt(at, Qt::ControlModifier));
+          QTest::keyRelease(w.Window()->windowHandle(), Qt::Key_Control, Qt::NoModifier);
+          ASSERT_TRUE(w.Settle());
+          EXPECT_EQ(opened, k.Opened ? std::vector<String>{k.Opened} : std::vector<String>{});
+          if (k.Says.empty()) {
+            EXPECT_TRUE(boxes.Shown.empty()) << boxes.Shown.front().Text;
+          } else {
+            EXPECT_EQ(boxes.Shown.size(), 1u) << "nothing said";
+            if (!boxes.Shown.empty()) {
+              EXPECT_EQ(boxes.Shown[0].Text, k.Says);
+            }
+          }
+          EXPECT_FALSE(std::filesystem::exists(script + ".ran"));
+          EXPECT_EQ(w.Shown().find("missing"), w.Shown().rfind("missing")) << w.Shown();
         }
-        EXPECT_FALSE(std::filesystem::exists(script + ".ran"));
-        EXPECT_EQ(w.Shown().find("missing"), w.Shown().rfind("missing")) << w.Shown();
       }
-    }
   SetUrlOpener(saved);
 }
 

@@ -362,9 +362,11 @@ TEST(TableCellCommands, TheFontAndStyleBoxesChangeTheSelectionInACell) {
 // a cell at depths 1 to 3, or over cells selected by Table > Select Cell
 // (or all cells of the table): each turns the paragraphs (the letters) it
 // is given for both ways, and the menu's check mark shows their state after
-// every step.
+// every step. Over cells of both states (the command given first to the
+// first or the last cell alone) the mark is off, as not all have it, and
+// the command gives the state to all.
 TEST(TableCellCommands, ACheckedCommandTurnsBothWaysAndShowsTheStateOfWhatItChanges) {
-  enum TWhere { Text, Cell, SelectedCell, AllCells };
+  enum TWhere { Text, Cell, SelectedCell, AllCells, MixedFirstCell, MixedLastCell };
   struct TCommand {
     const char* first;   // given first: turns the state on (off for Word Wrap)
     const char* second;  // given then: turns it back
@@ -384,8 +386,12 @@ TEST(TableCellCommands, ACheckedCommandTurnsBothWaysAndShowsTheStateOfWhatItChan
   for (const TCommand& k : commands)
     for (const auto& [where, depth] : std::vector<std::pair<TWhere, int>>{
              {Text, 0}, {Cell, 1}, {Cell, 2}, {Cell, 3}, {SelectedCell, 1}, {SelectedCell, 2}, {SelectedCell, 3},
-             {AllCells, 1}, {AllCells, 3}}) {
+             {AllCells, 1}, {AllCells, 3}, {MixedLastCell, 1}, {MixedLastCell, 2}, {MixedLastCell, 3},
+             {MixedFirstCell, 1}, {MixedFirstCell, 3}}) {
       SCOPED_TRACE(std::string(k.first) + ", " + std::to_string(where) + " at depth " + std::to_string(depth));
+      const bool mixed = where == MixedFirstCell || where == MixedLastCell;
+      // Over cells of both states the mark starts off.
+      const bool onAtStart = k.onAtStart && !mixed;
       TCellWindow w;
       if (where == Text) {
         ASSERT_TRUE(w.Type("some words"));
@@ -400,13 +406,29 @@ TEST(TableCellCommands, ACheckedCommandTurnsBothWaysAndShowsTheStateOfWhatItChan
         if (where == SelectedCell) {
           ASSERT_TRUE(w.Menu("vlActionTableSelectCell"));
         }
-        if (where == AllCells) {
+        if (mixed) {
+          // One cell's text alone given the first command, then all cells.
+          if (where == MixedFirstCell) {
+            ASSERT_TRUE(w.ClickAt(qytest::CellPointOnScreen(w.Holder(depth), w.InnerTable(depth), 0, 0)));
+          }
+          ASSERT_TRUE(w.Key(Qt::Key_Home));
+          ASSERT_TRUE(w.Key(Qt::Key_End, Qt::ShiftModifier));
+          TMenuItem* item = MenuItemNamed(w.Main->MainMenu->Items(), k.first);
+          ASSERT_TRUE(item);
+          item->Click();
+          ASSERT_TRUE(w.Settle());
+          // The caret back in the last cell, whose editor the drag ends in.
+          if (where == MixedFirstCell) {
+            ASSERT_TRUE(w.ClickAt(qytest::CellPointOnScreen(w.Holder(depth), w.InnerTable(depth), 1, 1)));
+          }
+        }
+        if (where == AllCells || mixed) {
           ASSERT_TRUE(w.SelectAllCells(depth));
         }
       }
       TCustomVellumEdit* holder = where == Text ? w.Edit() : w.Holder(depth);
       TVLTableItemInfo* table = where == Text ? nullptr : w.InnerTable(depth);
-      if (where == SelectedCell || where == AllCells) {
+      if (where != Text && where != Cell) {
         ASSERT_TRUE(table && table->CellsSelected());
       }
       // Whether every paragraph (and its letters) the command changes has
@@ -441,12 +463,28 @@ TEST(TableCellCommands, ACheckedCommandTurnsBothWaysAndShowsTheStateOfWhatItChan
         item->GetAction()->Update();
         return item->Handle()->isChecked();
       };
-      ASSERT_EQ(checked(k.first), k.onAtStart);
-      ASSERT_EQ(state(), k.onAtStart);
+      if (mixed) {
+        // Both states among the cells: the cell given the command has the
+        // first command's state, the others not.
+        bool some = false, none = false;
+        for (Integer r = 0; r < table->RowCount(); ++r)
+          for (Integer c = 0; c < table->ColCount(); ++c) {
+            TVLTableCellData* cell = table->GetCell(r, c);
+            TVLStyle& sheet = *w.Edit()->GetStyle();
+            const TCustomVLItemInfo* item = cell->GetItem(0);
+            if (k.firstState(*sheet.ParaStyles->Items(item->ParaNo), *sheet.TextStyles->Items(item->StyleNo)))
+              some = true;
+            else
+              none = true;
+          }
+        ASSERT_TRUE(some && none) << w.Shown();
+      }
+      EXPECT_EQ(checked(k.first), onAtStart) << "the check mark at the start";
+      ASSERT_EQ(state(), onAtStart);
       for (int i = 0; i < 4; ++i) {
         const char* step = i % 2 == 0 ? k.first : k.second;
         SCOPED_TRACE(step);
-        const bool expected = (i % 2 == 0) != k.onAtStart;
+        const bool expected = (i % 2 == 0) != onAtStart;
         TMenuItem* item = MenuItemNamed(w.Main->MainMenu->Items(), step);
         ASSERT_TRUE(item);
         item->Click();
@@ -459,7 +497,7 @@ TEST(TableCellCommands, ACheckedCommandTurnsBothWaysAndShowsTheStateOfWhatItChan
         if (table) {
           EXPECT_EQ(w.Holder(depth), holder);
         }
-        if (where == SelectedCell || where == AllCells) {
+        if (where != Text && where != Cell) {
           EXPECT_TRUE(table->CellsSelected());
         }
       }

@@ -16,7 +16,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <future>
+#include <map>
 #include <memory>
 #include <sstream>
 
@@ -209,6 +211,8 @@ void Blocks(const TJson& blocks, std::vector<std::string>& paras) {
   }
 }
 
+std::string RTFName(const qytest::TempDir& dir, unsigned n) { return (dir / ("doc" + std::to_string(n) + ".rtf")).string(); }
+
 std::string Join(const std::vector<std::string>& v) {
   std::string r;
   for (const auto& s : v) r += "[" + s + "]\n";
@@ -285,44 +289,81 @@ TEST(ExportValidation, RTFReadsBackWithTheSameParagraphs) {
     if (n % 2) options.Include(vlrtfSaveStyleSheet);
     if (n % 3) options.Include(vlrtfDuplicateUnicode);
     d.RTFOptions = options;
-    ASSERT_TRUE(d.SaveRTF((dir / ("doc" + std::to_string(n) + ".rtf")).string(), false, clWindow, nullptr));
+    ASSERT_TRUE(d.SaveRTF(RTFName(dir, n), false, clWindow, nullptr));
     expected[n] = sample->Paragraphs;
   }
-  // A few pandoc processes at a time.
-  std::vector<std::future<std::pair<int, std::string>>> jobs;
-  std::vector<std::pair<int, std::string>> results(SetSize);
+  // Each of a few pandoc processes reads its share of the files one by one
+  // in a filter, every file by the RTF reader as "pandoc -f rtf" reads it,
+  // and gives back one tree with each file's blocks in a division named by
+  // the file. Started once per file, pandoc cost ten times the reading.
+  const fs::path filter = dir / "read-each.lua";
+  {
+    std::ofstream f(filter);
+    f << R"(function Pandoc(doc)
+  local blocks = {}
+  for name in io.lines(os.getenv("QY_RTF_LIST")) do
+    local file = assert(io.open(name, "rb"))
+    local text = file:read("a")
+    file:close()
+    local ok, read = pcall(pandoc.read, text, "rtf")
+    if ok then
+      blocks[#blocks + 1] = pandoc.Div(read.blocks, pandoc.Attr(name))
+    else
+      blocks[#blocks + 1] = pandoc.Div({pandoc.Plain({pandoc.Str(tostring(read))})}, pandoc.Attr(name, {"failed"}))
+    end
+  end
+  return pandoc.Pandoc(blocks, doc.meta)
+end
+)";
+  }
   const unsigned parallel = 4;
-  for (unsigned start = 0; start < SetSize; start += parallel) {
-    jobs.clear();
-    for (unsigned n = start; n < std::min(SetSize, start + parallel); ++n) {
-      const std::string file = (dir / ("doc" + std::to_string(n) + ".rtf")).string();
-      jobs.push_back(std::async(std::launch::async, [file] {
-        int status = 0;
-        std::string out = RunCommand("pandoc -f rtf -t json '" + file + "' 2>&1", status);
-        return std::make_pair(status, out);
-      }));
+  std::vector<std::future<std::pair<int, std::string>>> jobs;
+  for (unsigned part = 0; part < parallel; ++part) {
+    const fs::path list = dir / ("list" + std::to_string(part));
+    {
+      std::ofstream f(list);
+      for (unsigned n = part; n < SetSize; n += parallel) f << RTFName(dir, n) << "\n";
     }
-    for (unsigned k = 0; k < jobs.size(); ++k) results[start + k] = jobs[k].get();
+    jobs.push_back(std::async(std::launch::async, [list, filter] {
+      int status = 0;
+      std::string out = RunCommand("QY_RTF_LIST='" + list.string() + "' pandoc -f markdown -t json --lua-filter='" +
+                                       filter.string() + "' /dev/null 2>&1",
+                                   status);
+      return std::make_pair(status, out);
+    }));
+  }
+  // Each file's blocks by its name, and whether pandoc failed to read it
+  // (its blocks then say why).
+  std::map<std::string, std::pair<bool, const TJson*>> read;
+  std::vector<TJson> trees(parallel);
+  for (unsigned part = 0; part < parallel; ++part) {
+    const auto [status, json] = jobs[part].get();
+    ASSERT_EQ(status, 0) << "pandoc failed: " << json.substr(0, 2000);
+    TJsonReader reader(json);
+    ASSERT_TRUE(reader.Parse(trees[part]) && trees[part].Get("blocks")) << "not JSON: " << json.substr(0, 500);
+    for (const TJson& b : trees[part].Get("blocks")->A) {
+      const TJson* c = b.Get("c");
+      ASSERT_TRUE(b.Get("t") && b.Get("t")->S == "Div" && c && c->A.size() == 2 && c->A[0].A.size() == 3);
+      const TJson& attr = c->A[0];
+      read[attr.A[0].S] = {!attr.A[1].A.empty(), &c->A[1]};
+    }
   }
   unsigned failures = 0;
   for (unsigned n = 0; n < SetSize && failures < 5; ++n) {
     SCOPED_TRACE("document " + std::to_string(n));
-    const auto& [status, json] = results[n];
-    if (status != 0) {
-      ADD_FAILURE() << "pandoc failed: " << json.substr(0, 2000);
+    const auto found = read.find(RTFName(dir, n));
+    if (found == read.end()) {
+      ADD_FAILURE() << "pandoc gave nothing back";
       ++failures;
       continue;
     }
-    TJson doc;
-    TJsonReader reader(json);
-    if (!reader.Parse(doc) || !doc.Get("blocks")) {
-      ADD_FAILURE() << "not JSON: " << json.substr(0, 500);
-      ++failures;
-      continue;
-    }
+    const auto [failed, blocks] = found->second;
     std::vector<std::string> paras;
-    Blocks(*doc.Get("blocks"), paras);
-    if (paras != expected[n]) {
+    Blocks(*blocks, paras);
+    if (failed) {
+      ADD_FAILURE() << "pandoc failed: " << Join(paras);
+      ++failures;
+    } else if (paras != expected[n]) {
       ADD_FAILURE() << "ours:\n" << Join(expected[n]) << "pandoc's:\n" << Join(paras);
       ++failures;
     }
