@@ -254,8 +254,9 @@ constexpr TLBRange LBRanges[] = {
     {0x276C, 0x276C, lbOP}, {0x276D, 0x276D, lbCL}, {0x276E, 0x276E, lbOP},
     {0x276F, 0x276F, lbCL}, {0x2770, 0x2770, lbOP}, {0x2771, 0x2771, lbCL},
     {0x2772, 0x2772, lbOP}, {0x2773, 0x2773, lbCL}, {0x2774, 0x2774, lbOP},
-    {0x2775, 0x2775, lbCL}, {0x2E80, 0x2FFF, lbID}, {0x3000, 0x3000, lbID},
-    {0x3001, 0x3002, lbCL}, {0x3003, 0x3007, lbID}, {0x3008, 0x3008, lbOP},
+    {0x2775, 0x2775, lbCL}, {0x2E80, 0x2FFF, lbID}, {0x3000, 0x3000, lbBA},
+    {0x3001, 0x3002, lbCL}, {0x3003, 0x3004, lbID}, {0x3005, 0x3005, lbNS},
+    {0x3006, 0x3007, lbID}, {0x3008, 0x3008, lbOP},
     {0x3009, 0x3009, lbCL}, {0x300A, 0x300A, lbOP}, {0x300B, 0x300B, lbCL},
     {0x300C, 0x300C, lbOP}, {0x300D, 0x300D, lbCL}, {0x300E, 0x300E, lbOP},
     {0x300F, 0x300F, lbCL}, {0x3010, 0x3010, lbOP}, {0x3011, 0x3011, lbCL},
@@ -343,16 +344,55 @@ TVLLineBreakClass GetLineBreakClass(char16_t ch) {
   return lbAL;
 }
 
-const char16_t* FindLineBreak(const char16_t* p, Integer pos) {
-  if (!p || pos < 0) return nullptr;
-  if (p[pos] == u' ') return p + pos;
-  TVLLineBreakClass after = GetLineBreakClass(p[pos]);
+namespace {
+
+// Whether the line may break before p[at] (of class after) when the last
+// character before it that is not a space has the class before.
+bool BreaksBefore(const char16_t* p, Integer at, Integer length, TVLLineBreakClass before,
+                  TVLLineBreakClass after, bool spaced) {
+  if (!MayBreakBetween(before, after, spaced)) return false;
+  return !spaced || before == lbZW || !IsPhraseClosingQuote(p, at, length);
+}
+
+}  // namespace
+
+bool IsPhraseClosingQuote(const char16_t* p, Integer at, Integer length) {
+  const char16_t c = p[at];
+  if (c != 0x00BB && c != 0x2019 && c != 0x201D && c != 0x203A) return false;
+  if (at + 1 >= length || p[at + 1] == u' ') return true;
+  switch (GetLineBreakClass(p[at + 1])) {
+    case lbCL: case lbCP: case lbEX: case lbIS: case lbSY: case lbQU: case lbGL: case lbZW: return true;
+    default: return false;
+  }
+}
+
+bool MayBreakAtSpace(const char16_t* p, Integer pos, Integer length) {
+  Integer after = pos;
+  while (after < length && p[after] == u' ') ++after;
+  Integer before = pos - 1;
+  while (before >= 0 && p[before] == u' ') --before;
+  // Spaces that end the text hang; spaces it starts with end a word before it.
+  if (after >= length || before < 0) return true;
+  return BreaksBefore(p, after, length, GetLineBreakClass(p[before]), GetLineBreakClass(p[after]), true);
+}
+
+const char16_t* FindLineBreak(const char16_t* p, Integer pos, Integer length) {
+  if (!p || pos < 0 || pos >= length) return nullptr;
+  // A space that does not fit is a break only where the rules allow one
+  // before what follows it ("revoir ?"): else the break is an earlier one.
+  Integer at = pos;
+  if (p[pos] == u' ') {
+    if (MayBreakAtSpace(p, pos, length)) return p + pos;
+    while (p[at] == u' ') ++at;
+  }
+  TVLLineBreakClass after = GetLineBreakClass(p[at]);
   Integer j = pos - 1;
   for (; j >= 0; --j) {
     if (p[j] == u' ') continue;
-    TVLLineBreakClass before = GetLineBreakClass(p[j]);
-    if (MayBreakBetween(before, after, p[j + 1] == u' ')) break;
+    const TVLLineBreakClass before = GetLineBreakClass(p[j]);
+    if (BreaksBefore(p, at, length, before, after, p[j + 1] == u' ')) break;
     after = before;
+    at = j;
   }
   if (j < 0) return nullptr;
   while (j + 1 <= pos - 1 && p[j + 1] == u' ') ++j;

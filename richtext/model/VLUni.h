@@ -114,10 +114,17 @@ enum TVLLineBreakClass : Byte {
   lbNU, lbAL, lbID, lbIN, lbHY, lbBA, lbBB, lbB2, lbZW, lbCM, lbCP
 };
 TVLLineBreakClass GetLineBreakClass(char16_t ch);
-// pos is the 0-based index of the character that does not fit; the answer
-// points at the character after which the line breaks, nullptr when there is
-// no opportunity before pos.
-const char16_t* FindLineBreak(const char16_t* p, Integer pos);
+// pos is the 0-based index of the character that does not fit in a text of
+// length characters; the answer points at the character after which the
+// line breaks, nullptr when there is no opportunity before pos.
+const char16_t* FindLineBreak(const char16_t* p, Integer pos, Integer length);
+// Whether a line may break at the spaces around p[pos] (a space): not where
+// the rules keep what follows them with what precedes them ("Au revoir ?").
+bool MayBreakAtSpace(const char16_t* p, Integer pos, Integer length);
+// Whether p[at] is a closing quotation mark that ends its phrase (a space,
+// the end or punctuation after it): no line starts with it, spaces before it
+// or not.
+bool IsPhraseClosingQuote(const char16_t* p, Integer at, Integer length);
 // Whether a line may break between two characters that are not spaces, with
 // spaces between them (after those) or not.
 bool MayBreakBetween(TVLLineBreakClass before, TVLLineBreakClass after, bool spaced);

@@ -15,14 +15,23 @@ bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 TParaInfo* ParaOf(TVLStyle* style, TCustomVLItemInfo* item) { return style->ParaStyles->Items(item->ParaNo); }
 
-// The last place before p[n] where the line may break (after that unit),
-// -1 when none. Spaces the text starts with end a word before it.
-Integer UnicodeBreakBefore(const char16_t* p, Integer n) {
-  const char16_t* r = FindLineBreak(p, n);
+// The last place before p[n] where the line may break (after that unit) in
+// a text of length units, -1 when none. Spaces the text starts with end a
+// word before it.
+Integer UnicodeBreakBefore(const char16_t* p, Integer n, Integer length) {
+  const char16_t* r = FindLineBreak(p, n, length);
   if (r && r < p + n) return static_cast<Integer>(r - p);
   Integer k = 0;
   while (k < n && p[k] == u' ') ++k;
   return k - 1;
+}
+
+// Whether a line may break between p[i - 1] and p[i] in Unicode text of
+// length units: at spaces as the breaker decides there.
+bool BreaksBetween(const char16_t* p, Integer i, Integer length) {
+  if (p[i] == u' ') return MayBreakAtSpace(p, i, length);
+  if (p[i - 1] == u' ') return MayBreakAtSpace(p, i - 1, length);
+  return IsLineBreakBetween(p[i - 1], p[i]);
 }
 
 bool NoWrap(const TVLFormatState& st, TParaInfo* para) { return !st.WrapsAll && para->Options.Contains(vlpaoNoWrap); }
@@ -245,13 +254,14 @@ void TCustomVLFormattedData::NoteSteady(const TVLFormatState& st, Integer minDoc
         f = remaining > 1 && IsHighSurrogate(c[0]) && IsLowSurrogate(c[1]) ? 2 : 1;
       }
       Integer brk = -1;
-      if (swallow && c[f] == u' ' && (remaining - f > 1 || nextContinues)) {
+      if (swallow && c[f] == u' ' && (remaining - f > 1 || nextContinues) &&
+          (!unicode || MayBreakAtSpace(c, f, remaining))) {
         brk = f;
       } else if (!unicode) {
         for (Integer k = f - 1; k >= 0 && brk < 0; --k)
           if (c[k] == u' ') brk = k;
       } else {
-        brk = UnicodeBreakBefore(c, f);
+        brk = UnicodeBreakBefore(c, f, remaining);
       }
       // None: a word that starts the line is split where it is full, any
       // other goes to the next line.
@@ -441,12 +451,18 @@ void TCustomVLFormattedData::FormatOneItem(TVLFormatState& st, Integer itemNo) {
     FormatTextPiece(st, itemNo, 0, len);
     return;
   }
-  // Justified paragraphs: every word (with the space before it) is a piece.
+  // Justified paragraphs: every word (with the space before it) is a piece;
+  // words the rules keep together across a space ("revoir ?") are one.
+  const bool unicode = item->IsUnicode();
   Integer start = 0;
   while (start < len) {
     Integer end = start;
     if (st.Char(end) == u' ') ++end;
     while (end < len && st.Char(end) != u' ') ++end;
+    while (unicode && end < len && !MayBreakAtSpace(st.Text.data(), end, len)) {
+      while (end < len && st.Char(end) == u' ') ++end;
+      while (end < len && st.Char(end) != u' ') ++end;
+    }
     FormatTextPiece(st, itemNo, start, end - start);
     start = end;
   }
@@ -565,7 +581,7 @@ void TCustomVLFormattedData::FormatTextPiece(TVLFormatState& st, Integer itemNo,
     const Integer line = d.TextWidth - st.Res.ToDeviceX(left + right);
     const Integer len = static_cast<Integer>(st.Text.size());
     Integer end = 1;
-    while (end < len && !(unicode ? IsLineBreakBetween(st.Char(end - 1), st.Char(end))
+    while (end < len && !(unicode ? BreaksBetween(st.Text.data(), end, len)
                                   : st.Char(end - 1) == u' ' || st.Char(end) == u' '))
       ++end;
     Integer word = st.Width(0, end);
@@ -693,9 +709,10 @@ void TCustomVLFormattedData::FormatTextPiece(TVLFormatState& st, Integer itemNo,
     if (fit < remaining) {
       const char16_t* p = st.Text.data() + pos;
       Integer brk = -1;
-      // A space right after what fits is the latest break: the line takes
+      // A space right after what fits is the latest break, unless the rules
+      // keep what follows it with the line's last word: the line takes
       // everything before it.
-      if (swallow && p[fit] == u' ') {
+      if (swallow && p[fit] == u' ' && (!unicode || MayBreakAtSpace(p, fit, remaining))) {
         const bool nextContinues = itemNo + 1 < GetItemCount() && !IsFromNewLine(itemNo + 1);
         if (remaining - fit > 1 || nextContinues) {
           brk = fit;
@@ -710,7 +727,7 @@ void TCustomVLFormattedData::FormatTextPiece(TVLFormatState& st, Integer itemNo,
             break;
           }
       } else {
-        brk = UnicodeBreakBefore(p, fit);
+        brk = UnicodeBreakBefore(p, fit, remaining);
       }
       if (brk < 0) {
         if (!mayForce) {
@@ -775,7 +792,10 @@ Integer TCustomVLFormattedData::GluedAfter(TCanvas* canvas, Integer itemNo, char
     };
     if (breaks(unicode && own, last, m.Text[0])) break;
     size_t i = 1;
-    while (i < m.Text.size() && !breaks(own, m.Text[i - 1], m.Text[i])) ++i;
+    const Integer size = static_cast<Integer>(m.Text.size());
+    while (i < m.Text.size() && !(own ? BreaksBetween(m.Text.data(), static_cast<Integer>(i), size)
+                                      : breaks(false, m.Text[i - 1], m.Text[i])))
+      ++i;
     glued = VLCheckedAdd(glued, m.Extents[i - 1]);
     if (glued > limit || i < m.Text.size()) break;
     last = m.Text.back();
@@ -794,7 +814,7 @@ Integer TCustomVLFormattedData::LastBreak(TVLFormatState& st, Integer from, Inte
     return -1;
   }
   if (count < 2) return p[0] == u' ' ? 0 : -1;
-  return UnicodeBreakBefore(p, count - 1);
+  return UnicodeBreakBefore(p, count - 1, count);
 }
 
 Integer TCustomVLFormattedData::FitText(TVLFormatState& st, Integer from, Integer count, Integer room,
@@ -1015,9 +1035,13 @@ TCustomVLFormattedData::TWordWidths TCustomVLFormattedData::TextWordWidths(TCanv
     // look-up.
     const bool letter = isLetter(c);
     const TVLLineBreakClass after = letter ? lbAL : GetLineBreakClass(c);
+    // A closing quotation mark that ends its phrase keeps to the word
+    // before it, spaces or not (the breaker's rule).
     const bool breaks = letter && spaced           ? before != lbOP
                         : letter && before == lbAL ? false
-                                                   : MayBreakBetween(before, after, spaced);
+                                                   : MayBreakBetween(before, after, spaced) &&
+                                                         !(spaced && before != lbZW &&
+                                                           IsPhraseClosingQuote(m.Text.data(), i, n));
     // Spaces the text starts with end a word before it.
     if (i > 0 && (wordEnd == 0 || breaks)) {
       endWord();

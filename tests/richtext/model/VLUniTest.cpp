@@ -169,9 +169,25 @@ TEST(VLUniTest, LineBreakOpportunities) {
       {u"a \u4E2D\u6587", 3, 2}, // between ideographs
       {u"12,345", 4, -1},        // inside a number
       {u"x\u200Byz", 3, 1},      // after a zero-width space
+      // A space that does not fit breaks only where the rules allow a break
+      // before what follows it; else the break is the one before.
+      {u"Au revoir ? x", 9, 2},   // "?" keeps to "revoir"
+      {u"Au revoir ? x", 11, 11}, // a letter after "? " may start a line
+      {u"a ok? ...", 5, 1},       // nor does "." start one
+      {u"ok? ...", 3, -1},
+      {u"Bonjour !", 7, -1},
+      {u"x ? \u00BB", 3, -1},     // a closing quotation mark that ends the text
+      {u"x \u00BB y", 1, -1},     // or that ends its phrase,
+      {u"x \u00BBy", 1, 1},       // not one before a letter
+      {u"ab   ?", 3, -1},         // in a run of spaces
+      {u"   ?", 1, 1},            // spaces the text starts with end a word before it
+      {u"\u4E2D\u3005\u6587", 1, -1}, // an iteration mark keeps to its ideograph
+      {u"\u4E2D\u3005\u6587", 2, 1},
+      {u"\u4E2D\u3000\u6587", 1, -1}, // no break before an ideographic space,
+      {u"\u4E2D\u3000\u6587", 2, 1},  // one after it
   };
   for (const TCase& c : cases) {
-    const char16_t* found = FindLineBreak(c.text.c_str(), c.pos);
+    const char16_t* found = FindLineBreak(c.text.c_str(), c.pos, static_cast<Integer>(c.text.size()));
     Integer at = found ? static_cast<Integer>(found - c.text.c_str()) : -1;
     EXPECT_EQ(c.answer, at) << std::string(c.text.begin(), c.text.end()) << " at " << c.pos;
   }
@@ -179,6 +195,10 @@ TEST(VLUniTest, LineBreakOpportunities) {
   EXPECT_EQ(lbCM, GetLineBreakClass(0x05A0));
   EXPECT_EQ(lbOP, GetLineBreakClass(0x276A));
   EXPECT_EQ(lbAL, GetLineBreakClass(u'q'));
+  EXPECT_EQ(lbNS, GetLineBreakClass(0x3005));
+  EXPECT_EQ(lbBA, GetLineBreakClass(0x3000));
+  EXPECT_EQ(lbID, GetLineBreakClass(0x3004));
+  EXPECT_EQ(lbID, GetLineBreakClass(0x3006));
 }
 
 TEST(VLUniTest, CharacterStepsAndDelimiters) {

@@ -472,6 +472,15 @@ TEST(LayoutLines, BreakerAndLeastWidthAgreeOverPunctuation) {
       {"AL CP after a space", u"a )", false},
       {"AL EX", u"a!", false},
       {"AL EX after a space", u"a !", false},
+      {"EX EX", u"?!", false},
+      {"EX IS after a space", u"? .", false},
+      {"AL QU after a space, closing the phrase", u"a \u00BB", false},
+      {"EX QU after a space, closing the phrase", u"? \u00BB", false},
+      {"QU AL after a space", u"\u00BB a", true},
+      {"ID NS: an iteration mark", u"\u4E2D\u3005", false},
+      {"AL NS after a space", u"a \u3005", true},
+      {"ID BA: an ideographic space", u"\u4E2D\u3000", false},
+      {"BA ID", u"\u3000\u4E2D", true},
       {"AL IS after a space", u"a ,", false},
       {"AL SY after a space", u"a /", false},
       {"EX AL", u"!a", true},
@@ -522,37 +531,166 @@ TEST(LayoutLines, BreakerAndLeastWidthAgreeOverPunctuation) {
   };
   // 7-pixel characters. The least width of the pair alone; the pair after a
   // word that ends in a zero-width space, on a line with room for the word
-  // and the pair's first part: the pair is split there only where it breaks.
+  // and the pair's first part, with or without the space after it: the pair
+  // is split there only where it breaks.
   for (const TCase& c : cases) {
     const std::u16string pair = c.Pair;
     const size_t cut = pair.size() == 3 ? 2 : 1;
     const std::u16string first = pair.substr(0, cut), second = pair.substr(cut);
-    // (Across items a space still ends the word before it.)
-    for (bool twoItems : {false, true}) {
-      if (twoItems && cut == 2) continue;
-      const std::string what = std::string(c.What) + (twoItems ? ", in two items" : "");
-      auto add = [&](TLayoutDoc& d, const std::u16string& before) {
-        if (twoItems) {
-          d.Wide(before + first);
-          d.Wide(second, 0, -1);
-        } else d.Wide(before + pair);
-      };
-      TLayoutDoc least;
-      add(least, u"");
-      const Integer whole = 7 * static_cast<Integer>(pair.size());
-      EXPECT_EQ(least.Data.CalculateMinDocWidth(nullptr, nullptr), c.Breaks ? 7 : whole) << what;
-      TLayoutDoc d;
-      d.Data.Options.Include(vloClientTextWidth);
-      d.Data.Width = 10 + 7 * static_cast<Integer>(2 + cut);  // and the margins
-      add(d, u"w\u200B");
-      d.Format();
-      std::vector<std::u16string> items = {twoItems ? u"w\u200B" + first : u"w\u200B" + pair, second};
-      std::u16string head = first;
-      while (!head.empty() && head.back() == u' ') head.pop_back();
-      const std::vector<std::u16string> expected =
-          c.Breaks ? std::vector<std::u16string>{u"w\u200B" + head, second}
-                   : std::vector<std::u16string>{u"w\u200B", pair};
-      EXPECT_EQ(LineTexts(d, items), expected) << what;
+    for (bool roomForSpace : {true, false}) {
+      if (!roomForSpace && cut == 1) continue;
+      // (Across items a space still ends the word before it.)
+      for (bool twoItems : {false, true}) {
+        if (twoItems && cut == 2) continue;
+        const std::string what = std::string(c.What) + (twoItems ? ", in two items" : "") +
+                                 (roomForSpace ? "" : ", the space not fitting");
+        auto add = [&](TLayoutDoc& d, const std::u16string& before) {
+          if (twoItems) {
+            d.Wide(before + first);
+            d.Wide(second, 0, -1);
+          } else d.Wide(before + pair);
+        };
+        TLayoutDoc least;
+        add(least, u"");
+        const Integer whole = 7 * static_cast<Integer>(pair.size());
+        EXPECT_EQ(least.Data.CalculateMinDocWidth(nullptr, nullptr), c.Breaks ? 7 : whole) << what;
+        TLayoutDoc d;
+        d.Data.Options.Include(vloClientTextWidth);
+        d.Data.Width = 10 + 7 * static_cast<Integer>(2 + cut - (roomForSpace ? 0 : 1));  // and the margins
+        add(d, u"w\u200B");
+        d.Format();
+        std::vector<std::u16string> items = {twoItems ? u"w\u200B" + first : u"w\u200B" + pair, second};
+        std::u16string head = first;
+        while (!head.empty() && head.back() == u' ') head.pop_back();
+        const std::vector<std::u16string> expected =
+            c.Breaks ? std::vector<std::u16string>{u"w\u200B" + head, second}
+                     : std::vector<std::u16string>{u"w\u200B", pair};
+        EXPECT_EQ(LineTexts(d, items), expected) << what;
+      }
+    }
+  }
+}
+
+namespace {
+
+// Where each line of a one-item document starts in its text.
+std::vector<Integer> LineStarts(TLayoutDoc& d) {
+  std::vector<Integer> starts;
+  for (Integer i = 0; i < d.Data.DrawItems.Count(); ++i)
+    if (d.DI(i).StartsNewLine) starts.push_back(d.DI(i).TextOffset - 1);
+  return starts;
+}
+
+}  // namespace
+
+// Sentences typed with plain spaces before their punctuation, at every width
+// from narrow to wide, left-aligned and justified: a line breaks only between
+// the units the rules allow a break between (given here by hand), and where
+// the line cannot hold the unit, inside it; so no line starts with "?", "!",
+// "»", a full stop or "々" while its unit fits on a line.
+TEST(LayoutLines, PunctuationTheRulesKeepWithItsWordNeverStartsALine) {
+  struct TCase {
+    std::vector<std::u16string> Units;  // each with the spaces after it
+  };
+  const TCase cases[] = {
+      {{u"\u2026 ", u"Au ", u"revoir ? \u00BB"}},
+      {{u"Il ", u"dit ", u"ok? ... ", u"puis ", u"part"}},
+      {{u"ok? ... ", u"x"}},
+      {{u"Bonjour ! ", u"\u00C7a ", u"va ?"}},
+      {{u"C\u2019est ", u"vraiment ?! ", u"Oui."}},
+      {{u"\u4E2D\u3005", u"\u6587\u3005", u"\u5B57\u3000", u"\u672C"}},
+  };
+  const auto trimmed = [](std::u16string s) {
+    while (!s.empty() && s.back() == u' ') s.pop_back();
+    return s;
+  };
+  for (const TCase& c : cases)
+    for (bool justified : {false, true}) {
+      std::u16string text;
+      std::vector<Integer> bounds;  // where each unit starts
+      Integer widest = 0;
+      for (const std::u16string& u : c.Units) {
+        bounds.push_back(static_cast<Integer>(text.size()));
+        text += u;
+        widest = std::max(widest, 7 * static_cast<Integer>(trimmed(u).size()));
+      }
+      bounds.push_back(static_cast<Integer>(text.size()));
+      for (Integer width = 7; width <= 7 * static_cast<Integer>(text.size()) + 7; ++width) {
+        TLayoutDoc d;
+        d.Data.Options.Include(vloClientTextWidth);
+        d.Data.Width = 10 + width;
+        d.Wide(text, 0, justified ? d.Para(vlaJustify) : 0);
+        d.Format();
+        const std::vector<Integer> starts = LineStarts(d);
+        const std::string what = WideToUtf8(text) + (justified ? " justified" : "") + " at " +
+                                 std::to_string(width) + " px: " + Joined(LineTexts(d, {text}));
+        for (size_t k = 1; k < starts.size(); ++k) {
+          // The unit the line starts in.
+          size_t u = 0;
+          while (bounds[u + 1] <= starts[k]) ++u;
+          if (bounds[u] == starts[k]) continue;
+          // Inside a unit only where no line holds it.
+          EXPECT_GT(7 * static_cast<Integer>(trimmed(c.Units[u]).size()), width) << what;
+        }
+        if (width < widest) continue;
+        // Wide enough for every unit: the lines take as many units as fit.
+        std::vector<std::u16string> expected;
+        for (size_t u = 0; u < c.Units.size();) {
+          std::u16string line = c.Units[u++];
+          while (u < c.Units.size() && 7 * static_cast<Integer>(trimmed(line + c.Units[u]).size()) <= width)
+            line += c.Units[u++];
+          expected.push_back(trimmed(line));
+        }
+        EXPECT_EQ(Joined(LineTexts(d, {text})), Joined(expected)) << what;
+      }
+    }
+}
+
+// A line one pixel wider never holds less: over generated sentences with
+// punctuation after plain spaces, in one item, the place where each line
+// starts never moves back as the width grows (a line that is gone starts at
+// the text's end), with the fixed measurer and a real font.
+TEST(LayoutLines, AWiderLineNeverHoldsLess) {
+  const char16_t* tokens[] = {u"ok?", u"...", u"?", u"!", u"?!", u"\u00BB", u"\u00AB", u"revoir", u"a",
+                              u"Bonjour", u"vraiment", u"x.", u"(note)", u"well-known", u"50%", u"\u2026",
+                              u"\u4E2D\u3005", u"\u6587", u"\u3000", u"don\u2019t", u";", u"antidisestablishment"};
+  std::mt19937 rng(1214);
+  auto pick = [&](size_t n) { return static_cast<size_t>(rng() % n); };
+  for (bool realFont : {false, true}) {
+    int failures = 0;
+    for (int round = 0; round < (realFont ? 40 : 120); ++round) {
+      std::u16string text;
+      const size_t words = 2 + pick(12);
+      for (size_t w = 0; w < words; ++w) {
+        if (w > 0) text += pick(6) == 0 ? u"  " : pick(8) == 0 ? u"" : u" ";
+        text += tokens[pick(std::size(tokens))];
+      }
+      const Integer len = static_cast<Integer>(text.size());
+      std::vector<Integer> before;
+      Integer beforeWidth = 0;
+      for (Integer width = 5; width <= 8 * len + 10 && failures < 5; ++width) {
+        TLayoutDoc d;
+        if (realFont) {
+          d.Data.Measurer = TVLTextMeasurer::Default();
+          for (Integer i = 0; i < d.Style.TextStyles->Count(); ++i) d.Style.TextStyles->Items(i)->FontName = "Liberation Sans";
+        }
+        d.Data.Options.Include(vloClientTextWidth);
+        d.Data.Width = 10 + width;
+        d.Wide(text);
+        d.Format();
+        std::vector<Integer> starts = LineStarts(d);
+        for (size_t k = 0; k < before.size(); ++k) {
+          const Integer now = k < starts.size() ? starts[k] : len;
+          if (now >= before[k]) continue;
+          ADD_FAILURE() << (realFont ? "real font, \"" : "fixed measurer, \"") << WideToUtf8(text) << "\": line "
+                        << k + 1 << " starts at " << before[k] << " at " << beforeWidth << " px, at " << now << " at "
+                        << width << " px: " << Joined(LineTexts(d, {text}));
+          ++failures;
+          break;
+        }
+        before = std::move(starts);
+        beforeWidth = width;
+      }
     }
   }
 }

@@ -6,6 +6,7 @@
 #include "richtext/model/VLItem.h"
 
 #include <algorithm>
+#include <utility>
 
 using qytest::TPrintDoc;
 
@@ -248,4 +249,37 @@ TEST(PrintPagination, APageKeepsItsFirstParagraphsSpaceBefore) {
     EXPECT_NEAR(top(2) - top(1), 30.0, 1.5);
     ExpectSoundPages(doc);
   }
+}
+
+// Questions and exclamations typed with a plain space before their mark, as
+// French is: on paper as on the screen the mark stays with its word, so no
+// line starts with it, though some lines end where the space before one does
+// not fit.
+TEST(PrintPagination, PunctuationStaysWithItsWordOnPaperAsOnScreen) {
+  TPrintDoc doc;
+  const char* words[] = {"Tu", "viens", "demain", "Oui", "Pourquoi", "pas", "Bien", "sur", "vraiment", "Au", "revoir"};
+  String text;
+  for (int i = 0; i < 700; ++i) {
+    text += words[(i * 7 + i / 11) % 11];
+    text += i % 3 == 2 ? " ? " : i % 5 == 4 ? " ! " : " ";
+  }
+  doc.Add(text);
+  ASSERT_GE(doc.Paginate(), 1);
+  const auto linesStartingWithAMark = [](TCustomVLFormattedData& data) {
+    int lines = 0, marked = 0;
+    for (Integer i = 0; i < data.DrawItems.Count(); ++i) {
+      const TVLDrawLineInfo* d = data.DrawItems[i];
+      if (!d->StartsNewLine || d->Length == 0) continue;
+      ++lines;
+      const char16_t c = data.GetDisplayText(d->ItemNo)[static_cast<size_t>(d->TextOffset - 1)];
+      marked += c == u'?' || c == u'!';
+    }
+    return std::make_pair(lines, marked);
+  };
+  const auto [paperLines, paperMarked] = linesStartingWithAMark(doc.PD());
+  const auto [screenLines, screenMarked] = linesStartingWithAMark(doc.Data());
+  EXPECT_GT(paperLines, 40);
+  EXPECT_GT(screenLines, 40);
+  EXPECT_EQ(paperMarked, 0) << "of " << paperLines << " lines on paper";
+  EXPECT_EQ(screenMarked, 0) << "of " << screenLines << " lines on the screen";
 }
