@@ -2,10 +2,10 @@
 # The files the built program leaves in a fresh HOME, as its user runs it:
 # a journal made, an entry written and saved, a copy saved through File >
 # Save a Copy of This Entry in the toolkit's file dialog (which writes its
-# history of folders and files into the user's configuration), the
-# program left. Every file the run made is its owner's alone (0600) and
-# every folder it made is closed to others (0700), the program's and the
-# toolkit's alike; the dialog's history is among them.
+# history of folders and files into the user's configuration, here a file
+# another program left open to others), the program left. Every file the
+# run made or wrote is its owner's alone (0600) and every folder it made
+# is closed to others (0700), the program's and the toolkit's alike.
 #   real_program_files_test.sh PROGRAM OUT
 # Screenshots of a failing step and the logs stay in OUT; without Xvfb,
 # openbox, xdotool, xclip or ImageMagick the test skips (exit 77).
@@ -16,6 +16,10 @@ out="$2"
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/real_program_lib.sh"
 
+# The toolkit's history as another program of the user's left it, open to
+# others: the program's dialog writes into it.
+printf '[FileDialog]\nhistory=@Invalid()\n' > "$home/config/QtProject.conf"
+chmod 644 "$home/config/QtProject.conf"
 # What was there before the program started (the folders made for it, the
 # window manager's own files) is not the program's.
 sleep 1
@@ -47,6 +51,8 @@ step="the files"
 history="$(grep -rl --include='*.conf' "$(basename "$(dirname "$copy")")" "$home" 2> /dev/null | head -1)"
 [ -n "$history" ] || failed "no history of the file dialog under $home"
 echo "the file dialog's history: ${history#"$home/"}"
+[ "$(stat -c '%a' "$home/config/QtProject.conf")" = 600 ] ||
+  failed "config/QtProject.conf, written by the dialog, is $(stat -c '%a' "$home/config/QtProject.conf"), not 600"
 made=0
 while IFS= read -r path; do
   [ -L "$path" ] && continue
