@@ -316,7 +316,9 @@ bool HoldsPictures(TCustomVLData& Data, int Depth = 0) {
 
 // The first marker of each kind that a list of HTML cannot say, as drawn,
 // in data and in the cells of its tables at any depth.
-void MarkersBeyondHTML(TCustomVLData& Data, std::map<TVLMarkerBeyondHTML, WideString>& Found, int Depth = 0) {
+// With Parenthesized, the first number in parentheses ("1)") goes there.
+void MarkersBeyondHTML(TCustomVLData& Data, std::map<TVLMarkerBeyondHTML, WideString>& Found,
+                       WideString* Parenthesized = nullptr, int Depth = 0) {
   TVLMarkerList* markers = Data.GetMarkers(false);
   for (Integer i = 0; i < Data.GetItemCount(); ++i) {
     TCustomVLItemInfo* item = Data.GetItem(i);
@@ -328,12 +330,15 @@ void MarkersBeyondHTML(TCustomVLData& Data, std::map<TVLMarkerBeyondHTML, WideSt
                                                    CharsetToCodePage(level->GetFont()->GetCharset()));
       const TVLMarkerBeyondHTML kind = VLMarkerBeyondHTML(level->FormatString, marker->Level, numbered, shown);
       if (kind != TVLMarkerBeyondHTML::None) Found.emplace(kind, shown);
+      else if (Parenthesized && Parenthesized->empty() && numbered &&
+               VLMarkerInParentheses(level->FormatString, marker->Level))
+        *Parenthesized = shown;
       continue;
     }
     if (Depth >= 64) continue;
     std::unique_ptr<TVLStoreSubVLData> state;
     for (TCustomVLData* sub = item->GetSubVLData(state, 0); sub; sub = item->GetSubVLData(state, 4))
-      MarkersBeyondHTML(*sub, Found, Depth + 1);
+      MarkersBeyondHTML(*sub, Found, Parenthesized, Depth + 1);
   }
 }
 
@@ -348,8 +353,12 @@ bool ListNumbersMayChange(TVLActionEditor* E, TVLOfficeConverter& Converter, Tvl
   const TVLOfficeConverterInfo* info = list.GetItem(ConverterIndex);
   if (info->ExportHTMLCommand.empty()) return true;
   std::map<TVLMarkerBeyondHTML, WideString> found;
-  MarkersBeyondHTML(*E->GetVLData(), found);
-  if (found.empty()) return true;
+  // A book's lists are HTML too, and only the book's style draws the
+  // parentheses of "1)" (our web page's own way): readers that do not take
+  // it, the document converter's among them, read the book as "1.".
+  WideString parenthesized;
+  MarkersBeyondHTML(*E->GetVLData(), found, MasksHold(info->Filter, "epub") ? &parenthesized : nullptr);
+  if (found.empty() && parenthesized.empty()) return true;
   String changes;
   for (const auto& [kind, shown] : found) {
     const String example = WideToUtf8(shown);
@@ -366,6 +375,10 @@ bool ListNumbersMayChange(TVLActionEditor* E, TVLOfficeConverter& Converter, Tvl
       case TVLMarkerBeyondHTML::None: break;
     }
   }
+  if (!parenthesized.empty())
+    changes += "\r- numbers in parentheses (as " + WideToUtf8(parenthesized) +
+               ") are drawn by the book's style alone: readers that do not follow it (pandoc's among them) show "
+               "them in the form \"1.\"";
   return MessageBox("The copy as " + info->Name + " changes list numbers of this document:" + changes +
                         ".\rSave the copy anyway?",
                     LanguageText(210), MB_YESNO | MB_ICONQUESTION) == IDYES;

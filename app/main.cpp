@@ -6,6 +6,7 @@
 #include "app/QYStartup.h"
 #include "platform/base/CoreDumps.h"
 #include "platform/base/Heap.h"
+#include "platform/base/SaveTarget.h"
 
 #include <QApplication>
 
@@ -14,6 +15,10 @@ int main(int argc, char** argv) {
   // either.
   KeepOutOfCoreDumps();
   KeepFreedMemoryForReuse();
+  // The toolkit writes files of its own for the program (the file dialog's
+  // history names the folders and files the user chose): as private as
+  // the program's.
+  KeepNewFilesPrivate();
   QApplication toolkit(argc, argv);
   // The launcher entry's name: desktops match the windows to it.
   QGuiApplication::setDesktopFileName("io.github.quillory.Quillory");

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -793,6 +794,25 @@ unsigned ProcessUmask() {
   const mode_t mask = ::umask(077);
   ::umask(mask);
   return mask & 0777;
+}
+
+namespace {
+// The mask the program was started with, once KeepNewFilesPrivate set ours.
+std::atomic<int> UserMask{-1};
+}  // namespace
+
+void KeepNewFilesPrivate() {
+  const mode_t user = ::umask(077);
+  int unset = -1;
+  UserMask.compare_exchange_strong(unset, static_cast<int>(user & 0777));
+}
+
+TUserFileMask::TUserFileMask() {
+  if (const int user = UserMask.load(); user >= 0) FKept = static_cast<int>(::umask(static_cast<mode_t>(user)));
+}
+
+TUserFileMask::~TUserFileMask() {
+  if (FKept >= 0) ::umask(static_cast<mode_t>(FKept));
 }
 
 String FileNotWrittenText(const String& path, const String& reason) {

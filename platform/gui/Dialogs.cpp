@@ -3,6 +3,7 @@
 #include "platform/gui/Forms.h"
 #include "platform/gui/GuiPrivate.h"
 #include "platform/gui/QtText.h"
+#include "platform/os/SysPaths.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSettings>
 #include <QWindow>
 #include <algorithm>
 #include <map>
@@ -309,7 +311,20 @@ public:
   QStringList Chosen() const { return Typed.isEmpty() ? selectedFiles() : QStringList{Typed}; }
 };
 
+// The toolkit's dialog writes its history of folders and files into a file
+// of the user's configuration as it closes. New, it is the owner's alone as
+// every file of ours; one another program left open to others is closed
+// once the dialog has written it.
+class THistoryKeptPrivate {
+public:
+  THistoryKeptPrivate() = default;
+  ~THistoryKeptPrivate() { RestrictToOwner(FromQ(QSettings(QSettings::UserScope, "QtProject").fileName())); }
+  THistoryKeptPrivate(const THistoryKeptPrivate&) = delete;
+  THistoryKeptPrivate& operator=(const THistoryKeptPrivate&) = delete;
+};
+
 int RunSelectDirectory(TInteraction& r) {
+  const THistoryKeptPrivate history;
   TOneFileDialog dlg(DialogParent(), ToQ(r.Caption), ToQ(r.Value.empty() ? r.Root : r.Value));
   dlg.setFileMode(QFileDialog::Directory);
   dlg.setOption(QFileDialog::ShowDirsOnly, true);
@@ -381,6 +396,7 @@ std::vector<TFilterEntry> ParseFilter(const String& filter) {
 
 int RunFileDialog(TInteraction& r) {
   bool save = r.Kind == TInteractionKind::SaveDialog;
+  const THistoryKeptPrivate history;
   TOneFileDialog dlg(DialogParent(), ToQ(r.Title));
   dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   if (save)

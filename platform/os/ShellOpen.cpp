@@ -1,5 +1,7 @@
 #include "platform/os/ShellOpen.h"
 
+#include "platform/base/SaveTarget.h"
+
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -116,6 +118,7 @@ bool ShellOpen(const String& target) {
   const String url = ShellOpenTarget(target);
   if (url.empty()) return false;
   if (Opener()) return Opener()(url);
+  const TUserFileMask user;
   return QDesktopServices::openUrl(QUrl(QString::fromStdString(url), QUrl::StrictMode));
 }
 

@@ -141,6 +141,24 @@ AnsiString VLMarkerReadableText(const AnsiString& text, const String& fontName) 
   return r;
 }
 
+namespace {
+// The level's own number as "#", any other level's as "*"; the literal text
+// around them as it is.
+AnsiString MarkerForm(const AnsiString& formatString, Integer level) {
+  TVLLevelTexts places;
+  for (AnsiString& p : places) p.assign(1, '*');
+  places[static_cast<size_t>(std::clamp<Integer>(level, 0, 255))].assign(1, '#');
+  AnsiString literal;
+  for (char c : formatString) literal += c == '#' || c == '*' ? '-' : c;
+  return VLFormatMarkerText(literal, places);
+}
+}  // namespace
+
+bool VLMarkerInParentheses(const AnsiString& formatString, Integer level) {
+  const AnsiString form = MarkerForm(formatString, level);
+  return form.compare("#)") == 0 || form.compare("(#)") == 0;
+}
+
 TVLMarkerBeyondHTML VLMarkerBeyondHTML(const AnsiString& formatString, Integer level, bool numbered,
                                        const WideString& shown) {
   if (!numbered) {
@@ -149,14 +167,7 @@ TVLMarkerBeyondHTML VLMarkerBeyondHTML(const AnsiString& formatString, Integer l
     });
     return reads ? TVLMarkerBeyondHTML::NumberAsBullet : TVLMarkerBeyondHTML::None;
   }
-  // The level's own number as "#", any other level's as "*"; the literal
-  // text around them as it is.
-  TVLLevelTexts places;
-  for (AnsiString& p : places) p.assign(1, '*');
-  places[static_cast<size_t>(std::clamp<Integer>(level, 0, 255))].assign(1, '#');
-  AnsiString literal;
-  for (char c : formatString) literal += c == '#' || c == '*' ? '-' : c;
-  const AnsiString form = VLFormatMarkerText(literal, places);
+  const AnsiString form = MarkerForm(formatString, level);
   if (form.find('*') != AnsiString::npos) return TVLMarkerBeyondHTML::OtherLevels;
   return form.compare("#.") == 0 || form.compare("#)") == 0 || form.compare("(#)") == 0
              ? TVLMarkerBeyondHTML::None

@@ -53,3 +53,6 @@ enum class TVLMarkerBeyondHTML {
 // numbered: the level counts; shown: a marker of the level as drawn.
 TVLMarkerBeyondHTML VLMarkerBeyondHTML(const AnsiString& formatString, Integer level, bool numbered,
                                        const WideString& shown);
+// A numbered level's number in parentheses ("1)", "(a)"): a list of HTML
+// has no form for them, only a style that draws them.
+bool VLMarkerInParentheses(const AnsiString& formatString, Integer level);

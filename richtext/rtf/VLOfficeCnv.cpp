@@ -254,6 +254,53 @@ bool WritePageFilter(const String& fileName, const String& copyName, const Strin
                       "  if class == 'empty-paragraph' then return {} end\n"
                       "  return s.content\n"
                       "end\n"
+                      // Runs that differ in what Markdown cannot say (a
+                      // letter in another font) come as emphasis beside the
+                      // same emphasis; written apart, the marks meet inside
+                      // the word ("*Poranki**ų*"), and its readers show
+                      // them. Text under one mark is one element in
+                      // Markdown, wherever the runs part.
+                      "local marks = {Emph = true, Strong = true, Underline = true, Strikeout = true,\n"
+                      "               SmallCaps = true, Superscript = true, Subscript = true}\n"
+                      "local function leaves(ils, above, out)\n"
+                      "  for _, il in ipairs(ils) do\n"
+                      "    if marks[il.t] then\n"
+                      "      local inner = {table.unpack(above)}\n"
+                      "      inner[#inner + 1] = il.t\n"
+                      "      leaves(il.content, inner, out)\n"
+                      "    else\n"
+                      "      out[#out + 1] = {il = il, marks = above}\n"
+                      "    end\n"
+                      "  end\n"
+                      "  return out\n"
+                      "end\n"
+                      "local function marked(leaf, mark)\n"
+                      "  for _, m in ipairs(leaf.marks) do if m == mark then return true end end\n"
+                      "  return false\n"
+                      "end\n"
+                      "local function regroup(ls, from, to, open)\n"
+                      "  local out, i = {}, from\n"
+                      "  while i <= to do\n"
+                      "    local best, last = nil, i - 1\n"
+                      "    for _, m in ipairs(ls[i].marks) do\n"
+                      "      if not open[m] then\n"
+                      "        local j = i\n"
+                      "        while j < to and marked(ls[j + 1], m) do j = j + 1 end\n"
+                      "        if j > last then best, last = m, j end\n"
+                      "      end\n"
+                      "    end\n"
+                      "    if best then\n"
+                      "      open[best] = true\n"
+                      "      out[#out + 1] = pandoc[best](regroup(ls, i, last, open))\n"
+                      "      open[best] = nil\n"
+                      "      i = last + 1\n"
+                      "    else\n"
+                      "      out[#out + 1] = ls[i].il\n"
+                      "      i = i + 1\n"
+                      "    end\n"
+                      "  end\n"
+                      "  return out\n"
+                      "end\n"
                       // A run of blanks, and blanks that start or end a
                       // paragraph, are one counted element in an
                       // OpenDocument copy (the converter's own reader drops
@@ -266,6 +313,10 @@ bool WritePageFilter(const String& fileName, const String& copyName, const Strin
                       "  local odt = FORMAT:match('odt') or FORMAT:match('opendocument')\n"
                       "  local md, book = FORMAT:match('markdown'), FORMAT:match('epub')\n"
                       "  if not odt and not md and not book then return nil end\n"
+                      "  if md then\n"
+                      "    local ls = leaves(ils, {}, {})\n"
+                      "    ils = regroup(ls, 1, #ls, {})\n"
+                      "  end\n"
                       "  local out = {}\n"
                       "  for _, il in ipairs(ils) do\n"
                       "    local prev = out[#out]\n"
@@ -1494,6 +1545,148 @@ void NumberNestedListsAtTheirDepth(const String& document) {
   });
 }
 
+// The levels of a list style, each as its element by its level number, and
+// what stands before the first and after the last.
+struct TListLevels {
+  std::string Head, Tail;
+  std::map<int, std::string> Levels;
+};
+
+TListLevels LevelsOf(const std::string& style) {
+  TListLevels r;
+  const std::string levelKey = "<text:list-level-style-", numberKey = " text:level=\"";
+  size_t last = 0;
+  for (size_t l = style.find(levelKey); l != std::string::npos; l = style.find(levelKey, last)) {
+    const size_t kindEnd = style.find_first_of(" >", l + levelKey.size());
+    if (kindEnd == std::string::npos) break;
+    const std::string close = "</" + style.substr(l + 1, kindEnd - l - 1) + ">";
+    const size_t closeAt = style.find(close, l);
+    const size_t number = style.find(numberKey, l);
+    if (closeAt == std::string::npos || number == std::string::npos || number > closeAt) break;
+    if (r.Levels.empty()) r.Head = style.substr(0, l);
+    last = closeAt + close.size();
+    r.Levels[std::atoi(style.c_str() + number + numberKey.size())] = style.substr(l, last - l);
+  }
+  r.Tail = style.substr(last);
+  return r;
+}
+
+// The list style named name in the styles before the body: its place, or
+// npos.
+std::pair<size_t, size_t> ListStyleAt(const std::string& xml, const std::string& name) {
+  const size_t body = xml.find("<office:body");
+  const size_t from = xml.find("<text:list-style style:name=\"" + name + "\">");
+  if (from == std::string::npos || from > body) return {std::string::npos, 0};
+  const size_t to = xml.find("</text:list-style>", from);
+  return to == std::string::npos ? std::pair<size_t, size_t>{std::string::npos, 0} : std::pair{from, to};
+}
+
+// The document converter numbers a list nested in a numbered item by a
+// level it adds, for each such list in turn, to the list style it made last:
+// second-level lists under two items take levels 2 and 3, a third-level
+// list under the second one level 4, and a list after a bulleted one in an
+// item goes to that bulleted list's own numbered list's style. An office
+// suite numbers a nested list by its outer list's style at the list's
+// depth: the third level of a "1. / a. / i." outline showed "a. b.". Each
+// outer style gets the level each of its nested lists was given, at the
+// depth it stands at (the first list at a depth numbers it; the filter
+// parts a list where later ones differ), indented as deep.
+void NumberNestedListsByTheirLevels(const String& document) {
+  VLEditZipEntry(document, "content.xml", [](std::string& xml) {
+    const size_t body = xml.find("<office:body");
+    if (body == std::string::npos) return false;
+    struct TNested {
+      std::string Source;  // the style its level was added to
+      int Ordinal;         // the how-manieth level added to it
+      std::string Outer;   // the style that numbers it
+      int Depth;           // its depth in the outer style's list
+    };
+    std::vector<TNested> nested;
+    std::map<std::string, int> added;
+    // Each open list's numbering style and depth in it.
+    std::vector<std::pair<std::string, int>> open;
+    std::string made;
+    const std::string named = " text:style-name=\"";
+    for (size_t pos = body; (pos = xml.find("text:list", pos)) != std::string::npos;) {
+      const size_t after = pos + 9;
+      const char next = after < xml.size() ? xml[after] : '\0';
+      const bool closing = pos >= 2 && xml.compare(pos - 2, 2, "</") == 0;
+      const bool opening = !closing && pos >= 1 && xml[pos - 1] == '<';
+      pos = after;
+      if (next != '>' && next != ' ' && next != '/') continue;
+      if (closing) {
+        if (!open.empty()) open.pop_back();
+        continue;
+      }
+      if (!opening) continue;
+      const size_t end = xml.find('>', after);
+      if (end == std::string::npos) break;
+      if (xml[end - 1] == '/') continue;
+      const size_t name = xml.find(named, after);
+      if (name != std::string::npos && name < end) {
+        const size_t from = name + named.size();
+        made = xml.substr(from, xml.find('"', from) - from);
+        open.emplace_back(made, 1);
+      } else if (!open.empty() && !made.empty()) {
+        nested.push_back({made, ++added[made], open.back().first, open.back().second + 1});
+        open.emplace_back(open.back().first, open.back().second + 1);
+      } else {
+        open.emplace_back(std::string(), 1);
+      }
+    }
+    // Per outer style, the style and level that numbers each depth.
+    std::map<std::string, std::map<int, std::pair<std::string, int>>> byDepth;
+    std::map<std::string, TListLevels> styles;
+    const auto levels = [&](const std::string& name) -> TListLevels& {
+      auto [at, fresh] = styles.try_emplace(name);
+      if (fresh) {
+        const auto [from, to] = ListStyleAt(xml, name);
+        if (from != std::string::npos) at->second = LevelsOf(xml.substr(from, to - from));
+      }
+      return at->second;
+    };
+    for (const TNested& n : nested) {
+      if (n.Depth > 10) continue;
+      const int total = levels(n.Source).Levels.empty() ? 0 : levels(n.Source).Levels.rbegin()->first;
+      const int level = total - added[n.Source] + n.Ordinal;
+      if (level < 1 || !levels(n.Source).Levels.count(level)) continue;
+      byDepth[n.Outer].try_emplace(n.Depth, n.Source, level);
+    }
+    bool changed = false;
+    for (const auto& [outer, depths] : byDepth) {
+      if (std::all_of(depths.begin(), depths.end(), [&](const auto& d) {
+            return d.second.first == outer && d.second.second == d.first;
+          }))
+        continue;
+      const TListLevels& own = levels(outer);
+      if (own.Levels.empty()) continue;
+      // Its own levels but those added for its nested lists, then theirs.
+      std::map<int, std::string> result;
+      const int kept = own.Levels.rbegin()->first - added[outer];
+      for (const auto& [n, element] : own.Levels)
+        if (n <= kept) result[n] = element;
+      for (const auto& [depth, from] : depths) {
+        std::string element = levels(from.first).Levels.at(from.second);
+        const std::string key = " text:level=\"";
+        const size_t digits = element.find(key) + key.size();
+        element.replace(digits, element.find('"', digits) - digits, std::to_string(depth));
+        const double factor = (depth + 1.0) / (from.second + 1.0);
+        ScaleInches(element, "fo:margin-left", factor);
+        ScaleInches(element, "text:list-tab-stop-position", factor);
+        result[depth] = element;
+      }
+      std::string style = own.Head;
+      for (const auto& [n, element] : result) style += element;
+      style += own.Tail;
+      const auto [from, to] = ListStyleAt(xml, outer);
+      if (from == std::string::npos) continue;
+      xml.replace(from, to - from, style);
+      changed = true;
+    }
+    return changed;
+  });
+}
+
 }  // namespace
 
 void TVLOfficeCnvList::Export(const String& fileName, const std::vector<String>& command, const String& inputName,
@@ -1522,7 +1715,10 @@ void TVLOfficeCnvList::Export(const String& fileName, const std::vector<String>&
   if (made && code != 3 && code != 7 && code != 8 && ReachesBound(st, FOwner->OutputLimit)) code = 6;
   if (code == 0 && (!made || st.st_size == 0)) code = 5;
   if (code == 0 && WritesBook(command)) DropAddedChapterHeading(result);
-  if (code == 0 && WritesOpenDocument(command)) NumberNestedListsAtTheirDepth(result);
+  if (code == 0 && WritesOpenDocument(command)) {
+    NumberNestedListsByTheirLevels(result);
+    NumberNestedListsAtTheirDepth(result);
+  }
   if (code == 0 && !work.PlaceCopy(result, target, FOwner->OwnerOnlyCopies)) code = 4;
   FOwner->ErrorCode = code;
   if (code != 0) Abort();

@@ -37,6 +37,26 @@ bool SaveCopy(TEditorBench& b, const fs::path& file, TvlFileExportFilter format,
   return exporter->Export(ActionEditorOf(b.Edit), file.string(), format, index);
 }
 
+// Saves b's entry as Save a Copy does when the user picks converter index
+// in its file dialog; the questions asked, each answered Yes, go to asked.
+bool SaveCopyAsUser(TEditorBench& b, const fs::path& file, int index, std::vector<std::string>& asked) {
+  auto* exporter = new TvlActionExport(b.Form);
+  exporter->SetControl(b.Edit);
+  exporter->Filter = {ffeRTF, ffeOfficeConverters};
+  TInteractionScript script;
+  script.Do([&](TInteraction& r) {
+    r.FileName = file.string();
+    r.FilterIndex = 2 + index;
+    return mrOk;
+  });
+  script.Answer(IDYES).Answer(IDYES);
+  exporter->Update();
+  const bool done = exporter->Execute();
+  for (const TInteraction& r : script.Shown)
+    if (r.Kind == TInteractionKind::MessageBox) asked.push_back(r.Text);
+  return done && fs::exists(file);
+}
+
 using nestedentry::AddNestedTables;
 using nestedentry::kRuns;
 using nestedentry::Output;
@@ -701,12 +721,14 @@ void AsTheEntryEditor(TVellumEdit* edit) {
 // letters, numbers with a lower-case Roman second level, one of its items
 // after a paragraph; items and the paragraphs between them aligned left,
 // right, centred and justified, indented and spaced; lower-case Roman under
-// a bullet), subscripts and a
+// a bullet), a "1)" list, a "1. / a. / i." outline whose third level
+// stands under the second of two lettered lists, an italic, a bold and a
+// bold italic word with one letter in another font, subscripts and a
 // superscript, a line break, Symbol font text, a typed "&amp;", a "|" that
 // starts a paragraph, runs of blanks, one paragraph that starts with
 // blanks, and a table whose cell holds a bulleted and a numbered list.
 const char kListsEntry[] =
-    "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset2 Symbol;}}{\\*\\listtable"
+    "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset2 Symbol;}{\\f2 Times New Roman;}}{\\*\\listtable"
     "{\\list{\\listlevel\\levelnfc1\\levelstartat1{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\li720\\fi-360}"
     "\\listid1}"
     "{\\list{\\listlevel\\levelnfc4\\levelstartat1{\\leveltext\\'02\\'00);}{\\levelnumbers\\'01;}\\li720\\fi-360}"
@@ -717,10 +739,16 @@ const char kListsEntry[] =
     "{\\list{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\li720\\fi-360}"
     "\\listid5}"
     "{\\list{\\listlevel\\levelnfc23{\\leveltext\\'01\\u8226 ?;}{\\levelnumbers;}\\li720\\fi-360}"
-    "{\\listlevel\\levelnfc2\\levelstartat1{\\leveltext\\'02\\'01.;}{\\levelnumbers\\'01;}\\li1440\\fi-360}\\listid6}}"
+    "{\\listlevel\\levelnfc2\\levelstartat1{\\leveltext\\'02\\'01.;}{\\levelnumbers\\'01;}\\li1440\\fi-360}\\listid6}"
+    "{\\list{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'02\\'00);}{\\levelnumbers\\'01;}\\li720\\fi-360}"
+    "\\listid7}"
+    "{\\list{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\li720\\fi-360}"
+    "{\\listlevel\\levelnfc4\\levelstartat1{\\leveltext\\'02\\'01.;}{\\levelnumbers\\'01;}\\li1440\\fi-360}"
+    "{\\listlevel\\levelnfc2\\levelstartat1{\\leveltext\\'02\\'02.;}{\\levelnumbers\\'01;}\\li2160\\fi-360}"
+    "\\listid8}}"
     "{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}{\\listoverride\\listid2\\ls2}"
     "{\\listoverride\\listid3\\ls3}{\\listoverride\\listid4\\ls4}{\\listoverride\\listid5\\ls5}"
-    "{\\listoverride\\listid6\\ls6}}"
+    "{\\listoverride\\listid6\\ls6}{\\listoverride\\listid7\\ls7}{\\listoverride\\listid8\\ls8}}"
     "\\pard Water is H{\\sub 2}O and x{\\sub i} counts; the 45{\\super th} vertebrae are long.\\par"
     "\\pard alpha\\line beta gamma\\par"
     "\\pard Greek {\\f1 wSmy} letters, fish &amp; chips, and  two   blanks.\\par"
@@ -736,6 +764,11 @@ const char kListsEntry[] =
     "\\pard Between the numbers.\\par\\pard\\ls3\\ilvl0 Decimal two\\par"
     "\\pard\\ls6\\ilvl0 bullet above romans\\par\\pard\\ls6\\ilvl1 roman under a bullet\\par"
     "\\pard\\ls6\\ilvl1 second roman under it\\par"
+    "\\pard\\ls7\\ilvl0 paren one\\par\\pard\\ls7\\ilvl0 paren two\\par"
+    "\\pard\\ls8\\ilvl0 Outline one\\par\\pard\\ls8\\ilvl1 outline letter\\par"
+    "\\pard\\ls8\\ilvl0 Outline two\\par\\pard\\ls8\\ilvl1 outline letter again\\par"
+    "\\pard\\ls8\\ilvl2 outline roman\\par\\pard\\ls8\\ilvl2 outline roman again\\par"
+    "\\pard Mornings: {\\i Poranki}{\\i\\f2 \\u371?} and {\\b bol}{\\b\\f2 d} and {\\b\\i bot}{\\b\\i\\f2 h}.\\par"
     "\\pard Before the cells.\\par"
     "\\trowd\\cellx4000\\cellx8000\\pard\\intbl Cell words\\par"
     "\\pard\\intbl\\ls4\\ilvl0 bullet in a cell\\par\\pard\\intbl\\ls5\\ilvl0 numbered in a cell\\par"
@@ -902,7 +935,8 @@ std::string FirstDifference(const std::vector<std::string>& a, const std::vector
 // subscripts and a line break, with one table, or with tables nested two
 // and three deep with merged cells. Its words and list numbers come back as the entry shows
 // them, in their order and their cells, its tables in their shape and its
-// lists as lists (but from text files), or the user is told what changed; nothing is told
+// lists as lists (but from text files), or the user is told what changed
+// (when saving the copy or inserting it); nothing is told
 // where nothing changed. The table of routes goes to the test's output. One
 // test a depth, so that each stays well inside a test's time on a busy machine.
 class ConvertedCopyRoutes : public ::testing::TestWithParam<int> {};
@@ -952,7 +986,10 @@ TEST_P(ConvertedCopyRoutes, EveryImportRouteBringsBackWhatTheEntryShowsOrTellsWh
         std::vector<std::string> shown = Shown(*b.Edit->VLData(), !flat);
         const fs::path copy = dir / ("copy" + std::to_string(office) + std::to_string(depth) + "-" +
                                      std::to_string(&route - routes.data()) + route.Ext);
-        ASSERT_TRUE(SaveCopy(b, copy, route.Format, route.Index));
+        // Through a converter as the user saves it: what it asked is told.
+        std::vector<std::string> asked;
+        if (route.Format == ffeOfficeConverters) ASSERT_TRUE(SaveCopyAsUser(b, copy, route.Index, asked));
+        else ASSERT_TRUE(SaveCopy(b, copy, route.Format, route.Index));
         // The program's own formats, then every converter that reads the kind.
         std::vector<std::pair<std::string, std::pair<TvlFileImportFilter, int>>> readers;
         if (route.Ext == ".vlf") readers.push_back({"VLF", {ffiVLF, -1}});
@@ -968,6 +1005,7 @@ TEST_P(ConvertedCopyRoutes, EveryImportRouteBringsBackWhatTheEntryShowsOrTellsWh
           AsTheEntryEditor(back.Edit);
           std::vector<std::string> told;
           InsertThroughImportConverter(back, copy, reader.second, &told, reader.first);
+          told.insert(told.begin(), asked.begin(), asked.end());
           std::vector<std::string> wordsBack;
           Shown(*back.Edit->VLData(), wordsBack, false, false);
           const size_t missing = MissingWords(words, wordsBack).size();
@@ -976,12 +1014,13 @@ TEST_P(ConvertedCopyRoutes, EveryImportRouteBringsBackWhatTheEntryShowsOrTellsWh
             return t.find(count) != std::string::npos;
           });
           EXPECT_TRUE(missing == 0 || toldCount) << missing << " words lost without a word";
-          // HTML has no form for the parentheses of "a)": pandoc's readers
-          // of web pages and books, and of Markdown with HTML tables (read
-          // again as a web page), read such numbers as "a.".
+          // HTML has no form for the parentheses of "a)" and "1)": pandoc's
+          // readers of web pages, and of Markdown with HTML tables (read
+          // again as a web page), read such numbers as "a.". (A book is
+          // saved for book readers: Save a Copy asks first.)
           const String filter = reader.first == ffiOfficeConverters ? imports.GetItem(reader.second)->Filter : String();
           const bool html = reader.first == ffiOfficeConverters &&
-                            (imports.GetItem(reader.second)->HTML || filter == "*.epub" || filter.rfind("*.md", 0) == 0);
+                            (imports.GetItem(reader.second)->HTML || filter.rfind("*.md", 0) == 0);
           std::string changed = FirstDifference(html ? WithoutParentheses(shown) : shown,
                                                 Shown(*back.Edit->VLData(), !flat));
           // Numbers as text in the paragraphs are no list (but in text files).
