@@ -5,6 +5,7 @@
 #include "richtext/model/VLItem.h"
 #include "richtext/view/VLFlags.h"
 #include "platform/base/FlagGuard.h"
+#include "platform/gui/Controls.h"
 #include "platform/gui/WindowFocus.h"
 
 #include <algorithm>
@@ -153,8 +154,14 @@ void TVLEditVLData::MouseDown(TMouseButton button, TShiftState shift, Integer x,
 void TVLEditVLData::MouseMove(TShiftState shift, Integer x, Integer y) {
   RefreshResizer();
   if (Resizer && Resizer->Dragging) {
-    Resizer->DragTo(shift.Contains(ssShift), shift.Contains(ssCtrl), x, y, GetHOffset(), GetVOffset());
-    InvalidateHost();
+    // Within the platform's drag distance of the press the hand trembles:
+    // the frame keeps the item's size until the pointer goes that far.
+    if (!Resizer->Wandered && DragDetect(TPoint(Resizer->PressX, Resizer->PressY), TPoint(x, y)))
+      Resizer->Wandered = true;
+    if (Resizer->Wandered) {
+      Resizer->DragTo(shift.Contains(ssShift), shift.Contains(ssCtrl), x, y, GetHOffset(), GetVOffset());
+      InvalidateHost();
+    }
     return;
   }
   Integer handle;
@@ -168,12 +175,17 @@ void TVLEditVLData::MouseMove(TShiftState shift, Integer x, Integer y) {
 void TVLEditVLData::MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) {
   RefreshResizer();
   if (Resizer && (Resizer->Dragging || Resizer->Cancelled)) {
-    const bool dragged = Resizer->Dragging;
-    Resizer->EndDrag();
-    if (dragged) {
-      SetCursor(GetNormalCursor());
-      CommitResize(Resizer->ItemNo, Resizer->Width, Resizer->Height);
+    // Let go within the drag distance, the pointer never past it: a click
+    // on the handle, which sizes nothing.
+    if (Resizer->Dragging && !Resizer->Wandered && DragDetect(TPoint(Resizer->PressX, Resizer->PressY), TPoint(x, y))) {
+      Resizer->Wandered = true;
+      Resizer->DragTo(shift.Contains(ssShift), shift.Contains(ssCtrl), x, y, GetHOffset(), GetVOffset());
     }
+    const bool held = Resizer->Dragging, dragged = held && Resizer->Wandered;
+    if (!dragged) Resizer->Cancel();
+    Resizer->EndDrag();
+    if (held) SetCursor(GetNormalCursor());
+    if (dragged) CommitResize(Resizer->ItemNo, Resizer->Width, Resizer->Height);
     InvalidateHost();
     return;
   }

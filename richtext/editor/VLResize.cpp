@@ -103,6 +103,9 @@ bool TVLItemResizer::StartDrag(Integer x, Integer y, Integer hOffset, Integer vO
   Dragging = true;
   Cancelled = false;
   Handle = static_cast<Byte>(index);
+  PressX = x;
+  PressY = y;
+  Wandered = false;
   // Measured from the edge itself, not from the handle's centre (which
   // sits inside it): a press that does not move keeps the size.
   Integer hx, hy;

@@ -41,6 +41,10 @@ public:
   bool Dragging = false;
   bool Cancelled = false;
   Integer GrabX = 0, GrabY = 0;
+  // Where the handle was pressed (client coordinates), and whether the
+  // pointer went as far as the drag distance from there since.
+  Integer PressX = 0, PressY = 0;
+  bool Wandered = false;
   TFrame Frame;
   Byte Handle = 0;
   TCustomVLItemInfo* Item;

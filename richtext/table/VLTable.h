@@ -1039,9 +1039,9 @@ private:
   // the border stood at the press.
   Integer FDragMode = 0, FDragBoundary = -1, FDragOffset = 0, FDragLimit = 0, FDragPos = 0, FDragFrom = 0;
   bool FDragShift = false;
-  // Where the border was pressed, and whether the pointer left that point
-  // since (along either axis: a drag across the border sizes nothing, yet
-  // is no click).
+  // Where the border was pressed, and whether the pointer went as far as
+  // the drag distance from that point since (along either axis: a drag
+  // across the border sizes nothing, yet is no click).
   Integer FDragPressX = 0, FDragPressY = 0;
   bool FDragWandered = false;
   // Opens the editors a border drag closed again, as they were.

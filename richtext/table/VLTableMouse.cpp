@@ -1,6 +1,7 @@
 // The mouse over a table: into the cell editor, cell, row and column
 // selection, and dragging column and row borders to new sizes.
 #include "platform/base/FlagGuard.h"
+#include "platform/gui/Controls.h"
 #include "platform/gui/Cursors.h"
 #include "platform/gui/WindowFocus.h"
 #include "richtext/model/VLFuncs.h"
@@ -247,9 +248,11 @@ bool TVLTableItemInfo::MouseMove(TShiftState shift, Integer x, Integer y, Intege
   EnsureCursors();
   TVLControlData* view = ControlDataOf(vlData);
   if (FDragMode != 0) {
+    // A hand that trembles within the platform's drag distance has not
+    // begun a drag: the line stays on the border and the release is a click.
+    if (!FDragWandered && DragDetect(TPoint(FDragPressX, FDragPressY), TPoint(x, y))) FDragWandered = true;
     // The resize line follows the pointer, never left of the column's start.
-    FDragPos = std::max((FDragMode == 1 ? x : y) + FDragOffset, FDragLimit + 1);
-    if (x != FDragPressX || y != FDragPressY) FDragWandered = true;
+    if (FDragWandered) FDragPos = std::max((FDragMode == 1 ? x : y) + FDragOffset, FDragLimit + 1);
     if (view) {
       view->SetCursor(FDragMode == 1 ? crHSplit : crVSplit);
       view->Invalidate();
@@ -485,7 +488,10 @@ bool TVLTableItemInfo::MouseUp(TMouseButton button, TShiftState shift, Integer x
     // A border let go where it was pressed sizes nothing: sized, its columns
     // (rows) would keep the widths they have now in place of following
     // their text, and Undo would list a step that changed nothing seen.
-    const bool moved = (mode == 1 ? x : y) + FDragOffset != FDragFrom;
+    // Nor does one let go within the drag distance, the pointer never past
+    // it: that is a click, however the hand trembled.
+    const bool dragged = FDragWandered || DragDetect(TPoint(FDragPressX, FDragPressY), TPoint(x, y));
+    const bool moved = dragged && (mode == 1 ? x : y) + FDragOffset != FDragFrom;
     if (moved && hostEditor && hostEditor->CanChange()) {
       if (mode == 1)
         ResizeColumn(FDragBoundary, x + FDragOffset - FDragLimit, x + FDragOffset, FDragShift);
@@ -494,13 +500,13 @@ bool TVLTableItemInfo::MouseUp(TMouseButton button, TShiftState shift, Integer x
     }
     if (auto* view = ControlDataOf(vlData)) view->Invalidate();
     const std::function<void()> resume = std::exchange(FResumeAfterDrag, {});
-    // Let go where it was pressed, the pointer never away, the border was
-    // clicked: the caret goes where the user looks, not back to a selection
-    // elsewhere (out of sight, maybe) that the next letter would replace.
-    // A drag that sized nothing (across the border, or back to its start)
-    // gives the editors back as they were.
-    const bool clicked = !moved && !FDragWandered && x == FDragPressX && y == FDragPressY;
-    if (clicked && ClickNearestCell(*this, itemNo, x, y, vlData)) return false;
+    // Let go near where it was pressed, the pointer never past the drag
+    // distance, the border was clicked: the caret goes where the user looks
+    // (beside the point pressed, as for a still click), not back to a
+    // selection elsewhere (out of sight, maybe) that the next letter would
+    // replace. A drag that sized nothing (across the border, or back to its
+    // start) gives the editors back as they were.
+    if (!dragged && ClickNearestCell(*this, itemNo, FDragPressX, FDragPressY, vlData)) return false;
     if (resume) {
       // Nothing sized: the editors come back as they were, their carets
       // where the user left them, and the view stays where it is.

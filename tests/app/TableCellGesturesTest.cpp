@@ -16,8 +16,11 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QStyleHints>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -190,17 +193,34 @@ TEST(TableCellGestures, ABorderDragGivesTheCaretAndTheCellEditorsBack) {
 // innermost one, above the cell that holds it (in the second row there; the
 // nearest point of that cell lies on the inner table's top frame, whose
 // press selects the inner table's columns).
+// On the grip of the line between rows or columns the hand may tremble:
+// let go 1, 2, 3 pixels or just short of the drag distance away (across the
+// line or along it), the press is the same click, it sizes nothing and the
+// letter lands where a still click puts it. Also with the entry scrolled so
+// that "Monday" is out of sight ("away"). Let go just past the distance, it
+// is a drag: the line moves and no cell is selected.
 TEST(TableCellGestures, AClickOnABorderPutsTheCaretInTheNearestCell) {
-  enum TPlace { BetweenRows, BetweenCols, RightEdge, BottomEdge, Padding, Around };
-  const char* names[] = {"between rows", "between columns", "the right outer border", "the bottom outer border",
-                         "a cell's padding", "beside a cell holding a table"};
+  enum TPlace { BetweenRows, BetweenCols, RightEdge, BottomEdge, Padding, Around, RowsAway, ColsAway };
+  const char* names[] = {"between rows",        "between columns",
+                         "the right outer border", "the bottom outer border",
+                         "a cell's padding",    "beside a cell holding a table",
+                         "between rows, \"Monday\" out of sight", "between columns, \"Monday\" out of sight"};
+  const int distance = QGuiApplication::styleHints()->startDragDistance();
+  ASSERT_GT(distance, 4);
   for (const int depth : {1, 2, 3})
-    for (const TPlace place : {BetweenRows, BetweenCols, RightEdge, BottomEdge, Padding, Around}) {
+    for (const TPlace place : {BetweenRows, BetweenCols, RightEdge, BottomEdge, Padding, Around, RowsAway, ColsAway}) {
       if (place == Around && depth == 1) continue;
+      const bool away = place == RowsAway || place == ColsAway;
+      const bool rows = place == BetweenRows || place == RowsAway;
       SCOPED_TRACE(std::string(names[place]) + ", depth " + std::to_string(depth));
       TGestureWindow w;
       ASSERT_TRUE(w.Type("Monday entry line."));
       ASSERT_TRUE(w.Key(Qt::Key_Return));
+      // Lines enough to take "Monday" out of sight when the table shows.
+      for (int i = 0; away && i < 40; ++i) {
+        ASSERT_TRUE(w.Type("filler"));
+        ASSERT_TRUE(w.Key(Qt::Key_Return));
+      }
       for (int i = 0; i < depth; ++i) {
         if (place == Around && i == depth - 1) {
           ASSERT_TRUE(w.Key(Qt::Key_Tab));
@@ -209,6 +229,20 @@ TEST(TableCellGestures, AClickOnABorderPutsTheCaretInTheNearestCell) {
         ASSERT_TRUE(w.InsertTable(2, 2));
       }
       ASSERT_EQ(w.Cells().size(), static_cast<size_t>(depth));
+      // The entry moved by its scroll bar: to its end (where the table is)
+      // or its top (where "Monday" is).
+      QScrollBar* bar = nullptr;
+      for (QScrollBar* b : ClientWidgetOf(w.Edit())->parentWidget()->findChildren<QScrollBar*>())
+        if (b->orientation() == Qt::Vertical && b->isVisible()) bar = b;
+      const auto scroll = [&](QAbstractSlider::SliderAction to) {
+        if (!away) return true;
+        bar->triggerAction(to);
+        return w.Settle();
+      };
+      if (away) {
+        ASSERT_NE(bar, nullptr);
+        ASSERT_TRUE(scroll(QAbstractSlider::SliderToMaximum));
+      }
       const size_t level = static_cast<size_t>(place == Around ? depth - 2 : depth - 1);
       TCustomVellumEdit* holder = w.Holder(level);
       TVLTableItemInfo* t = w.TableAt(level);
@@ -225,68 +259,112 @@ TEST(TableCellGestures, AClickOnABorderPutsTheCaretInTheNearestCell) {
       const TVLTableCellData* right = t->GetCell(0, 1);
       const TVLTableCellData* below = t->GetCell(1, 0);
       const TVLTableCellData* last = t->GetCell(1, 1);
-      // Each point and the cell nearest to it (nullptr: either of two, a
-      // few pixels about the middle of the line, where its grip is).
-      std::vector<std::pair<QPoint, const TVLTableCellData*>> points;
+      // Each point, the cell nearest to it (nullptr: either of two, a few
+      // pixels about the middle of the line, where its grip is) and how far
+      // the mouse goes before it is let go.
+      struct TPress {
+        QPoint At;
+        const TVLTableCellData* Nearest;
+        QPoint Move;
+      };
+      std::vector<TPress> points;
       const auto Side = [](Integer v, Integer from, Integer to, const TVLTableCellData* before,
                            const TVLTableCellData* after) -> const TVLTableCellData* {
         return 2 * v < from + to - 6 ? before : 2 * v > from + to + 6 ? after : nullptr;
       };
+      // The grip's middle, pressed still (unless the pixels across did),
+      // then let go a few pixels away, and last dragged past the distance.
+      QPoint grip;
+      const auto trembles = [&](bool still) {
+        if (still) points.push_back({grip, nullptr, {}});
+        for (const int by : {1, 2, 3, distance - 1}) {
+          points.push_back({grip, nullptr, QPoint(by, 0)});
+          points.push_back({grip, nullptr, QPoint(0, by)});
+        }
+        points.push_back({grip, nullptr, QPoint(-(distance - 1), -(distance - 1))});
+        points.push_back({grip, nullptr, rows ? QPoint(0, distance + 1) : QPoint(distance + 1, 0)});
+      };
       switch (place) {
-        case BetweenRows: {
+        case BetweenRows:
+        case RowsAway:
+        case Around: {
           const Integer x = a->Left + a->Width / 2, from = a->Top + a->Height - 1, to = below->Top;
-          for (Integer y = from; y <= to; ++y)
-            points.push_back({screen(x, y), Side(y, from, to, a, below)});
+          for (Integer y = from; y <= to && !away; ++y) points.push_back({screen(x, y), Side(y, from, to, a, below), {}});
+          grip = screen(x, (from + to) / 2);
+          if (place != Around) trembles(away);
           break;
         }
-        case BetweenCols: {
+        case BetweenCols:
+        case ColsAway: {
           const Integer y = a->Top + a->Height / 2, from = a->Left + a->Width - 1, to = right->Left;
-          for (Integer x = from; x <= to; ++x)
-            points.push_back({screen(x, y), Side(x, from, to, a, right)});
+          for (Integer x = from; x <= to && !away; ++x) points.push_back({screen(x, y), Side(x, from, to, a, right), {}});
+          grip = screen((from + to) / 2, y);
+          trembles(away);
           break;
         }
         case RightEdge:
           for (Integer x = right->Left + right->Width - 1; x < t->FormattingInfo.Width; ++x)
-            points.push_back({screen(x, right->Top + right->Height / 2), right});
+            points.push_back({screen(x, right->Top + right->Height / 2), right, {}});
           break;
         case BottomEdge:
           for (Integer y = last->Top + last->Height - 1; y < t->FormattingInfo.Height; ++y)
-            points.push_back({screen(last->Left + last->Width / 2, y), last});
+            points.push_back({screen(last->Left + last->Width / 2, y), last, {}});
           break;
         case Padding:
           for (Integer i = 0; i <= t->CellPadding; ++i)
-            points.push_back({screen(last->Left + last->Width / 2, last->Top + i), last});
+            points.push_back({screen(last->Left + last->Width / 2, last->Top + i), last, {}});
           break;
-        case Around: {
-          const Integer x = a->Left + a->Width / 2, from = a->Top + a->Height - 1, to = below->Top;
-          for (Integer y = from; y <= to; ++y) points.push_back({screen(x, y), Side(y, from, to, a, below)});
-          break;
-        }
       }
       ASSERT_FALSE(points.empty());
-      for (const auto& [at, nearest] : points) {
-        SCOPED_TRACE("at " + std::to_string(at.x()) + "," + std::to_string(at.y()));
+      // The cell a still press on the grip put the caret in.
+      const TVLTableCellData* stillAtGrip = nullptr;
+      for (const auto& [at, nearest, move] : points) {
+        SCOPED_TRACE("at " + std::to_string(at.x()) + "," + std::to_string(at.y()) + ", let go " +
+                     std::to_string(move.x()) + "," + std::to_string(move.y()) + " away");
         // "Monday" selected in the entry's text.
+        ASSERT_TRUE(scroll(QAbstractSlider::SliderToMinimum));
         ASSERT_TRUE(w.WindowMouse(qytest::TWindowMouseAct::DoubleClick, w.BodyPoint(6)));
         ASSERT_TRUE(w.Cells().empty());
-        ASSERT_TRUE(w.Edit()->EditData()->SelectionExists());
-        ASSERT_TRUE(w.WindowClick(at));
+        ASSERT_EQ(WideToUtf8(w.Edit()->GetSelTextW()), "Monday");
+        ASSERT_TRUE(scroll(QAbstractSlider::SliderToMaximum));
+        if (away) {
+          const TVLDrawLineInfo* first = w.Edit()->EditData()->DrawItems[0];
+          ASSERT_GE(w.Edit()->EditData()->GetVOffset(), first->Top + first->Height) << "\"Monday\" is in sight";
+        }
+        const Integer width = a->Width, height = a->Height, nextWidth = right->Width, nextHeight = below->Height;
+        const bool past = std::max(std::abs(move.x()), std::abs(move.y())) >= distance;
+        ASSERT_TRUE(w.WindowMouse(qytest::TWindowMouseAct::Press, at));
+        if (!move.isNull()) {
+          ASSERT_TRUE(w.WindowMouse(qytest::TWindowMouseAct::Move, at + move / 2));
+          ASSERT_TRUE(w.WindowMouse(qytest::TWindowMouseAct::Move, at + move));
+        }
+        ASSERT_TRUE(w.WindowMouse(qytest::TWindowMouseAct::Release, at + move));
+        for (size_t k = 0; k <= w.Cells().size(); ++k)
+          if (TVLTableItemInfo* in = w.TableAt(k)) {
+            EXPECT_FALSE(in->CellsSelected()) << "cells selected at depth " << k + 1;
+          }
+        if (past) {
+          // A drag: the line moved with the pointer.
+          EXPECT_GT(rows ? a->Height : a->Width, rows ? height : width) << "the drag sized nothing";
+          continue;
+        }
+        EXPECT_EQ(a->Width, width) << "the click sized the column";
+        EXPECT_EQ(right->Width, nextWidth) << "the click sized the column";
+        EXPECT_EQ(a->Height, height) << "the click sized the row";
+        EXPECT_EQ(below->Height, nextHeight) << "the click sized the row";
         const std::vector<TVLTableInplaceEdit*> chain = w.Cells();
         // Beside a cell holding a table, the caret may go on into it.
         ASSERT_TRUE(chain.size() == static_cast<size_t>(depth) || (place == Around && chain.size() == level + 1))
             << "no caret in a cell of the table clicked";
-        // (A table in the innermost cell too.)
-        for (size_t k = 0; k <= chain.size(); ++k)
-          if (TVLTableItemInfo* in = w.TableAt(k)) {
-            EXPECT_FALSE(in->CellsSelected()) << "cells selected at depth " << k + 1;
-          }
         const TVLTableCellData* cell = chain[level]->Cell;
+        if (at == grip && move.isNull()) stillAtGrip = cell;
         if (nearest) {
           EXPECT_EQ(cell, nearest) << "the caret went into another cell than the nearest";
+        } else if (!move.isNull()) {
+          EXPECT_EQ(cell, stillAtGrip) << "the caret went into another cell than a still click puts it in";
         } else {
           EXPECT_TRUE(cell == a || cell == right || cell == below) << "the caret went into a far cell";
-          EXPECT_TRUE(place == BetweenRows || place == Around ? cell != right : cell != below)
-              << "the caret went into a far cell";
+          EXPECT_TRUE(rows || place == Around ? cell != right : cell != below) << "the caret went into a far cell";
         }
         const std::string before = qytest::DocumentText(*chain.back()->EditData());
         ASSERT_TRUE(w.WindowType("q"));
@@ -296,6 +374,9 @@ TEST(TableCellGestures, AClickOnABorderPutsTheCaretInTheNearestCell) {
         EXPECT_EQ(w.Cells()[level]->Cell, cell);
         EXPECT_EQ(qytest::DocumentText(*w.Cells().back()->EditData()).size(), before.size() + 1)
             << "the letter did not land in the cell that showed the caret: " << shown;
+        // Taken back: the columns follow their text, and the points stay on
+        // the lines they were taken on.
+        ASSERT_TRUE(w.WindowKey(Qt::Key_Backspace));
       }
     }
 }

@@ -98,6 +98,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QStyleHints>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -3258,21 +3259,39 @@ struct TSequence : TStillClock, TFindReportWorld {
     const Integer k = Pick(1, column ? t->ColCount() : t->RowCount());
     QPoint from;
     if (!BorderPoint(s, column, k, from)) return;
-    // A share of the presses let go where they were: a click on the border.
-    if (!KeptReplay && Chance(20)) return ClickBorder(s, column, k, from);
+    // A share of the presses let go where they were, or where a trembling
+    // hand took the mouse short of the drag distance: a click on the border.
+    if (!KeptReplay && Chance(20)) {
+      QPoint by;
+      if (Chance(60)) {
+        const int d = Pick(1, DragDistance() - 1), sign = Chance(50) ? 1 : -1;
+        by = Chance(50) ? QPoint(sign * d, 0) : QPoint(0, sign * d);
+      }
+      return ClickBorder(s, column, k, from, by);
+    }
     DragBorderBy(s, column, k, from, Pick(-30, 40));
   }
-  // A click on a border (or a drag by nothing) starts no drag: the caret
-  // goes into a cell of that table beside the border, and a word typed lands
-  // there, not over text selected elsewhere.
-  void ClickBorder(const TSpot& s, bool column, Integer k, QPoint at) {
+  static int DragDistance() { return QGuiApplication::styleHints()->startDragDistance(); }
+  // A click on a border (or a drag by less than the drag distance) starts no
+  // drag: the caret goes into a cell of that table beside the border, no
+  // column or row changes its size, and a word typed lands there, not over
+  // text selected elsewhere.
+  void ClickBorder(const TSpot& s, bool column, Integer k, QPoint at, QPoint by = {}) {
     const std::string before = Shown(false);
+    const std::vector<Integer> widths = s.Table->FormattingInfo.ColWidths, heights = s.Table->FormattingInfo.RowHeights;
     Note(std::string("click the ") + (column ? "column" : "row") + " border " + std::to_string(k) +
-         " of the table at level " + std::to_string(s.Level));
+         " of the table at level " + std::to_string(s.Level) +
+         (by.isNull() ? std::string() : " let go " + std::to_string(by.x()) + "," + std::to_string(by.y()) + " away"));
     MouseAt(qytest::TWindowMouseAct::Press, at);
-    MouseAt(qytest::TWindowMouseAct::Release, at);
+    if (!by.isNull()) {
+      MouseAt(qytest::TWindowMouseAct::Move, at + by / 2);
+      MouseAt(qytest::TWindowMouseAct::Move, at + by);
+    }
+    MouseAt(qytest::TWindowMouseAct::Release, at + by);
     Settle();
     EXPECT_EQ(Shown(false), before) << "a click on a border changed the entry";
+    EXPECT_TRUE(s.Table->FormattingInfo.ColWidths == widths && s.Table->FormattingInfo.RowHeights == heights)
+        << "a click on a border sized its table";
     // The cell's editor (one further in when the click's point in it is a
     // table's).
     TVLTableInplaceEdit* cell = nullptr;
@@ -3329,7 +3348,10 @@ struct TSequence : TStillClock, TFindReportWorld {
   // The border dragged by `by` pixels: only widths change, every table
   // keeps its selected cells, and the cell editors and the caret stay.
   void DragBorderBy(const TSpot& s, bool column, Integer k, QPoint from, int by) {
-    if (by == 0) return ClickBorder(s, column, k, from);
+    // Short of the drag distance the press is a click; a kept replay drags
+    // on as it did when it was drawn, the border that far.
+    if (KeptReplay && by != 0 && std::abs(by) < DragDistance()) by = by < 0 ? -DragDistance() : DragDistance();
+    if (std::abs(by) < DragDistance()) return ClickBorder(s, column, k, from, column ? QPoint(by, 0) : QPoint(0, by));
     const QPoint to = from + (column ? QPoint(by, 0) : QPoint(0, by));
     const std::string before = Shown(false);
     const size_t editors = Chain().size();
@@ -3849,7 +3871,11 @@ struct TSequence : TStillClock, TFindReportWorld {
     const bool sideways = handle != 4 && handle != 6, upright = handle != 5 && handle != 7;
     const Integer outX = sideways ? (left ? -by.x() : by.x()) : 0, outY = upright ? (top ? -by.y() : by.y()) : 0;
     const std::pair<Integer, Integer> now = PictureSize(p);
-    if (!sideways || !upright) {
+    if (std::abs(by.x()) < DragDistance() && std::abs(by.y()) < DragDistance()) {
+      // Let go within the drag distance: a click on the handle.
+      EXPECT_EQ(now, was) << "handle " << handle << " let go " << by.x() << "," << by.y()
+                          << " away (a click) sized the picture";
+    } else if (!sideways || !upright) {
       // A side's handle: that side moved by the drag (down to the least
       // size the picture keeps), the other way kept.
       const auto side = [](Integer was, Integer out, Integer now) { return was + out >= 8 ? now == was + out : now < was; };

@@ -1,6 +1,7 @@
 // The resizer driven by the mouse on the editor control: a click selects the
 // picture and shows the handles, a drag of a handle resizes it as one undo
-// step, Escape during a drag keeps the size. The screenshot of the handles
+// step, Escape during a drag keeps the size, a handle let go within the drag
+// distance is clicked. The screenshot of the handles
 // is checked and kept as resizer.png (support/Screenshots.h; on a real
 // display only, as CTest's test_richtext_editor_screenshots).
 #include "EditorFixture.h"
@@ -12,9 +13,11 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPixmap>
+#include <QStyleHints>
 #include <QThread>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
 using namespace qytest;
 
@@ -89,6 +92,38 @@ TEST(ResizerMouse, AClickSelectsThePictureAndADragResizesItInOneStep) {
   e.Edit->MouseUp(mbLeft, TShiftState(), c.X + 30, c.Y + 30);
   EXPECT_EQ(pic->GetImageWidth(&e.Style), 120);
   EXPECT_EQ(e.D().UndoList->Count(), 0);
+
+  // Each handle pressed and let go within the platform's drag distance (the
+  // hand trembling across or along it, the pointer never past it): a click,
+  // which sizes nothing, adds no undo step and keeps the picture selected.
+  // Just past the distance, the handle drags.
+  const int distance = QGuiApplication::styleHints()->startDragDistance();
+  ASSERT_GT(distance, 4);
+  for (Integer handle = 0; handle < 8; ++handle)
+    for (const QPoint by : {QPoint(0, 0), QPoint(1, 0), QPoint(0, 1), QPoint(2, 2), QPoint(-3, 0), QPoint(0, -3),
+                            QPoint(distance - 1, 0), QPoint(0, 1 - distance), QPoint(distance - 1, distance - 1)}) {
+      SCOPED_TRACE("handle " + std::to_string(handle) + " let go " + std::to_string(by.x()) + "," +
+                   std::to_string(by.y()) + " away");
+      SelectPictureByClick(e);
+      ASSERT_NE(e.D().Resizer, nullptr);
+      const TPoint at = Handle(e, handle);
+      e.Edit->MouseDown(mbLeft, TShiftState{ssLeft}, at.X, at.Y);
+      e.Edit->MouseMove(TShiftState{ssLeft}, at.X + by.x() / 2, at.Y + by.y() / 2);
+      e.Edit->MouseMove(TShiftState{ssLeft}, at.X + by.x(), at.Y + by.y());
+      e.Edit->MouseUp(mbLeft, TShiftState(), at.X + by.x(), at.Y + by.y());
+      EXPECT_EQ(pic->GetImageWidth(&e.Style), 120);
+      EXPECT_EQ(pic->GetImageHeight(&e.Style), 80);
+      EXPECT_EQ(e.D().UndoList->Count(), 0) << "the click made an undo step";
+      ASSERT_NE(e.D().Resizer, nullptr) << "the click took the handles away";
+      EXPECT_EQ(e.D().Resizer->Width, 122);
+      EXPECT_EQ(e.D().GetSingleSelectedItem(), 1) << "the picture is no longer selected";
+    }
+  const TPoint side = Handle(e, 5);
+  e.Edit->MouseDown(mbLeft, TShiftState{ssLeft}, side.X, side.Y);
+  e.Edit->MouseMove(TShiftState{ssLeft}, side.X + distance + 1, side.Y);
+  e.Edit->MouseUp(mbLeft, TShiftState(), side.X + distance + 1, side.Y);
+  EXPECT_EQ(pic->GetImageWidth(&e.Style), 120 + distance + 1) << "a drag just past the distance sized nothing";
+  EXPECT_EQ(e.D().UndoList->Count(), 1);
 }
 
 TEST(ResizerMouse, NoHandlesWhenTheEditorSaysSoOrIsReadOnly) {
