@@ -1040,8 +1040,8 @@ TEST(TablePrintLayout, ASpaceAfterACellsLastWordWidensNoColumn) {
 // A word that fits the line whole prints whole: the width an empty column's
 // share asks is given up before any word is broken, whether the column is
 // first, last or between, the word in a column of its own or in cells
-// merged over two, in a table nested one to three deep, printed first and
-// again after an edit (the empty column dragged wider, the word grown).
+// merged over two, in a table nested one to three deep, on the first print
+// and again after an edit (the empty column dragged wider, the word grown).
 TEST(TablePrintLayout, AnEmptyColumnGivesUpItsShareBeforeAWordBreaks) {
   struct TCase {
     Integer Cols, Empty;
@@ -1058,7 +1058,7 @@ TEST(TablePrintLayout, AnEmptyColumnGivesUpItsShareBeforeAWordBreaks) {
       for (Integer empty = 0; empty < cols; ++empty) {
         // Beside the empty column, after it (or before the last).
         cases.push_back({cols, empty, (empty + 1) % cols, 1, depth});
-        // Merged over two columns that are not empty, nearest after it.
+        // Merged over the first two columns that are not empty.
         for (Integer w = 0; w + 1 < cols; ++w)
           if (w != empty && w + 1 != empty) {
             cases.push_back({cols, empty, w, 2, depth});
@@ -1073,93 +1073,95 @@ TEST(TablePrintLayout, AnEmptyColumnGivesUpItsShareBeforeAWordBreaks) {
     return w;
   };
   const size_t lengths[] = {12, 20, 30};
+  // The holding column of the tables around it: first at one depth, last
+  // at the next.
+  const auto holding = [](int level) -> Integer { return level % 2 ? 0 : 1; };
   std::vector<std::string> broken;
   for (const TCase& k : cases)
-    for (size_t n : lengths)
-      for (bool edited : {false, true}) {
-        SCOPED_TRACE(k.Name() + ", a word of " + std::to_string(n) + " letters" + (edited ? ", edited" : ""));
-        TPaperDoc doc;
-        doc.Add("Before");
-        // The tables holding it: two columns, the other a short word, the
-        // holding one dragged wide (first at one depth, last at the next).
-        TCustomVLData* owner = doc.View->VLData();
-        std::vector<std::unique_ptr<TVLTableItemInfo>> outer;
-        for (int level = 1; level < k.Depth; ++level) {
-          auto o = TVLTableItemInfo::CreateEx(1, 2, owner);
-          o->CellPadding = 4;
-          const Integer hold = level % 2 ? 0 : 1;
-          for (Integer c = 0; c < 2; ++c) {
-            TVLTableCellData* cell = o->GetCell(0, c);
-            cell->BestWidth = c == hold ? 1500 : 120;
-            doc.SetWords(cell, ((c == hold ? "h" : "o") + std::to_string(level)).c_str(), 0);
-            cell->Measurer = &doc.Narrow;
-          }
-          owner = o->GetCell(0, hold);
-          outer.push_back(std::move(o));
+    for (size_t n : lengths) {
+      SCOPED_TRACE(k.Name() + ", a word of " + std::to_string(n) + " letters");
+      TPaperDoc doc;
+      doc.Add("Before");
+      // The tables holding it: two columns, the other a short word, the
+      // holding one dragged wide.
+      std::vector<std::unique_ptr<TVLTableItemInfo>> tables;
+      TCustomVLData* owner = doc.View->VLData();
+      for (int level = 1; level < k.Depth; ++level) {
+        auto o = TVLTableItemInfo::CreateEx(1, 2, owner);
+        o->CellPadding = 4;
+        for (Integer c = 0; c < 2; ++c) {
+          TVLTableCellData* cell = o->GetCell(0, c);
+          cell->BestWidth = c == holding(level) ? 1500 : 120;
+          doc.SetWords(cell, ((c == holding(level) ? "h" : "o") + std::to_string(level)).c_str(), 0);
+          cell->Measurer = &doc.Narrow;
         }
-        auto t = TVLTableItemInfo::CreateEx(2, k.Cols, owner);
-        t->CellPadding = 4;
-        if (k.Span > 1) {
-          ASSERT_TRUE(t->MergeCells(0, k.Word, k.Span, 1));
-        }
-        const std::string long_ = word(n + (edited ? 3 : 0), static_cast<char>('A' + (k.Depth - 1)));
-        for (Integer r = 0; r < 2; ++r)
-          for (Integer c = 0; c < k.Cols; ++c) {
-            TVLTableCellData* cell = t->GetCell(r, c);
-            if (!cell) continue;
+        owner = o->GetCell(0, holding(level));
+        tables.push_back(std::move(o));
+      }
+      auto t = TVLTableItemInfo::CreateEx(2, k.Cols, owner);
+      t->CellPadding = 4;
+      if (k.Span > 1) {
+        ASSERT_TRUE(t->MergeCells(0, k.Word, k.Span, 1));
+      }
+      const std::string first = word(n, static_cast<char>('A' + (k.Depth - 1)));
+      for (Integer r = 0; r < 2; ++r)
+        for (Integer c = 0; c < k.Cols; ++c)
+          if (TVLTableCellData* cell = t->GetCell(r, c)) {
             cell->Measurer = &doc.Narrow;
-            if (k.Span == 1 || r != 0 || c != k.Word) cell->BestWidth = c == k.Empty ? (edited ? 1300 : 1000) : 150;
-            const std::string words = c == k.Empty ? "" : r == 0 && c == k.Word ? long_ : "c" + std::to_string(r) + std::to_string(c);
+            if (k.Span == 1 || r != 0 || c != k.Word) cell->BestWidth = c == k.Empty ? 1000 : 150;
+            const std::string words =
+                c == k.Empty ? "" : r == 0 && c == k.Word ? first : "c" + std::to_string(r) + std::to_string(c);
             doc.SetWords(cell, words.c_str(), 0);
           }
-        if (outer.empty()) {
-          doc.View->AddItem("", t.release());
-        } else {
-          t->ParaNo = 0;
-          static_cast<TVLTableCellData*>(owner)->AddItem("", t.release());
-          for (size_t i = outer.size(); i-- > 1;) {
-            outer[i]->ParaNo = 0;
-            static_cast<TVLTableCellData*>(outer[i - 1]->GetCell(0, (static_cast<Integer>(i) % 2) ? 0 : 1))
-                ->AddItem("", outer[i].release());
-          }
-          doc.View->AddItem("", outer[0].release());
+      TVLTableItemInfo* inTable = t.get();
+      tables.push_back(std::move(t));
+      for (size_t i = tables.size(); i-- > 1;) {
+        tables[i]->ParaNo = 0;
+        tables[i - 1]->GetCell(0, holding(static_cast<int>(i)))->AddItem("", tables[i].release());
+      }
+      doc.View->AddItem("", tables[0].release());
+      for (bool edited : {false, true}) {
+        const std::string long_ = edited ? word(n + 3, first[0]) : first;
+        if (edited) {
+          for (Integer r = 0; r < 2; ++r) inTable->GetCell(r, k.Empty)->BestWidth = 1300;
+          doc.SetWords(inTable->GetCell(0, k.Word), long_.c_str(), 0);
         }
+        const std::string name =
+            k.Name() + ", " + std::to_string(long_.size()) + " letters" + (edited ? " after an edit" : "");
         ASSERT_GE(doc.Paginate(), 1);
         // The word's cell on paper, in the innermost table: one line.
         const TVLTablePrintInfo* inner = nullptr;
         for (Integer i = 0; i < doc.PD().DrawItems.Count() && !inner; ++i)
           inner = dynamic_cast<const TVLTablePrintInfo*>(doc.PD().DrawItems[i]);
-        ASSERT_NE(inner, nullptr);
-        for (int level = 1; level < k.Depth; ++level) {
-          const TCellPtblVLData* holder = inner->CellAt(0, level % 2 ? 0 : 1).Data.get();
+        for (int level = 1; level < k.Depth && inner; ++level) {
+          const TCellPtblVLData* holder = inner->CellAt(0, holding(level)).Data.get();
           ASSERT_NE(holder, nullptr);
           inner = nullptr;
           for (Integer i = 0; i < holder->DrawItems.Count() && !inner; ++i)
             inner = dynamic_cast<const TVLTablePrintInfo*>(holder->DrawItems[i]);
-          ASSERT_NE(inner, nullptr);
         }
+        ASSERT_NE(inner, nullptr);
         const TCellPtblVLData* cell = inner->CellAt(0, k.Word).Data.get();
         ASSERT_NE(cell, nullptr);
-        const std::string name = k.Name() + ", " + std::to_string(long_.size()) + " letters" + (edited ? ", edited" : "");
-        const auto columns = [&] {
-          std::string s;
+        if (cell->DrawItems.Count() != 1) {
+          std::string columns;
           for (size_t c = 0; c + 1 < inner->Formatting.ColStarts.size(); ++c)
-            s += " " + std::to_string(inner->Formatting.ColStarts[c + 1] - inner->Formatting.ColStarts[c]);
-          return s;
-        };
-        if (cell->DrawItems.Count() != 1)
-          broken.push_back(name + ": " + std::to_string(cell->DrawItems.Count()) + " lines, the columns" + columns() +
+            columns += " " + std::to_string(inner->Formatting.ColStarts[c + 1] - inner->Formatting.ColStarts[c]);
+          broken.push_back(name + ": " + std::to_string(cell->DrawItems.Count()) + " lines, the columns" + columns +
                            " wide in a line of " + std::to_string(inner->LineWidth));
-        // And on paper (one length a case: printing costs).
+        }
+        // And on paper (the longest word alone: printing costs).
         if (n != lengths[2] || edited) continue;
         const TPdfLayout pdf = doc.Printed();
         if (!pdf.Find(long_)) {
           std::string pieces;
           for (const TPdfWord& w : pdf.Words)
-            if (w.Text.size() > 1 && long_.find(w.Text) != std::string::npos) pieces += (pieces.empty() ? "" : "|") + w.Text;
+            if (w.Text.size() > 1 && long_.find(w.Text) != std::string::npos)
+              pieces += (pieces.empty() ? "" : "|") + w.Text;
           broken.push_back(name + ": printed " + pieces);
         }
       }
+    }
   EXPECT_EQ(broken, std::vector<std::string>()) << "of " << cases.size() * 6 << " layouts";
 }
 
