@@ -357,6 +357,35 @@ void TVLTablePrintInfo::WidenNarrowColumns(TCanvas* canvas) {
   std::stable_sort(sharesFirst.begin(), sharesFirst.end(),
                    [&](size_t a, size_t b) { return empty[a] && !empty[b]; });
   const std::vector<Integer> letters = floor;
+  // A merged cell's words ask its columns together for what they lack: the
+  // shares are given up for them as for a column's own words. (Its room
+  // beside its columns' widths: the borders and spacing between them.)
+  struct TMerged {
+    size_t First, Last;
+    Integer Words, Fixed;
+  };
+  std::vector<TMerged> merged;
+  each([&](TCell& k, Integer c, Integer span) {
+    const size_t first = static_cast<size_t>(c), last = static_cast<size_t>(std::min(c + span, C) - 1);
+    if (span == 1 || width[last] < 0) return;
+    Integer fixed = k.Rect.Width();
+    for (size_t i = first; i <= last; ++i)
+      if (width[i] >= 0) fixed -= width[i];
+    merged.push_back({first, last, words[k.Data.get()], fixed});
+  });
+  // What the columns at these widths ask past the line, the merged cells'
+  // lack included.
+  const auto pastLine = [&](std::vector<Integer> want) {
+    Integer sum = 0;
+    for (const TMerged& m : merged) {
+      Integer room = m.Fixed;
+      for (size_t i = m.First; i <= m.Last; ++i)
+        if (width[i] >= 0) room += want[i];
+      if (m.Words > room) want[m.Last] += m.Words - room;
+    }
+    for (size_t j : most) sum += want[j];
+    return sum - total - grow;
+  };
   const auto plan = [&](bool shares) {
     std::vector<Integer> want(floor.size());
     asked = 0;
@@ -365,10 +394,15 @@ void TVLTablePrintInfo::WidenNarrowColumns(TCanvas* canvas) {
       asked += want[j];
     }
     for (size_t j : sharesFirst) {
-      if (asked <= total + grow) break;
-      const Integer cut = std::min(want[j] - whole[j], asked - total - grow);
+      const Integer past = pastLine(want);
+      if (past <= 0) break;
+      const Integer cut = std::min(want[j] - whole[j], past);
       want[j] -= cut;
-      asked -= cut;
+      // (A share in the columns of a merged cell short of room gives that
+      // cell as much as it gives up: it is kept.)
+      const Integer kept = cut - (past - std::max<Integer>(0, pastLine(want)));
+      want[j] += kept;
+      asked -= cut - kept;
     }
     for (size_t j : most) {
       if (asked <= total + grow) break;

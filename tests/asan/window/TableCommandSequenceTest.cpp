@@ -5558,6 +5558,13 @@ const TRecorded kRecorded[] = {
       "type d2c", "key Tab", "type d2d", "key Return", "table 1 2", "size 18",
       "type deep one two lorem ipsum dolor sit amet consectetur adipiscing elit sed do eiusmod tempor", "key Tab",
       "size 18", "type d3b", "print"}},
+    // Found by 41005: a long word in cells merged over the second and third
+    // columns of a table across the view, its empty first column dragged
+    // wide. On paper the empty column kept its share and the word broke
+    // where giving that share up would have held it whole.
+    {"a word in merged cells beside a wide empty column, printed", 0,
+     {"key Ctrl+End", "table 2 3", "click 0.0 0,1", "shift+click 0.0 0,2", "command vlActionTableMergeCells",
+      "click 0.0 0,1", "type ŁódźΩ16Ω17ÜnïcödéÜnïcödéÜnïcödécafΩ19Ω20ÿcafé", "border 0.0 column 1 300", "print"}},
 };
 
 TEST(TableCommandSequence, RecordedStepsOfFaultsFound) {

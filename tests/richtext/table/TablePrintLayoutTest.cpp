@@ -1037,6 +1037,134 @@ TEST(TablePrintLayout, ASpaceAfterACellsLastWordWidensNoColumn) {
   }
 }
 
+// A word that fits the line whole prints whole: the width an empty column's
+// share asks is given up before any word is broken, whether the column is
+// first, last or between, the word in a column of its own or in cells
+// merged over two, in a table nested one to three deep, on the first print
+// and again after an edit (the empty column dragged wider, the word grown).
+TEST(TablePrintLayout, AnEmptyColumnGivesUpItsShareBeforeAWordBreaks) {
+  struct TCase {
+    Integer Cols, Empty;
+    Integer Word, Span;  // the word's first column and how many it spans
+    int Depth;
+    std::string Name() const {
+      return std::to_string(Cols) + " columns, column " + std::to_string(Empty) + " empty, the word in column " +
+             std::to_string(Word) + (Span > 1 ? " merged with the next" : "") + ", " + std::to_string(Depth) + " deep";
+    }
+  };
+  std::vector<TCase> cases;
+  for (int depth = 1; depth <= 3; ++depth)
+    for (Integer cols = 2; cols <= 4; ++cols)
+      for (Integer empty = 0; empty < cols; ++empty) {
+        // Beside the empty column, after it (or before the last).
+        cases.push_back({cols, empty, (empty + 1) % cols, 1, depth});
+        // Merged over the first two columns that are not empty.
+        for (Integer w = 0; w + 1 < cols; ++w)
+          if (w != empty && w + 1 != empty) {
+            cases.push_back({cols, empty, w, 2, depth});
+            break;
+          }
+      }
+  // Words from a little wider than their column on paper to many times
+  // wider, every one narrower than the line less the other columns' words.
+  const auto word = [](size_t n, char first) {
+    std::string w(1, first);
+    for (size_t k = 1; k < n; ++k) w += "abcdeghknopqrsuvxyz"[k % 19];
+    return w;
+  };
+  const size_t lengths[] = {12, 20, 30};
+  // The holding column of the tables around it: first at one depth, last
+  // at the next.
+  const auto holding = [](int level) -> Integer { return level % 2 ? 0 : 1; };
+  std::vector<std::string> broken;
+  for (const TCase& k : cases)
+    for (size_t n : lengths) {
+      SCOPED_TRACE(k.Name() + ", a word of " + std::to_string(n) + " letters");
+      TPaperDoc doc;
+      doc.Add("Before");
+      // The tables holding it: two columns, the other a short word, the
+      // holding one dragged wide.
+      std::vector<std::unique_ptr<TVLTableItemInfo>> tables;
+      TCustomVLData* owner = doc.View->VLData();
+      for (int level = 1; level < k.Depth; ++level) {
+        auto o = TVLTableItemInfo::CreateEx(1, 2, owner);
+        o->CellPadding = 4;
+        for (Integer c = 0; c < 2; ++c) {
+          TVLTableCellData* cell = o->GetCell(0, c);
+          cell->BestWidth = c == holding(level) ? 1500 : 120;
+          doc.SetWords(cell, ((c == holding(level) ? "h" : "o") + std::to_string(level)).c_str(), 0);
+          cell->Measurer = &doc.Narrow;
+        }
+        owner = o->GetCell(0, holding(level));
+        tables.push_back(std::move(o));
+      }
+      auto t = TVLTableItemInfo::CreateEx(2, k.Cols, owner);
+      t->CellPadding = 4;
+      if (k.Span > 1) {
+        ASSERT_TRUE(t->MergeCells(0, k.Word, k.Span, 1));
+      }
+      const std::string first = word(n, static_cast<char>('A' + (k.Depth - 1)));
+      for (Integer r = 0; r < 2; ++r)
+        for (Integer c = 0; c < k.Cols; ++c)
+          if (TVLTableCellData* cell = t->GetCell(r, c)) {
+            cell->Measurer = &doc.Narrow;
+            if (k.Span == 1 || r != 0 || c != k.Word) cell->BestWidth = c == k.Empty ? 1000 : 150;
+            const std::string words =
+                c == k.Empty ? "" : r == 0 && c == k.Word ? first : "c" + std::to_string(r) + std::to_string(c);
+            doc.SetWords(cell, words.c_str(), 0);
+          }
+      TVLTableItemInfo* inTable = t.get();
+      tables.push_back(std::move(t));
+      for (size_t i = tables.size(); i-- > 1;) {
+        tables[i]->ParaNo = 0;
+        tables[i - 1]->GetCell(0, holding(static_cast<int>(i)))->AddItem("", tables[i].release());
+      }
+      doc.View->AddItem("", tables[0].release());
+      for (bool edited : {false, true}) {
+        const std::string long_ = edited ? word(n + 3, first[0]) : first;
+        if (edited) {
+          for (Integer r = 0; r < 2; ++r) inTable->GetCell(r, k.Empty)->BestWidth = 1300;
+          doc.SetWords(inTable->GetCell(0, k.Word), long_.c_str(), 0);
+        }
+        const std::string name =
+            k.Name() + ", " + std::to_string(long_.size()) + " letters" + (edited ? " after an edit" : "");
+        ASSERT_GE(doc.Paginate(), 1);
+        // The word's cell on paper, in the innermost table: one line.
+        const TVLTablePrintInfo* inner = nullptr;
+        for (Integer i = 0; i < doc.PD().DrawItems.Count() && !inner; ++i)
+          inner = dynamic_cast<const TVLTablePrintInfo*>(doc.PD().DrawItems[i]);
+        for (int level = 1; level < k.Depth && inner; ++level) {
+          const TCellPtblVLData* holder = inner->CellAt(0, holding(level)).Data.get();
+          ASSERT_NE(holder, nullptr);
+          inner = nullptr;
+          for (Integer i = 0; i < holder->DrawItems.Count() && !inner; ++i)
+            inner = dynamic_cast<const TVLTablePrintInfo*>(holder->DrawItems[i]);
+        }
+        ASSERT_NE(inner, nullptr);
+        const TCellPtblVLData* cell = inner->CellAt(0, k.Word).Data.get();
+        ASSERT_NE(cell, nullptr);
+        if (cell->DrawItems.Count() != 1) {
+          std::string columns;
+          for (size_t c = 0; c + 1 < inner->Formatting.ColStarts.size(); ++c)
+            columns += " " + std::to_string(inner->Formatting.ColStarts[c + 1] - inner->Formatting.ColStarts[c]);
+          broken.push_back(name + ": " + std::to_string(cell->DrawItems.Count()) + " lines, the columns" + columns +
+                           " wide in a line of " + std::to_string(inner->LineWidth));
+        }
+        // And on paper (the longest word alone: printing costs).
+        if (n != lengths[2] || edited) continue;
+        const TPdfLayout pdf = doc.Printed();
+        if (!pdf.Find(long_)) {
+          std::string pieces;
+          for (const TPdfWord& w : pdf.Words)
+            if (w.Text.size() > 1 && long_.find(w.Text) != std::string::npos)
+              pieces += (pieces.empty() ? "" : "|") + w.Text;
+          broken.push_back(name + ": printed " + pieces);
+        }
+      }
+    }
+  EXPECT_EQ(broken, std::vector<std::string>()) << "of " << cases.size() * 6 << " layouts";
+}
+
 // Laying a table out on paper lays each cell out a few times (at the
 // screen's share, at its letters, at its floor): a cell holding a table
 // must not lay that table out anew each time, or tables nested one level
