@@ -27,6 +27,9 @@ struct TFenceState {
   std::vector<int> DroppedKeys;
 };
 
+// Times further back than this are a clock that went round, not old keys.
+constexpr unsigned long ClockJumpMs = 3600UL * 1000;
+
 TFenceState& State() {
   static TFenceState state;
   return state;
@@ -75,7 +78,7 @@ bool FencedInput(QEvent* e) {
       // A click is part of a run of input as a key is: letters typed at
       // once after the click that opens are typed before the entry shows.
       const unsigned long t = static_cast<QInputEvent*>(e)->timestamp();
-      if (t != 0 && e->spontaneous() && t > f.LastKeyTime) f.LastKeyTime = t;
+      if (t != 0 && e->spontaneous() && (t > f.LastKeyTime || t + ClockJumpMs < f.LastKeyTime)) f.LastKeyTime = t;
       return fenced && e->spontaneous();
     }
     case QEvent::MouseButtonRelease:
@@ -100,10 +103,17 @@ bool FencedInput(QEvent* e) {
   // The override the shortcuts ask for and the press after it (passed up
   // to each parent in turn) share their time: decided once.
   if (t != f.DecidedKeyTime) {
-    f.Gap = f.LastKeyTime == 0 || t < f.LastKeyTime
-                ? -1
-                : static_cast<int>(std::min<unsigned long>(t - f.LastKeyTime, 1UL << 30));
-    f.LastKeyTime = t;
+    if (f.LastKeyTime == 0 || t + ClockJumpMs < f.LastKeyTime) {
+      // The first key, or the window system's clock went round.
+      f.Gap = -1;
+      f.LastKeyTime = t;
+    } else if (t <= f.LastKeyTime) {
+      // Given before the last one, handed over late: part of what came before.
+      f.Gap = 0;
+    } else {
+      f.Gap = static_cast<int>(std::min<unsigned long>(t - f.LastKeyTime, 1UL << 30));
+      f.LastKeyTime = t;
+    }
     f.DecidedKeyTime = t;
     if (f.DroppingBurst && (f.Gap < 0 || f.Gap >= TypingPauseMs)) f.DroppingBurst = false;
     f.DecidedDrop = fenced || f.DroppingBurst;

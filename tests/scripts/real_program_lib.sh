@@ -138,12 +138,13 @@ cover_button() {
 cover_button_shot() {
   cover_button
   import -window root "$work/cover-shot.png"
-  convert "$work/cover-shot.png" -crop 120x20+$((open_x - 60))+$((open_y - 10)) +repage "$1"
+  # The caption alone: the button's focus frame comes and goes.
+  convert "$work/cover-shot.png" -crop 80x10+$((open_x - 40))+$((open_y - 5)) +repage "$1"
 }
 keep_cover_look() { cover_button_shot "$work/cover-look.png"; }
 cover_up() {
   cover_button_shot "$work/cover-now.png"
   local d
   d=$(compare -metric AE "$work/cover-look.png" "$work/cover-now.png" /dev/null 2>&1 | cut -d' ' -f1)
-  [ "${d%%.*}" -le 120 ] 2> /dev/null
+  [ "${d%%.*}" -le 30 ] 2> /dev/null
 }
