@@ -408,10 +408,11 @@ void TvlActionInsertFile::ExecuteTarget(TObject* Target) {
     if (cancelled) return;
     E->Format();
     if (E->InsertRefusalTold()) return;
-    // The converter's own limits, a signal that ended it and a cancel say
-    // so; else the file is named with what it was to be.
+    // The converter's own limits, a signal that ended it, a cancel and a
+    // converter that could not be started (the file was never read) say so;
+    // else the file is named with what it was to be.
     const Integer code = converter.ErrorCode;
-    if (!tried || code == 3 || code == 6 || code == 7 || code == 8 || code == 9)
+    if (!tried || code == 1 || code == 2 || code == 3 || code == 6 || code == 7 || code == 8 || code == 9)
       ShowConversionError(code, converter.ErrorText(), 214);
     else if (code != 4 && !converter.ConverterSaid.empty())
       // The converter's own words tell more than a guess at the file.

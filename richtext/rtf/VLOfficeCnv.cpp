@@ -125,6 +125,7 @@ Integer RunProgram(const std::vector<String>& args, const String& stdoutFile, TV
                    const String& runFolder, const String& tempFolder) {
   owner.Signal = 0;
   owner.ConverterSaid.clear();
+  owner.Program = args.empty() ? String() : args[0];
   if (args.empty()) return 1;
   TProcessLimits limits;
   limits.TimeMs = owner.TimeLimitMs;
@@ -1788,7 +1789,9 @@ String TVLOfficeConverter::ErrorText() const {
   switch (ErrorCode) {
     case 0:
     case 8: return String();
-    case 1: return "The converter program could not be started.";
+    case 1:
+      return (Program.empty() ? String("The converter program") : "The converter program \"" + Program + "\"") +
+             " could not be started" + document + ".";
     case 2: return "The converter cannot convert in this direction.";
     case 3:
       return "The converter did not finish within " + LimitText(TimeLimitMs / 1000) +

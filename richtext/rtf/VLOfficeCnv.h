@@ -157,6 +157,8 @@ public:
   // to its standard error.
   int Signal = 0;
   String ConverterSaid;
+  // The program the last run started, or tried to.
+  String Program;
   // The file the last conversion read or wrote, for the messages.
   String Document;
   bool Importing = false;

@@ -121,9 +121,9 @@ TEST(ConversionProgress, AHangingConverterCanBeCancelledOrTimesOutWhileTheWindow
 
 // How a converter failed is told as it was on both routes: a signal at its
 // memory limit with the limit, the description file in full and the
-// document; another signal, an exit status and the converter's own words
-// as what they are (not as the disk's fault or a damaged file), and memory
-// only where the limit ended it.
+// document; another signal, an exit status, the converter's own words and
+// a program that cannot be started (named) as what they are (not as the
+// disk's fault or a damaged file), and memory only where the limit ended it.
 TEST(ConversionProgress, AConverterFailureIsToldAsWhatItWas) {
   qytest::TempDir dir;
   const std::string crash =
@@ -152,6 +152,10 @@ TEST(ConversionProgress, AConverterFailureIsToldAsWhatItWas) {
        "[C]\nImport=sh -c \"echo 'error while loading shared libraries: libx.so: failed to map segment from shared "
        "object' >&2; exit 127\"\nExport=sh -c \"echo 'failed to map segment from shared object' >&2; exit 127\"\n",
        false, {"failed (exit status 127) while ", "failed to map segment from shared object\"."}},
+      // Not the file's fault: it was never read.
+      {"a program that cannot be started",
+       "[C]\nImport=quillory-no-such-converter %1\nExport=quillory-no-such-converter %2 %1\n", false,
+       {"The converter program \"quillory-no-such-converter\" could not be started while "}},
       {"out of memory in a run that went well",
        "[C]\nImport=sh -c \"echo 'out of memory' >&2; cat $0\" %1\n"
        "Export=sh -c \"echo 'out of memory' >&2; cp $0 $1\" %2 %1\n",
