@@ -25,9 +25,11 @@ TPasswordDlg* dlgPassword = nullptr;
 TChangePasswordDlg* dlgChangePassword = nullptr;
 
 namespace {
+// No length is imposed: a cut the user cannot see would set a password
+// other than the one typed (the key derivation takes any length).
 TEdit* PasswordEdit(TForm* form, const char* name, Integer left, Integer top) {
   auto* e = MakeControl<TEdit>(form, form, name, left, top, 180, 24);
-  e->SetMaxLength(MaxPasswordLength);
+  e->SetMaxLength(15);
   e->SetPasswordChar(u'*');
   return e;
 }

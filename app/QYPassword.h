@@ -9,9 +9,6 @@
 // The password the user last entered or set (empty until then).
 extern String JournalPassword;
 
-// Passwords are at most this long.
-constexpr int MaxPasswordLength = 15;
-
 class TPasswordDlg : public TForm {
 public:
   explicit TPasswordDlg(TComponent* AOwner);

@@ -123,6 +123,45 @@ TEST_F(LockTest, LockForgetsEntryAndPasswordAndOnlyThePasswordBringsThemBack) {
   }
 }
 
+// A password longer than 15 characters is kept whole by the change box and
+// the password box alike: once set and the journal locked, it opens the
+// journal and all of it but its last letter does not. One of 15, as earlier
+// builds set, opens the journal it protects as before.
+TEST_F(LockTest, APasswordOfAnyLengthOpensTheJournalItWasSetFor) {
+  Open({kPassword}, false);
+  ASSERT_EQ(ScreenMode, smOpen);
+  TChangePasswordDlg change(nullptr);
+  String current = kPassword;
+  for (const String fresh : {"Fifteen-chars!!", "Sixteen-chars!!!", "forty characters: a sentence to remember"}) {
+    SCOPED_TRACE(fresh);
+    {
+      TInteractionScript script;
+      script.Do([&](TInteraction& r) {
+        auto* dlg = static_cast<TChangePasswordDlg*>(r.Form);
+        dlg->FormShow(dlg);
+        dlg->eExistingPassword->SetText(current);
+        dlg->eNewPassword->SetText(fresh);
+        dlg->eRepeatNewPassword->SetText(fresh);
+        dlg->OKBtn->Click();
+        return static_cast<int>(dlg->ModalResult);
+      });
+      script.Answer(IDOK);  // the confirmation
+      ASSERT_TRUE(ChangePassword());
+      EXPECT_EQ(script.Shown.back().Text, PasswordChangedText);
+    }
+    current = fresh;
+    Main->ActionLock->Execute();
+    ASSERT_EQ(ScreenMode, smCover);
+    Open({fresh.substr(0, fresh.size() - 1)}, true);
+    EXPECT_EQ(ScreenMode, smCover);
+    EXPECT_FALSE(JournalsLoaded);
+    Open({fresh}, false);
+    ASSERT_EQ(ScreenMode, smOpen);
+    EXPECT_EQ(ShownEntry(), kEntry);
+    EXPECT_EQ(JournalPassword, fresh);
+  }
+}
+
 // Exiting with an entry that cannot be saved asks first; "No" keeps the
 // program open with what was typed.
 TEST_F(LockTest, ExitWithAnEntryThatCannotBeSavedAsksFirst) {

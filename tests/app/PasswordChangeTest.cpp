@@ -176,14 +176,16 @@ TEST(PasswordChange, DialogChecksThePasswordsUntilTheyAgreeOrTheUserCancels) {
 
 TEST(PasswordChange, NewPasswordOpensEveryEntryAndTheOldOneNoLonger) {
   TPasswordWorld w("");
-  // Unprotected → protected → another password of the longest length → removed.
-  // Each step is confirmed in words that say what happened.
-  const std::pair<String, const char*> steps[] = {
-      {"First;Pass", PasswordSetText}, {"Fifteen-chars!!", PasswordChangedText}, {"", PasswordRemovedText}};
+  // Unprotected → protected → others, longer than 15 characters too, kept
+  // whole → removed. Each step is confirmed in words that say what happened.
+  const std::pair<String, const char*> steps[] = {{"First;Pass", PasswordSetText},
+                                                  {"Fifteen-chars!!", PasswordChangedText},
+                                                  {"Sixteen-chars!!!", PasswordChangedText},
+                                                  {"forty characters: a sentence to remember", PasswordChangedText},
+                                                  {"", PasswordRemovedText}};
   String old = "";
   for (const auto& [fresh, confirmation] : steps) {
     SCOPED_TRACE(fresh);
-    ASSERT_LE(fresh.size(), static_cast<size_t>(MaxPasswordLength));
     TInteractionScript script;
     script.Do(TPasswordWorld::Type3(old, fresh, fresh));
     // Taking the protection away is asked first.
@@ -207,10 +209,15 @@ TEST(PasswordChange, NewPasswordOpensEveryEntryAndTheOldOneNoLonger) {
     EXPECT_EQ(CurrentJournal->Document->Text(), EntryText(0));
     JournalsLoaded = true;
     UnloadJournals();
+    EXPECT_EQ(JournalPassword, fresh);
     EXPECT_EQ(w.EntriesWith(fresh), TPasswordWorld::AllEntries());
     // (A journal without a password opens for anyone.)
     if (!old.empty() && !fresh.empty()) {
       EXPECT_TRUE(w.EntriesWith(old).empty()) << "old password still opens";
+    }
+    // Nor does all of it but the last letter.
+    if (fresh.size() > 1) {
+      EXPECT_TRUE(w.EntriesWith(fresh.substr(0, fresh.size() - 1)).empty()) << "a shorter password opens";
     }
     EXPECT_EQ(w.AnyEntryInClear(), fresh.empty());
     EXPECT_EQ(ClassifyDatabaseFile(w.JournalFile()), fresh.empty() ? dfPlain : dfEncrypted);
@@ -234,9 +241,6 @@ TEST(PasswordChange, NewPasswordOpensEveryEntryAndTheOldOneNoLonger) {
     EXPECT_EQ(ClassifyDatabaseFile(w.JournalFile()), dfPlain);
     CurrentJournal->Document->Modified = false;
   }
-  // A 16th character cannot be typed.
-  w.Dialog->eNewPassword->SetText("Sixteen-chars!!!");
-  EXPECT_EQ(w.Dialog->eNewPassword->GetText(), "Sixteen-chars!!");
 }
 
 // An empty new password takes the protection away: the user is asked, and

@@ -57,8 +57,7 @@ TEST(UnlockMemory, TypingThePasswordThenLockingLeavesNoCopyOfIt) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    // Room for the letter too many.
-    const TSecretText password(MaxPasswordLength - 1, c.Letters);
+    const TSecretText password(14, c.Letters);
     qytest::TDatabaseWorld world;
     SetMainWindowDatabaseFolders(world.Folders);
     TformQuilloryMain* main = nullptr;
