@@ -200,6 +200,13 @@ work_round() {
   sleep 2
 }
 
+# The search window left up over the entry, the words searched for in its
+# box (once the entry's view is taken: a search would move its selection).
+search_window_up() {
+  xdotool key ctrl+shift+f; window "Advanced Find"
+  xdotool key ctrl+a; typed "umbrella"; sleep 0.5
+}
+
 # The entry as the user leaves it before a lock: the view a few pages in,
 # two lines selected from a caret in the middle of a line.
 the_editor() { convert "$1" -crop 1100x600+280+200 +repage "$2"; }
@@ -267,8 +274,10 @@ idle_minute() {
 # What stays resident after Open, before any read of the program's memory.
 for route in key menu button cover idle; do
   step="Open's memory after Lock by $route"
-  if [ "$route" = idle ]; then idle_minute 1; work_round keep; else work_round; fi
+  if [ "$route" = idle ]; then idle_minute 1; fi
+  work_round
   leave_entry
+  [ "$route" != idle ] || search_window_up
   lock_by "$route"
   until_true 90 covered || failed "no lock by $route"
   open_journal
@@ -308,8 +317,10 @@ check_locked() {
 
 for route in key menu button cover idle; do
   step="Lock by $route"
-  if [ "$route" = idle ]; then idle_minute 1; work_round keep; else work_round; fi
+  if [ "$route" = idle ]; then idle_minute 1; fi
+  work_round
   leave_entry
+  [ "$route" != idle ] || search_window_up
   lock_by "$route"
   until_true 90 no_password || failed "no lock by $route"
   sleep 2
