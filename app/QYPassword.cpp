@@ -29,7 +29,6 @@ namespace {
 // other than the one typed (the key derivation takes any length).
 TEdit* PasswordEdit(TForm* form, const char* name, Integer left, Integer top) {
   auto* e = MakeControl<TEdit>(form, form, name, left, top, 180, 24);
-  e->SetMaxLength(15);
   e->SetPasswordChar(u'*');
   return e;
 }
