@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <ctime>
 #include <vector>
 
 #include "platform/gui/Messages.h"
@@ -29,6 +30,19 @@ struct TFenceState {
 
 // Times further back than this are a clock that went round, not old keys.
 constexpr unsigned long ClockJumpMs = 3600UL * 1000;
+
+// The window system times its input by this clock (an X server or a
+// compositor on this machine: milliseconds, 32 bits): keys timed by
+// another (a server elsewhere, a test's counter) tell no pauses.
+unsigned long NowMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<unsigned long>(ts.tv_sec * 1000 + ts.tv_nsec / 1000000) & 0xffffffffUL;
+}
+bool OnOurClock(unsigned long t) {
+  const unsigned long now = NowMs();
+  return (now > t ? now - t : t - now) < 60UL * 1000;
+}
 
 TFenceState& State() {
   static TFenceState state;
@@ -78,7 +92,8 @@ bool FencedInput(QEvent* e) {
       // A click is part of a run of input as a key is: letters typed at
       // once after the click that opens are typed before the entry shows.
       const unsigned long t = static_cast<QInputEvent*>(e)->timestamp();
-      if (t != 0 && e->spontaneous() && (t > f.LastKeyTime || t + ClockJumpMs < f.LastKeyTime)) f.LastKeyTime = t;
+      if (t != 0 && e->spontaneous() && OnOurClock(t) && (t > f.LastKeyTime || t + ClockJumpMs < f.LastKeyTime))
+        f.LastKeyTime = t;
       return fenced && e->spontaneous();
     }
     case QEvent::MouseButtonRelease:
@@ -90,7 +105,7 @@ bool FencedInput(QEvent* e) {
   }
   auto* ke = static_cast<QKeyEvent*>(e);
   const unsigned long t = ke->timestamp();
-  if (t == 0) {
+  if (t == 0 || !OnOurClock(t)) {
     if (type != QEvent::KeyRelease) f.Gap = -1;
     return false;
   }

@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ctime>
 #include <functional>
 #include <initializer_list>
 #include <map>
@@ -476,7 +477,12 @@ TEST(FindWindowKeys, UpAndDownSearchTheShownEntryFromItsCaret) {
 // event queue, as keys typed while the program is busy do.
 class TTimedKeys {
 public:
-  explicit TTimedKeys(QWidget* window) : FWindow(window) {}
+  // Timed by the window system's clock, the system's monotonic one.
+  explicit TTimedKeys(QWidget* window) : FWindow(window) {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    FTime = static_cast<unsigned long>(now.tv_sec * 1000 + now.tv_nsec / 1000000) & 0xffffffffUL;
+  }
   void Key(Qt::Key key, const QString& text, int after = 30) {
     FTime += after;
     for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
@@ -508,7 +514,7 @@ public:
 
 private:
   QWidget* FWindow;
-  unsigned long FTime = 100000;
+  unsigned long FTime = 0;
 };
 
 // Letters typed on the cover, and those typed before the opened entry is

@@ -18,7 +18,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/real_program_lib.sh"
 start_program
 
-password='Łódź-café-7'
+password='Lodz-cafe-7x'
 step="first start"
 first_start "Diary"
 

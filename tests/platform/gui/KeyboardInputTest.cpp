@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -214,7 +215,7 @@ TEST(KeyboardInput, AFenceDropsTheKeysGivenBeforeItFellAndTheBurstThroughIt) {
   struct TStep {
     char Kind;  // 't' typed now, 'q' queued, 'F' fence up, 'f' fence down, 'o' a shortcut's override
     char Key;
-    int After;  // ms after the previous key (0: no time)
+    int After;  // ms after the previous key (0: no time; -1: another clock's)
   };
   struct TCase {
     const char* Name;
@@ -232,14 +233,18 @@ TEST(KeyboardInput, AFenceDropsTheKeysGivenBeforeItFellAndTheBurstThroughIt) {
       {"nested fences drop when the outer one falls",
        {{'F', 0, 0}, {'F', 0, 0}, {'f', 0, 0}, {'q', 'a', 30}, {'f', 0, 0}, {'t', 'b', 30}, {'t', 'c', 500}}, "c", 0},
       {"keys the program sends itself", {{'t', 'a', 30}, {'F', 0, 0}, {'f', 0, 0}, {'t', 'b', 0}, {'t', 'c', 0}}, "abc", 0},
+      {"keys timed by another clock", {{'t', 'a', 30}, {'F', 0, 0}, {'f', 0, 0}, {'t', 'b', -1}, {'t', 'c', -1}}, "abc", 0},
   };
-  unsigned long time = 500000;
+  // The window system's clock: the system's monotonic milliseconds.
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  unsigned long time = static_cast<unsigned long>(now.tv_sec * 1000 + now.tv_nsec / 1000000) & 0xffffffffUL;
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     TKeyProbe probe;
     std::vector<std::unique_ptr<TInputFence>> fences;
     int overrides = 0;
-    time += 5000;
+    time += 1000;
     for (const TStep& s : c.Steps) {
       if (s.Kind == 'F') {
         fences.push_back(std::make_unique<TInputFence>());
@@ -249,19 +254,19 @@ TEST(KeyboardInput, AFenceDropsTheKeysGivenBeforeItFellAndTheBurstThroughIt) {
         fences.pop_back();
         continue;
       }
-      time += s.After;
+      if (s.After > 0) time += s.After;
       const int key = Qt::Key_A + (s.Key - 'a');
       const QString text(QChar(s.Key));
       if (s.Kind == 'o') {
         QKeyEvent o(QEvent::ShortcutOverride, key, Qt::NoModifier, text);
-        o.setTimestamp(s.After ? time : 0);
+        o.setTimestamp(s.After > 0 ? time : s.After < 0 ? 1000 + s.Key : 0);
         o.ignore();
         QCoreApplication::sendEvent(WidgetOf(&probe.Edit), &o);
         overrides += o.isAccepted();
       }
       for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
         auto* e = new QKeyEvent(type, key, Qt::NoModifier, text);
-        e->setTimestamp(s.After ? time : 0);
+        e->setTimestamp(s.After > 0 ? time : s.After < 0 ? 1000 + s.Key : 0);
         if (s.Kind == 'q') {
           QCoreApplication::postEvent(WidgetOf(&probe.Edit), e);
         } else {
