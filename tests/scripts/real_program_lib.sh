@@ -124,9 +124,9 @@ set_password() {
 }
 
 # The cover's Open button, in the middle of the main window ($main, the
-# size first_start gives it), two thirds down: its look is kept while the
-# cover is surely up (keep_cover_look), and the cover counts as up while
-# the button looks the same.
+# size first_start gives it), two thirds down. The look of the cover's
+# title is kept while the cover is surely up (keep_cover_look), and the
+# cover counts as up while the title looks the same.
 cover_button() {
   local g x y
   g=$(xdotool getwindowgeometry "$main")
@@ -138,8 +138,9 @@ cover_button() {
 cover_button_shot() {
   cover_button
   import -window root "$work/cover-shot.png"
-  # The caption alone: the button's focus frame comes and goes.
-  convert "$work/cover-shot.png" -crop 80x10+$((open_x - 40))+$((open_y - 5)) +repage "$1"
+  # The cover's title above the buttons: the buttons' looks change with
+  # the keyboard's focus.
+  convert "$work/cover-shot.png" -crop 200x40+$((open_x - 100))+$((open_y - 594 + 162)) +repage "$1"
 }
 keep_cover_look() { cover_button_shot "$work/cover-look.png"; }
 cover_up() {
