@@ -88,10 +88,8 @@ cover_round() {
   fi
   sleep 3
   # The selection is back: the whole entry goes to the clipboard.
-  xclip -selection clipboard -i /dev/null > /dev/null 2>&1
-  xdotool key ctrl+c; sleep 0.6
   local selected text
-  selected="$(xclip -o -selection clipboard 2> /dev/null | tr -d '\r')"
+  selected="$(copied ctrl+c)"
   text="$(entry_text)"
   echo "cover by $into, opened by $outof${locked:+ (password)}: the entry reads \"$(tr '\n' '|' <<< "$text")\""
   [ "$text" = "$expected" ] || failed "the entry reads \"$text\""

@@ -74,18 +74,26 @@ click() { xdotool mousemove "$1" "$2" click 1; sleep "${3:-0.6}"; }
 typed() { xdotool type --delay 30 "$1"; }
 resident() { awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status"; }
 copies() { python3 "$here/memory_copies.py" "$pid" "$@"; }
-# The whole text of the entry the keys reach, through the clipboard.
-entry_text() {
-  # (Its daemon must not hold the output of the caller's $(...).)
-  xclip -selection clipboard -i /dev/null > /dev/null 2>&1
-  xdotool key ctrl+a ctrl+c
-  local text=""
-  for _ in $(seq 50); do
-    sleep 0.2
-    text="$(xclip -o -selection clipboard 2> /dev/null)"
-    [ -n "$text" ] && break
+# What the keys $@ put on the clipboard (they end with a copy). A busy
+# machine may still be opening the journal, which drops keys given
+# meanwhile: the keys are given again, up to five times, two seconds apart.
+copied() {
+  local text="" try
+  for try in 1 2 3 4 5; do
+    # (Its daemon must not hold the output of the caller's $(...).)
+    xclip -selection clipboard -i /dev/null > /dev/null 2>&1
+    xdotool key "$@"
+    for _ in $(seq 10); do
+      sleep 0.2
+      text="$(xclip -o -selection clipboard 2> /dev/null)"
+      [ -n "$text" ] && break 2
+    done
   done
   printf '%s' "$text" | tr -d '\r'
+}
+# The whole text of the entry the keys reach.
+entry_text() {
+  copied ctrl+a ctrl+c
   xdotool key ctrl+End
 }
 # Waits until check (a command) succeeds, at most $1 seconds.

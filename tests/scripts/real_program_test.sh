@@ -214,9 +214,7 @@ leave_entry() {
   click 300 300 0.4
   xdotool key ctrl+Home; for _ in 1 2 3 4 5 6; do xdotool key Next; done
   xdotool key Down Down End ctrl+Left ctrl+Left shift+Down shift+Down; sleep 0.8
-  xclip -selection clipboard -i /dev/null > /dev/null 2>&1
-  xdotool key ctrl+c; sleep 0.6
-  left_selection="$(xclip -o -selection clipboard 2> /dev/null)"
+  left_selection="$(copied ctrl+c)"
   import -window root "$work/left.png"; the_editor "$work/left.png" "$work/left-editor.png"
 }
 # After Open: the same view and selection, the caret at the selection's
@@ -227,15 +225,11 @@ entry_as_left() {
   local differ
   differ=$(compare -metric AE "$work/left-editor.png" "$work/back-editor.png" /dev/null 2>&1 | cut -d' ' -f1)
   [ "${differ%%.*}" -le 40 ] 2> /dev/null || failed "the view after Open differs from the view left in $differ pixels"
-  xclip -selection clipboard -i /dev/null > /dev/null 2>&1
-  xdotool key ctrl+c; sleep 0.6
   local selected more
-  selected="$(xclip -o -selection clipboard 2> /dev/null)"
+  selected="$(copied ctrl+c)"
   [ "$selected" = "$left_selection" ] || failed "Open selected \"${selected:0:80}\", not \"${left_selection:0:80}\""
   xdotool key shift+Down; sleep 0.3
-  xclip -selection clipboard -i /dev/null > /dev/null 2>&1
-  xdotool key ctrl+c; sleep 0.6
-  more="$(xclip -o -selection clipboard 2> /dev/null)"
+  more="$(copied ctrl+c)"
   [ "${#more}" -gt "${#left_selection}" ] && [ "${more:0:${#left_selection}}" = "$left_selection" ] ||
     failed "the caret after Open is not at the end of the selection left"
   long_entry_shown || failed "the entry after Open is not the entry locked"
