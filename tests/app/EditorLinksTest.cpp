@@ -461,7 +461,8 @@ TEST_F(EditorLinksTest, SavingKeepsUndoAndRedoWithTheirStyles) {
 // click elsewhere and a Ctrl+click on the link through the window: each
 // kind of link answers as in the entry's text, whatever the depth. So too
 // two and three deep while the outermost table's second cell has its
-// editor open, holding a link of its own.
+// editor open, holding a link of its own, and one deep while the cell
+// beside the link's has its editor open, reached by Tab.
 TEST(EditorLinksInCells, ACtrlClickedLinkIsFollowedAtEveryDepth) {
   qytest::TempDir dir;
   qytest::WriteFileBytes(dir / "run.sh", "#!/bin/sh\necho ran > \"$0.ran\"\n");
@@ -489,7 +490,7 @@ TEST(EditorLinksInCells, ACtrlClickedLinkIsFollowedAtEveryDepth) {
   });
   struct TLinkWindow : qytest::TMouseOn<qytest::TDiaryWindow> {};
   // Where a cell editor stays open at the Ctrl+click.
-  enum TOpen { Nowhere, InTheOutermostTable };
+  enum TOpen { Nowhere, InTheOutermostTable, InTheNextCell };
   const String other = "https://example.org/other";
   const auto insertLink = [](TLinkWindow& w, const char* text, const String& target) {
     TInteractionScript dialog;
@@ -505,13 +506,15 @@ TEST(EditorLinksInCells, ACtrlClickedLinkIsFollowedAtEveryDepth) {
   };
   for (const bool pasted : {false, true})
     for (size_t depth = 0; depth <= 3; ++depth)
-      for (const TOpen open : {Nowhere, InTheOutermostTable}) {
+      for (const TOpen open : {Nowhere, InTheOutermostTable, InTheNextCell}) {
         if (pasted && depth != 1) continue;
-        if (open != Nowhere && (pasted || depth < 2)) continue;
+        if (open == InTheOutermostTable && (pasted || depth < 2)) continue;
+        if (open == InTheNextCell && (pasted || depth != 1)) continue;
         for (const auto& k : kinds) {
           SCOPED_TRACE(std::string(k.Kind) + ", " + (depth ? std::to_string(depth) + " deep" : "the entry's text") +
                        (pasted ? ", pasted table" : "") +
-                       (open == InTheOutermostTable ? ", an outermost cell's editor open" : ""));
+                       (open == InTheOutermostTable ? ", an outermost cell's editor open" : "") +
+                       (open == InTheNextCell ? ", the next cell's editor open" : ""));
           opened.clear();
           TLinkWindow w;
           ASSERT_TRUE(w.Type("Body"));
@@ -539,6 +542,11 @@ TEST(EditorLinksInCells, ACtrlClickedLinkIsFollowedAtEveryDepth) {
                 QPoint(first->Left + first->Width + 4 - root.GetHOffset(),
                        first->Top + first->Height / 2 - root.GetVOffset()))));
             ASSERT_TRUE(qytest::CellEditorChain(w.Edit()).empty());
+          } else if (open == InTheNextCell) {
+            ASSERT_TRUE(w.Key(Qt::Key_Tab));
+            ASSERT_EQ(qytest::CellEditorChain(w.Edit()).size(), depth);
+            auto* cell = dynamic_cast<TVLTableInplaceEdit*>(w.Edit()->GetInnermostEditor());
+            ASSERT_TRUE(cell && cell->Row == 0 && cell->Col == 1) << w.Shown();
           } else {
             ASSERT_TRUE(w.ClickAt(qytest::CellPointOnScreen(w.Edit(), qytest::FirstTableIn(w.Edit()), 0, 1)));
             ASSERT_EQ(qytest::CellEditorChain(w.Edit()).size(), 1u);
