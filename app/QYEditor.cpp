@@ -673,7 +673,7 @@ String LinkTargetIn(const TCustomVellum& editor, Integer id) {
 }  // namespace
 
 void TformQuilloryEditor::QuilloryTextJump(TObject* sender, Integer id) {
-  // A cell's editor has this handler too, and numbers the links it lists.
+  // A cell's editor hands its links here, numbered as it lists them.
   auto* editor = dynamic_cast<TCustomVellum*>(sender);
   const String target = LinkTargetIn(editor ? *editor : *QuilloryText, id);
   if (!target.empty()) OpenLinkTarget(target);

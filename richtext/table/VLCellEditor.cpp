@@ -112,6 +112,32 @@ TColor CellEditorColor(const TVLTableItemInfo& t, const TVLTableCellData& cell) 
 
 TVLTableInplaceEdit* TVLTableInplaceVLData::InplaceEditor() const { return dynamic_cast<TVLTableInplaceEdit*>(Editor()); }
 
+namespace {
+
+// Found anew at each jump through the chain of open editors: a closed
+// editor, cut off from the one it was open in, finds none.
+TCustomVellumEdit* JumpFollower(TVLTableInplaceEdit* e) {
+  if (!e) return nullptr;
+  TCustomVellumEdit* root = e->GetRootEditor();
+  return root != e && root->OnJump ? root : nullptr;
+}
+
+}  // namespace
+
+bool TVLTableInplaceVLData::IsOnJumpAssigned() {
+  return TVLEditVLData::IsOnJumpAssigned() || JumpFollower(InplaceEditor());
+}
+
+void TVLTableInplaceVLData::DoJump(Integer id) {
+  if (TVLEditVLData::IsOnJumpAssigned()) return TVLEditVLData::DoJump(id);
+  TVLTableInplaceEdit* e = InplaceEditor();
+  if (TCustomVellumEdit* root = JumpFollower(e)) {
+    // A copy: the handler may put another in while it runs.
+    const auto follow = root->OnJump;
+    follow(e, id);
+  }
+}
+
 void TVLTableInplaceVLData::DrawBackground(TCanvas* canvas, const TRect& clip) {
   TVLTableInplaceEdit* e = InplaceEditor();
   // A transparent cell shows what lies behind it: through the transparent

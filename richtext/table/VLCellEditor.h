@@ -33,6 +33,11 @@ public:
   // A transparent cell shows the background of the document that holds the
   // table where the cell lies (with ShowParentBackground).
   void DrawBackground(TCanvas* canvas, const TRect& clip) override;
+  // A Ctrl+click on a link here is followed by the jump handler of the
+  // editor that holds the outermost table, told that this editor lists the
+  // link, unless this editor has a handler of its own.
+  bool IsOnJumpAssigned() override;
+  void DoJump(Integer id) override;
 };
 
 class TVLTableInplaceEdit : public TCustomVellumEdit {

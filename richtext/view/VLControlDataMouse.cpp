@@ -4,6 +4,7 @@
 #include "richtext/model/VLFuncs.h"
 #include "richtext/model/VLItem.h"
 #include "richtext/view/VLControlData.h"
+#include "richtext/view/VLScroller.h"
 
 #include <algorithm>
 
@@ -72,7 +73,13 @@ void TVLControlData::MouseDown(TMouseButton button, TShiftState shift, Integer x
     const TVLDrawLineInfo* d = DrawItems[di];
     itemNo = d->ItemNo;
     TCustomVLItemInfo* item = GetItem(itemNo);
-    if (item != ActiveItem && !shift.Contains(ssDouble)) FocusHost();
+    // The item holding the control's open editor (a table whose cell is
+    // edited, the caret brought there by keys) keeps the keyboard there:
+    // focusing the control would only bounce it back, ending the link mode
+    // a Ctrl+press just began.
+    auto* host = dynamic_cast<TVLScroller*>(GetHostControl());
+    const bool holdsEditor = host && host->GetInplaceEditor() && host->ActiveItem == item;
+    if (item != ActiveItem && !holdsEditor && !shift.Contains(ssDouble)) FocusHost();
     keepSelection = item->MouseDown(button, shift, dx - d->Left, dy - d->Top, itemNo, this);
   } else if (!shift.Contains(ssDouble)) {
     FocusHost();

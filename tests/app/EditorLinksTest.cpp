@@ -460,8 +460,10 @@ TEST_F(EditorLinksTest, SavingKeepsUndoAndRedoWithTheirStyles) {
 // tables deep (a table from Table > Insert Table, or pasted as RTF), then a
 // click elsewhere and a Ctrl+click on the link through the window: each
 // kind of link answers as in the entry's text, whatever the depth. So too
-// two and three deep while the outermost table's second cell has its
-// editor open, holding a link of its own.
+// while a cell editor stays open: in the link's own cell, in the cell
+// beside it (reached by Tab), in the cell that holds the link's table
+// (left by Down), or in the outermost table's second cell, holding a link
+// of its own.
 TEST(EditorLinksInCells, ACtrlClickedLinkIsFollowedAtEveryDepth) {
   qytest::TempDir dir;
   qytest::WriteFileBytes(dir / "run.sh", "#!/bin/sh\necho ran > \"$0.ran\"\n");
@@ -489,7 +491,7 @@ TEST(EditorLinksInCells, ACtrlClickedLinkIsFollowedAtEveryDepth) {
   });
   struct TLinkWindow : qytest::TMouseOn<qytest::TDiaryWindow> {};
   // Where a cell editor stays open at the Ctrl+click.
-  enum TOpen { Nowhere, InTheOutermostTable };
+  enum TOpen { Nowhere, InTheOutermostTable, InTheNextCell, InTheLinksCell, AroundTheLinksTable };
   const String other = "https://example.org/other";
   const auto insertLink = [](TLinkWindow& w, const char* text, const String& target) {
     TInteractionScript dialog;
@@ -505,13 +507,17 @@ TEST(EditorLinksInCells, ACtrlClickedLinkIsFollowedAtEveryDepth) {
   };
   for (const bool pasted : {false, true})
     for (size_t depth = 0; depth <= 3; ++depth)
-      for (const TOpen open : {Nowhere, InTheOutermostTable}) {
+      for (const TOpen open : {Nowhere, InTheOutermostTable, InTheNextCell, InTheLinksCell, AroundTheLinksTable}) {
         if (pasted && depth != 1) continue;
-        if (open != Nowhere && (pasted || depth < 2)) continue;
+        if (open != Nowhere && (pasted || depth < 1)) continue;
+        if ((open == InTheOutermostTable || open == AroundTheLinksTable) && depth < 2) continue;
         for (const auto& k : kinds) {
           SCOPED_TRACE(std::string(k.Kind) + ", " + (depth ? std::to_string(depth) + " deep" : "the entry's text") +
                        (pasted ? ", pasted table" : "") +
-                       (open == InTheOutermostTable ? ", an outermost cell's editor open" : ""));
+                       (open == InTheOutermostTable ? ", an outermost cell's editor open" : "") +
+                       (open == InTheNextCell ? ", the next cell's editor open" : "") +
+                       (open == InTheLinksCell ? ", the link's cell's editor open" : "") +
+                       (open == AroundTheLinksTable ? ", the editor of the cell around the link's table open" : ""));
           opened.clear();
           TLinkWindow w;
           ASSERT_TRUE(w.Type("Body"));
@@ -539,6 +545,18 @@ TEST(EditorLinksInCells, ACtrlClickedLinkIsFollowedAtEveryDepth) {
                 QPoint(first->Left + first->Width + 4 - root.GetHOffset(),
                        first->Top + first->Height / 2 - root.GetVOffset()))));
             ASSERT_TRUE(qytest::CellEditorChain(w.Edit()).empty());
+          } else if (open == InTheNextCell) {
+            ASSERT_TRUE(w.Key(Qt::Key_Tab));
+            ASSERT_EQ(qytest::CellEditorChain(w.Edit()).size(), depth);
+            auto* cell = dynamic_cast<TVLTableInplaceEdit*>(w.Edit()->GetInnermostEditor());
+            ASSERT_TRUE(cell && cell->Row == 0 && cell->Col == 1) << w.Shown();
+          } else if (open == InTheLinksCell) {
+            ASSERT_EQ(qytest::CellEditorChain(w.Edit()).size(), depth);
+          } else if (open == AroundTheLinksTable) {
+            // Down past the last row leaves the link's table for the cell that holds it.
+            ASSERT_TRUE(w.Key(Qt::Key_Down));
+            ASSERT_TRUE(w.Key(Qt::Key_Down));
+            ASSERT_EQ(qytest::CellEditorChain(w.Edit()).size(), depth - 1);
           } else {
             ASSERT_TRUE(w.ClickAt(qytest::CellPointOnScreen(w.Edit(), qytest::FirstTableIn(w.Edit()), 0, 1)));
             ASSERT_EQ(qytest::CellEditorChain(w.Edit()).size(), 1u);
@@ -562,11 +580,16 @@ TEST(EditorLinksInCells, ACtrlClickedLinkIsFollowedAtEveryDepth) {
           ASSERT_GE(link, 0) << w.Shown();
           const Integer di = d->FindDrawItemByItem(link);
           ASSERT_GE(di, 0);
+          // Placed in the editor that shows it: a cell editor's when one is
+          // open on its cell or around its table.
           Integer x = 0, y = 0;
           d->GetOrigin(x, y);
-          const QPoint at = ClientWidgetOf(w.Edit())->mapToGlobal(
-              QPoint(x + d->DrawItems[di]->Left + 8 - root.GetHOffset(),
-                     y + d->DrawItems[di]->Top + d->DrawItems[di]->Height / 2 - root.GetVOffset()));
+          auto* view = dynamic_cast<TVLControlData*>(d->GetRootData());
+          ASSERT_NE(view, nullptr);
+          const QPoint at = ClientWidgetOf(dynamic_cast<TWinControl*>(view->GetHostControl()))
+                                ->mapToGlobal(QPoint(x + d->DrawItems[di]->Left + 8 - view->GetHOffset(),
+                                                     y + d->DrawItems[di]->Top + d->DrawItems[di]->Height / 2 -
+                                                         view->GetVOffset()));
           TInteractionScript boxes;
           boxes.Answer(IDOK);
           QTest::keyPress(w.Window()->windowHandle(), Qt::Key_Control, Qt::ControlModifier);

@@ -1373,10 +1373,12 @@ struct TSequence : TStillClock, TFindReportWorld {
     return OnScreen(Edit(), p, at);
   }
   // A link put at the start of a cell at any depth by Insert Hyperlink (its
-  // window answered as any other), the caret taken out of the tables, and
-  // the link Ctrl+clicked: a message that may come is answered, no address
-  // leaves the test (the opener only notes it), and the checks after the
-  // step find the caret where the click put it.
+  // window answered as any other), the caret taken out of the tables or
+  // into a cell of another table (its editor open, maybe around the link's),
+  // and the link Ctrl+clicked: a message that may come is answered, no
+  // address leaves the test (the opener only notes it), a click on the
+  // link's text follows no other link, and the checks after the step find
+  // the caret where the click put it.
   void LinkClickInCell() {
     if (J->EditorWindow->ReadOnly()) return;
     std::vector<TSpot> spots;
@@ -1410,8 +1412,47 @@ struct TSequence : TStillClock, TFindReportWorld {
     if (!cell || cell->Table != table) return;
     Key(Qt::Key_Home);
     if (!GiveAny("vlActionInsertHyperlink") || !Settle()) return;
+    // The link: the cell's first text (past a list's marker), a web
+    // address, followed without a question; and a point on its first line
+    // in the editor that shows its cell (a cell editor's when one is open
+    // around it).
+    String target;
+    auto linkPoint = [&](QPoint& p) {
+      TSpot now{};
+      if (!spotNow(now)) return false;
+      auto* d = dynamic_cast<TCustomVLFormattedData*>(now.Table->GetCell(row, col)->GetVLData());
+      Integer i = 0;
+      while (d && i < d->GetItemCount() && d->GetItemStyle(i) == vlsListMarker) ++i;
+      if (!d || i >= d->GetItemCount()) return false;
+      target = d->GetItem(i)->Tag.Str;
+      const Integer di = d->FindDrawItemByItem(i);
+      auto* view = dynamic_cast<TVLControlData*>(d->GetRootData());
+      auto* editor = view ? dynamic_cast<TCustomVellumEdit*>(view->GetHostControl()) : nullptr;
+      if (target.empty() || di < 0 || !editor) return false;
+      Integer x = 0, y = 0;
+      d->GetOrigin(x, y);
+      const TVLDrawLineInfo* line = d->DrawItems[di];
+      return OnScreen(editor,
+                      QPoint(x + line->Left + std::min<Integer>(3, line->Width / 2) - view->GetHOffset(),
+                             y + line->Top + line->Height / 2 - view->GetVOffset()),
+                      p);
+    };
+    std::vector<TSpot> others;
+    for (const TSpot& o : Spots())
+      if (o.Table != table) others.push_back(o);
     TSpot now{};
-    if (!ClickOutside() || !Settle() || !spotNow(now) || !WindowPoint(now, at, 3)) return;
+    if (!others.empty() && Chance(50)) {
+      const TSpot o = OneOf(others);
+      if (!WindowPoint(o, at)) return;
+      Note("click " + Name(o));
+      ClickWindowAt(at, Qt::NoModifier);
+      Settle();
+    } else if (!ClickOutside()) {
+      return;
+    }
+    if (!Settle() || !spotNow(now)) return;
+    const bool onLink = linkPoint(at);
+    if (!onLink && !WindowPoint(now, at, 3)) return;
     std::vector<std::string> opened;
     const TUrlOpener saved = SetUrlOpener([&opened](const String& url) {
       opened.push_back(url);
@@ -1421,7 +1462,12 @@ struct TSequence : TStillClock, TFindReportWorld {
     ClickWindowAt(at, Qt::ControlModifier);
     Settle();
     SetUrlOpener(saved);
-    for (const std::string& url : opened) Note("  followed " + url);
+    for (const std::string& url : opened) {
+      Note("  followed " + url);
+      if (onLink) {
+        EXPECT_EQ(url, target) << "a Ctrl+click on a link followed another; shown: " << Shown();
+      }
+    }
   }
 
   // A click on the entry's first paragraph, outside every table.

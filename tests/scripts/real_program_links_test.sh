@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# A link in a table's cell Ctrl+clicked in the built program while the cell
+# beside it has its editor open, as its user does it (Xvfb with openbox, a
+# fresh HOME, xdotool's keys and clicks):
+#   real_program_links_test.sh PROGRAM OUT
+# For tables nested one, two and three deep (Table > Insert Table in the
+# cell before): "see " typed into the innermost first cell, a link put
+# after it by Ctrl+K, Tab into the cell beside it, and the link (found on a
+# screenshot by its blue) Ctrl+clicked. The program hands a web link to the
+# desktop, which is an xdg-open first on the program's PATH here: it
+# notes the address it is given, which must be the link's.
+# Screenshots of a failing step and the logs stay in OUT; without Xvfb,
+# openbox, xdotool, xclip or ImageMagick the test skips (exit 77).
+set -uo pipefail
+
+program="$1"
+out="$2"
+here="$(cd "$(dirname "$0")" && pwd)"
+source "$here/real_program_lib.sh"
+
+mkdir -p "$work/bin"
+opened="$work/opened"
+cat > "$work/bin/xdg-open" << SH
+#!/bin/sh
+printf '%s\n' "\$1" >> "$opened"
+SH
+chmod +x "$work/bin/xdg-open"
+PATH="$work/bin:$PATH" start_program
+
+step="first start"
+first_start "Diary"
+click 300 300 0.4
+
+# The middle of the link's blue on a screenshot, within the entry's area.
+cat > "$work/blue.py" << 'PY'
+import subprocess, sys
+data = subprocess.run(["convert", sys.argv[1], "ppm:-"], capture_output=True, check=True).stdout
+fields, pos = [], 0
+while len(fields) < 4:
+    while data[pos:pos + 1].isspace(): pos += 1
+    end = pos
+    while not data[end:end + 1].isspace(): end += 1
+    fields.append(data[pos:end]); pos = end
+w, h = int(fields[1]), int(fields[2])
+pix = data[pos + 1:]
+blue = [(x, y) for y in range(150, 870) for x in range(8, 1390)
+        if pix[3 * (y * w + x) + 2] > 200 and pix[3 * (y * w + x)] < 80 and pix[3 * (y * w + x) + 1] < 80]
+if not blue: sys.exit("no blue link on the screen")
+ys = sorted(y for _, y in blue)
+y = ys[len(ys) // 2]
+xs = sorted(x for x, yy in blue if yy == y)
+print(xs[len(xs) // 2], y)
+PY
+
+for depth in 1 2 3; do
+  url="https://example.org/depth-$depth"
+  step="$depth deep"
+  # A fresh entry's text: the tables of the round before go.
+  xdotool key ctrl+a Delete; sleep 0.5
+  typed "Body"; xdotool key Return; sleep 0.3
+  for _ in $(seq "$depth"); do
+    xdotool key alt+a; sleep 0.5; xdotool key Return
+    window "Insert Table"; xdotool key Return; gone "Insert Table"; sleep 1
+  done
+  typed "see "
+  rm -f "$opened"
+  xdotool key ctrl+k; window "Insert Hyperlink"; sleep 0.5
+  typed "the link"; xdotool key Tab; typed "$url"; xdotool key Return
+  gone "Insert Hyperlink"; sleep 0.6
+  xdotool key Tab; sleep 0.6
+  xdotool mousemove 1300 850; sleep 0.4
+  shot "tabbed-$depth"
+  at="$(python3 "$work/blue.py" "$out/tabbed-$depth.png")" || { failed "$at"; continue; }
+  read -r lx ly <<< "$at"
+  echo "$depth deep: the link at $lx,$ly"
+  xdotool mousemove "$lx" "$ly"; sleep 0.3
+  xdotool keydown ctrl; sleep 0.3; xdotool click 1; sleep 0.3; xdotool keyup ctrl
+  until_true 10 test -s "$opened" || { failed "the Ctrl+clicked link was not followed"; continue; }
+  sleep 0.5
+  got="$(cat "$opened")"
+  [ "$got" = "$url" ] || failed "the desktop was given \"$got\", not \"$url\""
+  echo "$depth deep: followed $(tr '\n' ' ' <<< "$got")"
+  shot "followed-$depth"
+done
+
+[ "$failures" -eq 0 ] || { echo "$failures checks of the real program failed" >&2; exit 1; }
+echo "the real program passed"
