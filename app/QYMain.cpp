@@ -19,6 +19,7 @@
 #include "app/QYStartup.h"
 
 #include "platform/base/DateTime.h"
+#include "platform/base/Heap.h"
 #include "platform/base/SysUtils.h"
 #include "platform/db/DBPassword.h"
 #include "platform/gui/InputFence.h"
@@ -804,6 +805,10 @@ void TformQuilloryMain::pbOpenQuilloryClick(TObject*) {
         Application->ProcessMessages();
         RestoreLockedPlaces();
         if (TformQuilloryEditor* w = CurrentEditorWindow()) w->FocusCaret();
+        // What reading and laying out the entries again left free goes back
+        // to the system: kept for reuse, it made a lock and Open leave the
+        // program up to twice what a fresh start takes, or not, by chance.
+        GiveFreedMemoryBack();
       } else if (TformQuilloryEditor* w = CurrentEditorWindow()) {
         // Hidden, not locked: the entries laid out at their size again
         // show what they showed, and the cover's button had the keyboard,
