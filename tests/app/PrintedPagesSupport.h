@@ -76,6 +76,8 @@ struct TShownTable {
   bool HoldsTables = false;
   std::vector<TShownCell> Cells = {};
   double Extra = 0;
+  // Its paragraph's indents, in points: its line is narrower by them.
+  double Indent = 0;
 };
 // The least a table takes beside its content on paper.
 inline double TableExtraPoints(const TVLTableItemInfo& t) {
@@ -234,6 +236,8 @@ inline void ReadScreen(TCustomVLData& data, const std::string& cell, TScreen& ou
       const size_t k = tables++;
       TShownTable table{cell + "/t" + std::to_string(k), t->RowCount(), t->ColCount(), {}, false, {}, TableExtraPoints(*t)};
       table.Cells = ShownCells(*t, table.Cell);
+      Integer paraStart = -1;
+      table.Indent = shown->GetHorzIndents(d.ItemNo, paraStart) * 72.0 / ScreenPixelsPerInch;
       // From the first row's first cell's left edge to its last cell's right.
       std::vector<const TVLTableCellData*> row;
       for (Integer c = 0; c < t->ColCount(); ++c) row.push_back(t->GetCell(0, c));
@@ -469,12 +473,13 @@ public:
     }
     for (const TShownTable& t : screen.Tables) ByName[t.Cell] = &t;
   }
-  // A table's floor in points; 0 for one not known.
+  // A table's floor in points, its paragraph's indents with it; 0 for one
+  // not known.
   double Table(const std::string& name) {
     if (const auto k = Known.find(name); k != Known.end()) return k->second;
     const auto t = ByName.find(name);
     if (t == ByName.end()) return 0;
-    double w = t->second->Extra;
+    double w = t->second->Extra + t->second->Indent;
     for (double c : Columns(name)) w += c;
     return Known[name] = w;
   }

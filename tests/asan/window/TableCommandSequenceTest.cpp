@@ -5611,6 +5611,14 @@ const TRecorded kRecorded[] = {
     {"a word in merged cells beside a wide empty column, printed", 0,
      {"key Ctrl+End", "table 2 3", "click 0.0 0,1", "shift+click 0.0 0,2", "command vlActionTableMergeCells",
       "click 0.0 0,1", "type ŁódźΩ16Ω17ÜnïcödéÜnïcödéÜnïcödécafΩ19Ω20ÿcafé", "border 0.0 column 1 300", "print"}},
+    // Found by 20095: a table in an indented paragraph whose words ask a
+    // little more than its line, narrower by the indent, and less than the
+    // page's. A word breaks rightly there; the printed-page check took the
+    // table to have the page's line and reported it.
+    {"a table in an indented paragraph, its words just wider than its line, printed", 0,
+     {"key Ctrl+End", "table 1 2", "type AntidisestablishmentariaÜnïcödéŁódźcafé", "key Tab",
+      "type AntidisestablishmentariaÜnïcödéŁódźcafé", "command vlActionSelectAll", "command vlActionIndentInc",
+      "print"}},
 };
 
 TEST(TableCommandSequence, RecordedStepsOfFaultsFound) {

@@ -1298,3 +1298,90 @@ TEST(PrintedPageCheck, CountsPicturesInTheirColumnsFloor) {
     EXPECT_EQ(qytest::printed::WordsKeptOnPaper(screen, pdf, doc.Print), std::vector<std::string>());
   }
 }
+
+// The printed-page check takes a table's line to be narrower by its
+// paragraph's indents, at every depth: a word whose table cannot hold its
+// words whole in its indented line breaks rightly however much room the
+// page has. Generated: the word's table one to three deep, the indents on
+// the paragraph holding it or the outermost table, left, right or both, a
+// little more than the room the words leave (a word breaks) or a little
+// less (every word prints whole).
+TEST(PrintedPageCheck, CountsTheIndentsOfATablesParagraphInItsFloor) {
+  const std::string word = "Indentabcdeghknopqrsuvxyz";
+  // The tables: two columns a level, the word in the first column of the
+  // innermost, the holding column dragged wide (no table wider than the
+  // line: one fitted to it prints its cells' indents narrower); the
+  // indented paragraph (para) holds the table at level `at`.
+  const auto build = [&](TPaperDoc& doc, int depth, int at, Integer para) {
+    doc.Add("Before");
+    TCustomVLData* owner = doc.View->VLData();
+    std::vector<std::unique_ptr<TVLTableItemInfo>> tables;
+    for (int level = 1; level <= depth; ++level) {
+      auto t = TVLTableItemInfo::CreateEx(1, 2, owner);
+      t->CellPadding = 4;
+      t->ParaNo = level == at ? para : 0;
+      for (Integer c = 0; c < 2; ++c) {
+        TVLTableCellData* cell = t->GetCell(0, c);
+        cell->BestWidth = c == 0 ? 450 - 150 * (level - 1) : 100;
+        const std::string words = level == depth && c == 0 ? word : (c == 0 ? "h" : "o") + std::to_string(level);
+        doc.SetWords(cell, words.c_str(), 0);
+      }
+      owner = t->GetCell(0, 0);
+      tables.push_back(std::move(t));
+    }
+    for (size_t i = tables.size(); i-- > 1;) tables[i - 1]->GetCell(0, 0)->AddItem("", tables[i].release());
+    doc.View->AddItem("", tables[0].release());
+    doc.Add("After");
+  };
+  const auto outermost = [](TPaperDoc& doc) -> const TVLTablePrintInfo* {
+    for (Integer i = 0; i < doc.PD().DrawItems.Count(); ++i)
+      if (auto* t = dynamic_cast<const TVLTablePrintInfo*>(doc.PD().DrawItems[i])) return t;
+    return nullptr;
+  };
+  std::vector<std::string> faults;
+  int cases = 0;
+  for (int depth = 1; depth <= 3; ++depth)
+    for (int at = 1; at <= depth; at += std::max(1, depth - 1)) {
+      // The room the words leave the page's line, in screen pixels.
+      Integer room = 0;
+      {
+        TPaperDoc ruler;
+        build(ruler, depth, at, 0);
+        ASSERT_GE(ruler.Paginate(), 1);
+        const TVLTablePrintInfo* t = outermost(ruler);
+        ASSERT_NE(t, nullptr);
+        ASSERT_GT(t->LineWidth, t->WordsFloor * 9 / 8) << "the words leave the line room to indent";
+        room = MulDiv(t->LineWidth - t->WordsFloor, t->Sad.ppixScreen, t->Sad.ppixDevice);
+      }
+      for (int sides = 0; sides < 3; ++sides)
+        for (bool breaks : {true, false}) {
+          const Integer indent = room + (breaks ? 1 : -1) * std::max<Integer>(8, room / 8);
+          const std::string name = "a table " + std::to_string(depth) + " deep, the paragraph of level " +
+                                   std::to_string(at) + " indented " + std::to_string(indent) + " pixels " +
+                                   (sides == 0 ? "left" : sides == 1 ? "right" : "on both sides") +
+                                   (breaks ? ", past the room" : ", within the room");
+          SCOPED_TRACE(name);
+          ++cases;
+          TPaperDoc doc;
+          TParaInfo* indented = doc.Style.ParaStyles->Add();
+          indented->LeftIndent = sides == 1 ? 0 : sides == 0 ? indent : indent / 2;
+          indented->RightIndent = indent - indented->LeftIndent;
+          build(doc, depth, at, doc.Style.ParaStyles->Count() - 1);
+          ASSERT_GE(doc.Paginate(), 1);
+          qytest::printed::TScreen screen;
+          qytest::printed::ReadScreen(*doc.View->VLData(), "", screen);
+          const TPdfLayout pdf = doc.Printed();
+          // Past the room some word breaks (the word's neighbours' first,
+          // those of columns holding no table); within it none. (A table
+          // holding an indented one may be fitted to the line, which prints
+          // the indent narrower: there a word need not break.)
+          bool whole = pdf.Find(word) != nullptr;
+          for (int level = 1; level <= depth; ++level) whole = whole && pdf.Find("o" + std::to_string(level));
+          if (whole == breaks && (at == 1 || !breaks))
+            faults.push_back(name + (breaks ? ": every word whole" : ": a word broken"));
+          for (const std::string& f : qytest::printed::WordsKeptOnPaper(screen, pdf, doc.Print))
+            faults.push_back(name + ": " + f);
+        }
+    }
+  EXPECT_EQ(faults, std::vector<std::string>()) << "of " << cases << " layouts";
+}
