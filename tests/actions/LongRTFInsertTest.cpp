@@ -4,6 +4,7 @@
 // in time that grows with its size.
 #include "actions/VLActionsInsert.h"
 #include "platform/gui/Clipbrd.h"
+#include "platform/gui/ControlsPrivate.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/os/SysPaths.h"
 #include "richtext/view/VLCopy.h"
@@ -14,6 +15,7 @@
 #include "FileDialogSupport.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QClipboard>
 #include <QMimeData>
 #include <QUrl>
@@ -148,7 +150,8 @@ TEST(LongRTFInsert, RTFPastTheLimitIsRefusedByNameAtOnceOnEveryRoute) {
 
 // A long document goes in under a progress window. Cancel clicked or
 // Escape pressed at any moment of it (while the RTF is read, written, read
-// back, laid out, and at the bar's end) leaves the entry as it was: its
+// back, laid out, and at the bar's end) leaves the entry as it was (and
+// shown as it was meanwhile, under the window): its
 // text, its undo (the word typed before it comes off with one undo) and
 // unmodified, without a word, and soon: the work after the press costs a
 // share of a whole insertion. Not cancelled, it goes in whole.
@@ -191,12 +194,20 @@ TEST(LongRTFInsert, CancelOrEscapeAtAnyMomentLeavesTheEntryAndItsUndoAsTheyWere)
     action->Filter = {ffiRTF};
     int seen = -1, pressedAt = -1;
     double pressedCpu = 0;
+    // The entry goes on showing under the progress window, as it was.
+    QWidget* view = WidgetOf(b.Edit);
+    const QImage shown = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int showings = 0, sameShowings = 0;
     QTimer timer;
     timer.setInterval(5);
     QObject::connect(&timer, &QTimer::timeout, [&] {
       QProgressDialog* p = ShownProgress();
       if (!p) return;
       seen = std::max(seen, p->value());
+      if (pressedAt < 0 && showings < 3) {
+        ++showings;
+        sameShowings += view->grab().toImage().convertToFormat(QImage::Format_RGB32) == shown;
+      }
       if (c.Way == None || pressedAt >= 0 || p->value() < c.From) return;
       pressedAt = p->value();
       pressedCpu = qytest::detail::ThreadCpuSeconds();
@@ -217,6 +228,8 @@ TEST(LongRTFInsert, CancelOrEscapeAtAnyMomentLeavesTheEntryAndItsUndoAsTheyWere)
     timer.stop();
     EXPECT_EQ(script.Shown.size(), 1u) << (script.Shown.size() > 1 ? script.Shown[1].Text : String());
     EXPECT_GE(seen, c.From);
+    EXPECT_GT(showings, 0);
+    EXPECT_EQ(sameShowings, showings) << "the entry did not show as it was under the progress window";
     const String text = TEditorBench::Text(b.Edit);
     if (c.Way != None) {
       EXPECT_GE(pressedAt, c.From);
