@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QProgressDialog>
+#include <QPushButton>
 
 namespace {
 
@@ -76,6 +77,15 @@ void TProgressWindow::SetProgress(double Done) {
   if (!dialog) return;
   if (dialog->maximum() != 1000) dialog->setRange(0, 1000);
   dialog->setValue(static_cast<int>(std::clamp(Done, 0.0, 1.0) * 1000));
+}
+
+void TProgressWindow::EndCancel() {
+  QProgressDialog* dialog = FImpl->Dialog;
+  if (!dialog) return;
+  if (auto* button = dialog->findChild<QPushButton*>()) {
+    button->setEnabled(false);
+    if (dialog->isVisible()) button->repaint();
+  }
 }
 
 bool TProgressWindow::Shown() const { return FImpl->Dialog && FImpl->Dialog->isVisible(); }

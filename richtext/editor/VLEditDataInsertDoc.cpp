@@ -125,7 +125,10 @@ bool TVLEditVLData::TInsertWork::Tell(double part) {
                         std::chrono::steady_clock::now().time_since_epoch()).count();
   if (now < DueUs) return true;
   DueUs = now + 25000;
-  if (!Report(From + (To - From) * std::clamp(part, 0.0, 1.0))) Cancelled = true;
+  // A step done again (a layout that a new scroll bar narrows) does not
+  // take the bar back.
+  Shown = std::max(Shown, From + (To - From) * std::clamp(part, 0.0, 1.0));
+  if (!Report(Shown)) Cancelled = true;
   return !Cancelled;
 }
 
@@ -459,10 +462,11 @@ bool TVLEditVLData::InsertRTFFromStream(TStream& stream, const TVLInsertProgress
   const Integer continued = ContinueList(doc, 0, doc.GetItemCount(), GetStyle(), ListAtCaret(*this, GetCaretItemNo()));
   StartOwnLists(doc, 0, doc.GetItemCount(), GetStyle(), *this, GetCaretItemNo(), continued);
   TMemoryStream vlf;
-  // About as long as the RTF when it is text.
-  TTickingStream written(vlf, share(0.15, 0.25, size));
-  if (!doc.SaveVLFToStream(progress ? static_cast<TStream&>(written) : vlf, false, clNone, nullptr, bsNoBitmap, nullptr) ||
-      FWork.Cancelled) {
+  // Written in memory, asked item by item.
+  share(0.15, 0.25, 1);
+  if (progress)
+    doc.OnWork = [this](Int64 done, Int64 total) { return FWork.Tell(static_cast<double>(done) / std::max<Int64>(total, 1)); };
+  if (!doc.SaveVLFToStream(vlf, false, clNone, nullptr, bsNoBitmap, nullptr) || FWork.Cancelled) {
     if (!FWork.Cancelled) Beep();
     return false;
   }
