@@ -150,11 +150,13 @@ TEST(LongRTFInsert, RTFPastTheLimitIsRefusedByNameAtOnceOnEveryRoute) {
 
 // A long document goes in under a progress window. Cancel clicked or
 // Escape pressed at any moment of it (while the RTF is read, written, read
-// back, laid out, and at the bar's end) leaves the entry as it was (and
-// shown as it was meanwhile, under the window): its
+// back, joined to the entry, laid out, and at the bar's end) leaves the
+// entry as it was (and shown as it was meanwhile, under the window): its
 // text, its undo (the word typed before it comes off with one undo) and
 // unmodified, without a word, and soon: the work after the press costs a
-// share of a whole insertion. Not cancelled, it goes in whole.
+// share of a whole insertion. Not cancelled, it goes in whole, the window
+// asking all along (no stretch of the work without a look at the keys and
+// the mouse), its bar never going back, and its Cancel greyed at the end.
 TEST(LongRTFInsert, CancelOrEscapeAtAnyMomentLeavesTheEntryAndItsUndoAsTheyWere) {
   qytest::TempDir dir;
   const std::string path = (dir / "long.rtf").string();
@@ -167,8 +169,8 @@ TEST(LongRTFInsert, CancelOrEscapeAtAnyMomentLeavesTheEntryAndItsUndoAsTheyWere)
   };
   // A layout is not stopped half way: the rest of it is done, then undone.
   const TMoment moments[] = {{"while the RTF is read", 0, 6},   {"while it is written", 160, 6},
-                             {"while it is read back", 300, 6}, {"while it is laid out", 600, 2},
-                             {"at the end", 1000, 6}};
+                             {"while it is read back", 300, 6}, {"as it joins the entry", 495, 4},
+                             {"while it is laid out", 600, 2},  {"at the end", 1000, 6}};
   struct TCase {
     const char* Name;
     int From;
@@ -197,13 +199,23 @@ TEST(LongRTFInsert, CancelOrEscapeAtAnyMomentLeavesTheEntryAndItsUndoAsTheyWere)
     // The entry goes on showing under the progress window, as it was.
     QWidget* view = WidgetOf(b.Edit);
     const QImage shown = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    int showings = 0, sameShowings = 0;
+    int showings = 0, sameShowings = 0, wentBack = 0;
+    // The longest stretch of work without a look at the input, and whether
+    // Cancel was offered once the bar was full.
+    double lastLookCpu = -1, longestStretch = 0;
+    bool cancelAtTheEnd = false;
     QTimer timer;
     timer.setInterval(5);
     QObject::connect(&timer, &QTimer::timeout, [&] {
       QProgressDialog* p = ShownProgress();
       if (!p) return;
+      const double now = qytest::detail::ThreadCpuSeconds();
+      if (lastLookCpu >= 0) longestStretch = std::max(longestStretch, now - lastLookCpu);
+      lastLookCpu = now;
+      wentBack += p->value() < seen;
       seen = std::max(seen, p->value());
+      if (p->value() == 1000)
+        if (auto* button = p->findChild<QPushButton*>()) cancelAtTheEnd = button->isEnabled();
       if (pressedAt < 0 && showings < 3) {
         ++showings;
         sameShowings += view->grab().toImage().convertToFormat(QImage::Format_RGB32) == shown;
@@ -243,6 +255,12 @@ TEST(LongRTFInsert, CancelOrEscapeAtAnyMomentLeavesTheEntryAndItsUndoAsTheyWere)
       }
     } else {
       wholeSeconds = endCpu - startCpu;
+      std::printf("the whole insertion: %.2f s, its longest stretch without a look: %.2f s\n", wholeSeconds,
+                  longestStretch);
+      EXPECT_LT(longestStretch, wholeSeconds / 12) << "the window did not look at the input for " << longestStretch
+                                                   << " s of a " << wholeSeconds << " s insertion";
+      EXPECT_EQ(wentBack, 0) << "the bar went back " << wentBack << " times";
+      EXPECT_FALSE(cancelAtTheEnd) << "Cancel was offered with the document in";
       EXPECT_GT(text.size(), size_t(3) << 20);
       EXPECT_EQ(text.rfind("abX", 0), 0u);
       EXPECT_TRUE(b.Edit->Modified);
