@@ -2,11 +2,13 @@
 # Insert > File of a long RTF document in the built program, as its user
 # runs it (Xvfb, openbox, xdotool):
 #   real_program_insert_test.sh PROGRAM OUT
-# Checks that Cancel clicked and Escape pressed on the progress window, early,
-# in the middle and late in the insert, leave the entry as it was (its text
-# read back through the clipboard, the window's title and the status bar's
-# panel that says whether it is saved), that the window goes within a few
-# seconds of the press, and that an insert left to finish goes in whole.
+# Checks that Cancel clicked and Escape pressed on the progress window at
+# several points of its bar (read off the screen: while the RTF is read,
+# while the document is read back, when it joins the entry, while it is
+# laid out, near the end) leave the entry as it was (its text read back
+# through the clipboard, the window's title and the status bar's panel that
+# says whether it is saved), that the window goes within a few seconds of
+# the press, and that an insert left to finish goes in whole.
 set -uo pipefail
 
 program="$1"
@@ -15,13 +17,14 @@ here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/real_program_lib.sh"
 start_program
 
-# Several megabytes of short formatted paragraphs: seconds to go in.
+# Many megabytes of short formatted paragraphs: seconds to go in, so that
+# a press lands before the bar's end.
 python3 - "$work/long.rtf" << 'PY'
 import sys
 head = r"{\rtf1\ansi\ansicpg1252\deff0{\fonttbl{\f0\fswiss Arial;}{\f1\froman Times New Roman;}}{\colortbl;\red255\green0\blue0;}" + "\n"
 para = (r"\pard\plain\f0\fs24 Lorem ipsum dolor sit amet, {\b consectetur} adipiscing {\i elit}, sed do "
         r"{\cf1 eiusmod} tempor incididunt ut labore et dolore magna aliqua.\par" + "\n")
-open(sys.argv[1], "w").write(head + para * ((8 << 20) // len(para)) + r"\pard Zebrafinch last line.\par}")
+open(sys.argv[1], "w").write(head + para * ((24 << 20) // len(para)) + r"\pard Zebrafinch last line.\par}")
 PY
 
 step="first start"
@@ -46,6 +49,12 @@ progress_window() {
   return 1
 }
 progress_shown() { progress_window > /dev/null; }
+# How far the bar of window $1 is, in per cent: its filled (blue) share of
+# a row across it; nothing once the window is gone.
+bar() {
+  import -window "$1" png:- 2> /dev/null |
+    convert - -crop 176x1+12+34 +repage -fx 'b-r>0.2' -format '%[fx:int(mean*100)]' info: 2> /dev/null
+}
 # Insert > File of the long document; waits for its progress window.
 insert_file() {
   xdotool key alt+i; sleep 0.5; xdotool key f
@@ -55,18 +64,20 @@ insert_file() {
   started=$(date +%s.%N)
 }
 
-# $1 click or escape, $2 seconds after the progress window showed.
-for way in click escape; do
-  for after in 0.3 2 4; do
-    step="$way after $after s"
+# At each point of the bar, Cancel clicked, then Escape pressed.
+for at in 5 30 49 65 80; do
+  for way in click escape; do
+    step="$way at $at %"
     insert_file
-    sleep "$after"
-    if ! progress_shown; then
-      failed "the insert ended before the press ($after s)"
+    w=$(progress_window)
+    p=0
+    while p=$(bar "$w") && [ -n "$p" ] && [ "$p" -lt "$at" ]; do sleep 0.05; done
+    if [ -z "$p" ] || ! progress_shown; then
+      failed "the insert ended before the bar showed $at %"
+      sleep 1; xdotool key ctrl+z; sleep 2; xdotool key ctrl+s; sleep 1
       continue
     fi
     if [ "$way" = click ]; then
-      w=$(progress_window)
       geometry=$(xdotool getwindowgeometry "$w" 2> /dev/null)
       width=$(sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p' <<< "$geometry")
       height=$(sed -n 's/.*Geometry: [0-9]*x\([0-9]*\).*/\1/p' <<< "$geometry")
@@ -77,25 +88,29 @@ for way in click escape; do
     fi
     pressed=$(date +%s.%N)
     until_true 10 eval '! progress_shown' || failed "the progress window stays 10 s after the press"
-    took=$(python3 -c "print(round($(date +%s.%N) - $pressed, 1))")
-    echo "$way at $(python3 -c "print(round($pressed - $started, 1))") s into the insert: the window went after $took s"
-    python3 -c "import sys; sys.exit(0 if $took <= 3 else 1)" || failed "the window went $took s after the press"
+    took=$(awk "BEGIN { printf \"%.1f\", $(date +%s.%N) - $pressed }")
+    echo "$way at $p % ($(awk "BEGIN { printf \"%.1f\", $pressed - $started }") s into the insert): the window went after $took s"
+    awk "BEGIN { exit !($took <= 3) }" || failed "the window went $took s after the press"
     sleep 1
-    shot "$way-$after"
+    shot "$way-$at"
     [ "$(title)" = "$saved_title" ] || failed "the title reads \"$(title)\", before \"$saved_title\""
     saved_state "$work/state-after.png"
-    same_state || failed "the entry's saved state changed (see $way-$after.png)"
+    same_state || failed "the entry's saved state changed (see $way-$at.png)"
     click 300 300 0.4
     text="$(entry_text)"
-    [ "$text" = "$before" ] || failed "the entry holds ${#text} characters (\"${text:0:60}...\"), not \"$before\""
+    if [ "$text" != "$before" ]; then
+      failed "the entry holds ${#text} characters (\"${text:0:60}...\"), not \"$before\""
+      # As it was for the next press.
+      xdotool key ctrl+z; sleep 2; xdotool key ctrl+s; sleep 1
+    fi
   done
 done
 
 step="an insert left to finish"
 xdotool key ctrl+End
 insert_file
-for _ in $(seq 120); do progress_shown || break; sleep 0.5; done
-! progress_shown || fail "the insert did not end in a minute"
+for _ in $(seq 240); do progress_shown || break; sleep 0.5; done
+! progress_shown || fail "the insert did not end in two minutes"
 sleep 1
 shot "finished"
 saved_state "$work/state-after.png"
