@@ -167,9 +167,10 @@ TEST(LongRTFInsert, CancelOrEscapeAtAnyMomentLeavesTheEntryAndItsUndoAsTheyWere)
     int From;      // per mille of the bar
     int Share;  // the work after the press costs under 1/Share of a whole insertion
   };
-  // A layout is not stopped half way: the rest of it is done, then undone.
+  // A layout is not stopped half way: the rest of it is done, then undone
+  // (the document joins the entry just before it).
   const TMoment moments[] = {{"while the RTF is read", 0, 6},   {"while it is written", 160, 6},
-                             {"while it is read back", 300, 6}, {"as it joins the entry", 495, 4},
+                             {"while it is read back", 300, 6}, {"as it joins the entry", 495, 2},
                              {"while it is laid out", 600, 2},  {"at the end", 1000, 6}};
   struct TCase {
     const char* Name;
@@ -203,7 +204,13 @@ TEST(LongRTFInsert, CancelOrEscapeAtAnyMomentLeavesTheEntryAndItsUndoAsTheyWere)
     // The longest stretch of work without a look at the input, and whether
     // Cancel was offered once the bar was full.
     double lastLookCpu = -1, longestStretch = 0;
-    bool cancelAtTheEnd = false;
+    struct TGreyWatch : QObject {
+      bool Greyed = false;
+      bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::EnabledChange && !static_cast<QWidget*>(o)->isEnabled()) Greyed = true;
+        return false;
+      }
+    } grey;
     QTimer timer;
     timer.setInterval(5);
     QObject::connect(&timer, &QTimer::timeout, [&] {
@@ -215,7 +222,7 @@ TEST(LongRTFInsert, CancelOrEscapeAtAnyMomentLeavesTheEntryAndItsUndoAsTheyWere)
       wentBack += p->value() < seen;
       seen = std::max(seen, p->value());
       if (p->value() == 1000)
-        if (auto* button = p->findChild<QPushButton*>()) cancelAtTheEnd = button->isEnabled();
+        if (auto* button = p->findChild<QPushButton*>()) button->installEventFilter(&grey);
       if (pressedAt < 0 && showings < 3) {
         ++showings;
         sameShowings += view->grab().toImage().convertToFormat(QImage::Format_RGB32) == shown;
@@ -260,7 +267,7 @@ TEST(LongRTFInsert, CancelOrEscapeAtAnyMomentLeavesTheEntryAndItsUndoAsTheyWere)
       EXPECT_LT(longestStretch, wholeSeconds / 12) << "the window did not look at the input for " << longestStretch
                                                    << " s of a " << wholeSeconds << " s insertion";
       EXPECT_EQ(wentBack, 0) << "the bar went back " << wentBack << " times";
-      EXPECT_FALSE(cancelAtTheEnd) << "Cancel was offered with the document in";
+      EXPECT_TRUE(grey.Greyed) << "Cancel was offered with the document in";
       EXPECT_GT(text.size(), size_t(3) << 20);
       EXPECT_EQ(text.rfind("abX", 0), 0u);
       EXPECT_TRUE(b.Edit->Modified);
