@@ -116,11 +116,14 @@ shot "finished"
 saved_state "$work/state-after.png"
 ! same_state || failed "the status bar does not show the inserted entry as modified"
 click 300 300 0.4
-text="$(entry_text)"
-case "$text" in
-  "$before"*"Zebrafinch last line.") echo "the insert left to finish went in whole (${#text} characters)" ;;
-  *) failed "after the whole insert the entry holds ${#text} characters, ending \"${text: -40}\"" ;;
+# Its first and last lines (the whole is too long for the clipboard).
+first="$(copied ctrl+Home shift+End ctrl+c)"
+last="$(copied ctrl+End shift+Home ctrl+c)"
+case "$first" in
+  "$before"Lorem*) ;;
+  *) failed "after the whole insert the entry starts \"${first:0:60}\"" ;;
 esac
+[ "$last" = "Zebrafinch last line." ] || failed "after the whole insert the entry ends \"$last\""
 
 [ "$failures" -eq 0 ] || { echo "$failures checks of the insert failed" >&2; exit 1; }
 echo "the real program's insert passed"
