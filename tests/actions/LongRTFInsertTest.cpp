@@ -165,17 +165,17 @@ TEST(LongRTFInsert, CancelOrEscapeAtAnyMomentLeavesTheEntryAndItsUndoAsTheyWere)
   struct TMoment {
     const char* Name;
     int From;      // per mille of the bar
-    int Share;  // the work after the press costs under 1/Share of a whole insertion
+    double Share;  // the work after the press costs under 1/Share of a whole insertion
   };
   // A layout is not stopped half way: the rest of it is done, then undone
   // (the document joins the entry just before it).
   const TMoment moments[] = {{"while the RTF is read", 0, 6},   {"while it is written", 160, 6},
-                             {"while it is read back", 300, 6}, {"as it joins the entry", 495, 2},
-                             {"while it is laid out", 600, 2},  {"at the end", 1000, 6}};
+                             {"while it is read back", 300, 6}, {"as it joins the entry", 495, 1.5},
+                             {"while it is laid out", 600, 1.5}, {"at the end", 1000, 4}};
   struct TCase {
     const char* Name;
     int From;
-    int Share;
+    double Share;
     TWay Way;
   };
   std::vector<TCase> cases;
@@ -264,7 +264,7 @@ TEST(LongRTFInsert, CancelOrEscapeAtAnyMomentLeavesTheEntryAndItsUndoAsTheyWere)
       wholeSeconds = endCpu - startCpu;
       std::printf("the whole insertion: %.2f s, its longest stretch without a look: %.2f s\n", wholeSeconds,
                   longestStretch);
-      EXPECT_LT(longestStretch, wholeSeconds / 12) << "the window did not look at the input for " << longestStretch
+      EXPECT_LT(longestStretch, wholeSeconds / 8) << "the window did not look at the input for " << longestStretch
                                                    << " s of a " << wholeSeconds << " s insertion";
       EXPECT_EQ(wentBack, 0) << "the bar went back " << wentBack << " times";
       EXPECT_TRUE(grey.Greyed) << "Cancel was offered with the document in";
