@@ -304,7 +304,10 @@ bool InsertRTF(Int64 bytes, const std::function<bool(const std::function<bool(do
   TProgressWindow progress(Application ? Application->GetTitle() : String(), "Inserting the document\u2026", 0);
   const bool ok = insert([&progress](double done) {
     progress.SetProgress(done);
-    return progress.Pump();
+    const bool goOn = progress.Pump();
+    // The last question: the document is in, and stays.
+    if (goOn && done >= 1) progress.EndCancel();
+    return goOn;
   });
   cancelled = progress.Cancelled();
   return ok;

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QProgressDialog>
+#include <QPushButton>
 
 namespace {
 
@@ -43,6 +44,9 @@ TProgressWindow::TProgressWindow(const String& Caption, const String& Text, int 
   dialog->setMinimumDuration(INT_MAX);
   dialog->hide();
   QObject::connect(dialog, &QProgressDialog::canceled, dialog, [this] { FCancelled = true; });
+  // Escape rejects the dialog, which the toolkit does not count as its
+  // Cancel: it would only hide the window until the next Pump.
+  QObject::connect(dialog, &QDialog::rejected, dialog, [this] { FCancelled = true; });
   FImpl->Dialog = dialog;
   FImpl->ShowAfterMs = ShowAfterMs;
   FImpl->Started.start();
@@ -75,11 +79,26 @@ void TProgressWindow::SetProgress(double Done) {
   dialog->setValue(static_cast<int>(std::clamp(Done, 0.0, 1.0) * 1000));
 }
 
+void TProgressWindow::EndCancel() {
+  QProgressDialog* dialog = FImpl->Dialog;
+  if (!dialog) return;
+  if (auto* button = dialog->findChild<QPushButton*>()) {
+    button->setEnabled(false);
+    if (dialog->isVisible()) button->repaint();
+  }
+}
+
 bool TProgressWindow::Shown() const { return FImpl->Dialog && FImpl->Dialog->isVisible(); }
 
 bool TProgressWindow::Pump() {
   QProgressDialog* dialog = FImpl->Dialog;
-  if (dialog && !dialog->isVisible() && FImpl->Started.elapsed() >= FImpl->ShowAfterMs) dialog->show();
+  if (dialog && !dialog->isVisible() && !FCancelled && FImpl->Started.elapsed() >= FImpl->ShowAfterMs) {
+    dialog->show();
+    // The keys go to it (Escape is its Cancel), not to the window it
+    // stands over.
+    dialog->raise();
+    dialog->activateWindow();
+  }
   // Until the window is up, the user's input waits: it would reach the
   // window the task works on.
   QApplication::processEvents(Shown() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents, 10);

@@ -19,6 +19,9 @@ public:
   // How far the task got, 0 to 1; until the first call the bar only shows
   // that it runs.
   void SetProgress(double Done);
+  // The task is past its last chance to stop: Cancel is shown greyed
+  // until the window goes.
+  void EndCancel();
   // Whether the window has been shown.
   bool Shown() const;
 

@@ -500,8 +500,11 @@ private:
   // whole its current step fills.
   struct TInsertWork {
     TVLInsertProgress Report;
-    double From = 0, To = 1;
+    double From = 0, To = 1, Shown = 0;
     bool Cancelled = false;
+    // When the next report is due (microseconds of a steady clock): the
+    // steps tell often, the user is asked a few dozen times a second.
+    Int64 DueUs = 0;
     // part: 0 to 1 of the current step; false once cancelled.
     bool Tell(double part);
   };

@@ -7,6 +7,7 @@
 #include "richtext/model/VLMarkers.h"
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 #include <vector>
 
@@ -85,7 +86,7 @@ void StartOwnLists(TCustomVLData& doc, Integer from, Integer to, TVLStyle* sheet
 }
 
 // Passes another stream's bytes on and tells tick how many have gone by at
-// every megabyte; a false answer ends the reading or writing there with an
+// every 64 KB; a false answer ends the reading or writing there with an
 // error.
 class TTickingStream : public TStream {
 public:
@@ -99,14 +100,14 @@ private:
   Int64 Moved(Int64 n) {
     FMoved += n;
     if (FMoved >= FNext) {
-      FNext = FMoved + (Int64(1) << 20);
+      FNext = FMoved + (Int64(1) << 16);
       if (!FTick(FMoved)) throw EStreamError("Stopped");
     }
     return n;
   }
   TStream& FInner;
   std::function<bool(Int64)> FTick;
-  Int64 FMoved = 0, FNext = Int64(1) << 20;
+  Int64 FMoved = 0, FNext = Int64(1) << 16;
 };
 
 }  // namespace
@@ -119,7 +120,15 @@ String VLRTFTooLongText(Int64 bytes, const String& lead) {
 }
 
 bool TVLEditVLData::TInsertWork::Tell(double part) {
-  if (Report && !Cancelled && !Report(From + (To - From) * std::clamp(part, 0.0, 1.0))) Cancelled = true;
+  if (!Report || Cancelled) return !Cancelled;
+  const Int64 now = std::chrono::duration_cast<std::chrono::microseconds>(
+                        std::chrono::steady_clock::now().time_since_epoch()).count();
+  if (now < DueUs) return true;
+  DueUs = now + 25000;
+  // A step done again (a layout that a new scroll bar narrows) does not
+  // take the bar back.
+  Shown = std::max(Shown, From + (To - From) * std::clamp(part, 0.0, 1.0));
+  if (!Report(Shown)) Cancelled = true;
   return !Cancelled;
 }
 
@@ -300,6 +309,18 @@ bool TVLEditVLData::InsertDocument(const std::function<bool()>& read) {
   // The rest of the document stands right after the first item, not yet
   // recorded nor laid out.
   Integer last = first + (GetItemCount() - FCountAfterFirst);
+  if (!ok && FWork.Cancelled) {
+    // Stopped by the user: what was read goes at once, never laid out (from
+    // the end, so that a list's numbers are counted again only past it),
+    // then the first item's placement is undone.
+    for (Integer i = last; i > first; --i) {
+      FreeItemAt(i, false);
+      Items->Delete(i);
+    }
+    if (!RollBackTo(mark)) PlaceCaret(true, true, false);
+    NotifyChange(true);
+    return false;
+  }
   if (!ok) {
     // Recorded and laid out first, so that the document is whole either way.
     AddInsertItemsRecord(first + 1, last - first);
@@ -361,6 +382,14 @@ bool TVLEditVLData::InsertDocument(const std::function<bool()>& read) {
   if (!full) {
     const Integer ps = GetParaStartItem(first);
     if (ps >= 0 && GetItemStyle(ps) == vlsListMarker) UpdateListNumbering(first, last);
+  }
+  // The user is asked once more at the end: a cancel up to here still
+  // leaves the entry as it was.
+  FWork.DueUs = 0;
+  if (!FWork.Tell(1)) {
+    if (!RollBackTo(mark)) PlaceCaret(true, true, false);
+    NotifyChange(true);
+    return false;
   }
   NotifyChange(true);
   return true;
@@ -433,10 +462,11 @@ bool TVLEditVLData::InsertRTFFromStream(TStream& stream, const TVLInsertProgress
   const Integer continued = ContinueList(doc, 0, doc.GetItemCount(), GetStyle(), ListAtCaret(*this, GetCaretItemNo()));
   StartOwnLists(doc, 0, doc.GetItemCount(), GetStyle(), *this, GetCaretItemNo(), continued);
   TMemoryStream vlf;
-  // About as long as the RTF when it is text.
-  TTickingStream written(vlf, share(0.15, 0.25, size));
-  if (!doc.SaveVLFToStream(progress ? static_cast<TStream&>(written) : vlf, false, clNone, nullptr, bsNoBitmap, nullptr) ||
-      FWork.Cancelled) {
+  // Written in memory, asked item by item.
+  share(0.15, 0.25, 1);
+  if (progress)
+    doc.OnWork = [this](Int64 done, Int64 total) { return FWork.Tell(static_cast<double>(done) / std::max<Int64>(total, 1)); };
+  if (!doc.SaveVLFToStream(vlf, false, clNone, nullptr, bsNoBitmap, nullptr) || FWork.Cancelled) {
     if (!FWork.Cancelled) Beep();
     return false;
   }

@@ -1074,11 +1074,16 @@ void TCustomVellumEdit::PaintDocument(TCanvas* canvas, const TRect& clip) {
 void TCustomVellumEdit::Paint() {
   TCanvas* canvas = Canvas();
   if (!canvas) return;
-  // Half a document in: its lines are not laid out yet.
+  // Half a document in: its lines are not laid out yet. The view as it
+  // was before stands in for them.
   if (GetRootEditor()->FWorkHeld) {
+    const TRect clip = canvas->ClipRect();
     canvas->Brush.Style = bsSolid;
     canvas->Brush.Color = GetEffectiveColor();
-    canvas->FillRect(canvas->ClipRect());
+    canvas->FillRect(clip);
+    TRect held;
+    if (FHeldView && IntersectRect(held, clip, TRect(0, 0, FHeldView->GetWidth(), FHeldView->GetHeight())))
+      canvas->CopyRect(held, FHeldView->Canvas(), held);
     return;
   }
   if (!GetStyle()) {

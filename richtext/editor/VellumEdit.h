@@ -375,8 +375,10 @@ private:
   bool TellRefusedTable();
   bool FRefusalTold = false;
   // Set on the root editor while a document goes in under a progress
-  // window; a resize meanwhile waits for its end.
+  // window; a resize meanwhile waits for its end, and each editor shows
+  // its view as it was at the start (FHeldView).
   bool FWorkHeld = false, FResizeHeld = false;
+  std::unique_ptr<TBitmap> FHeldView;
   bool InsertRTFWith(const TVLInsertProgress& progress, const std::function<bool(TVLEditVLData&)>& insert);
   void RegisterEditDropTarget();
   // The client area as last painted: a keystroke draws its band again and

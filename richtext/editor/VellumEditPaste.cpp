@@ -303,12 +303,21 @@ bool TCustomVellumEdit::InsertRTFWith(const TVLInsertProgress& progress,
                                       const std::function<bool(TVLEditVLData&)>& insert) {
   if (!progress) return PasteWith(insert);
   TCustomVellumEdit* root = GetRootEditor();
+  // What each editor shows now goes on showing under the progress window.
+  for (TCustomVellumEdit* e = root; e; e = e->InplaceEdit()) {
+    const Integer w = e->ClientWidth(), h = e->ClientHeight();
+    if (w <= 0 || h <= 0 || !e->GetStyle()) continue;
+    e->FHeldView = std::make_unique<TBitmap>(w, h);
+    e->PaintDocument(e->FHeldView->Canvas(), TRect(0, 0, w, h));
+    if (e->OnPaint) e->OnPaint(e, e->FHeldView->Canvas(), false);
+  }
   root->FWorkHeld = true;
   root->FResizeHeld = false;
   struct TRelease {
     TCustomVellumEdit* Root;
     ~TRelease() {
       Root->FWorkHeld = false;
+      for (TCustomVellumEdit* e = Root; e; e = e->InplaceEdit()) e->FHeldView.reset();
       if (std::exchange(Root->FResizeHeld, false)) Root->Resize();
       Root->Invalidate();
     }

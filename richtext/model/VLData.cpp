@@ -422,7 +422,12 @@ void TCustomVLData::InsertItemBlock(Integer index,
     tail.emplace_back(Items->Get(i), Items->GetObject(i));
     Items->Delete(i);
   }
-  for (const auto& [text, item] : items) Items->AddObject(text, item);
+  // Long: the work's owner is told now and then (it cannot stop here).
+  const Int64 n = static_cast<Int64>(items.size());
+  for (Int64 k = 0; k < n; ++k) {
+    if (OnWork && k % 4096 == 4095) OnWork(k, n);
+    Items->AddObject(items[static_cast<size_t>(k)].first, items[static_cast<size_t>(k)].second);
+  }
   for (auto it = tail.rbegin(); it != tail.rend(); ++it) Items->AddObject(it->first, it->second);
 }
 

@@ -548,7 +548,7 @@ public:
 
   // ---- the main loop ---------------------------------------------------------------
   void Run() {
-    constexpr size_t ReportEvery = 1 << 20;
+    constexpr size_t ReportEvery = 1 << 16;
     size_t nextReport = ReportEvery;
     while (Pos < Buf.size()) {
       if (Pos >= nextReport && Data.OnWork) {

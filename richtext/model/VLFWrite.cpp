@@ -208,6 +208,9 @@ public:
     }
     RunLength = 0;
     for (Integer i = si; i <= ei; ++i) {
+      // Asked now and then whether to go on: no is an unfinished write.
+      if (Data.OnWork && (i - si) % 4096 == 4095 && !Data.OnWork(i - si, ei - si + 1))
+        throw EWriteError("Writing stopped");
       TCustomVLItemInfo* item = Data.GetItem(i);
       if (i == si && so > Data.GetItemStartOffset(i)) {
         if (item->StyleNo >= 0) WriteTextPart(i, so, Data.GetItemEndOffset(i));

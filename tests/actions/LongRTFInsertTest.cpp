@@ -4,6 +4,7 @@
 // in time that grows with its size.
 #include "actions/VLActionsInsert.h"
 #include "platform/gui/Clipbrd.h"
+#include "platform/gui/ControlsPrivate.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/os/SysPaths.h"
 #include "richtext/view/VLCopy.h"
@@ -14,11 +15,13 @@
 #include "FileDialogSupport.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QClipboard>
 #include <QMimeData>
 #include <QUrl>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -145,25 +148,45 @@ TEST(LongRTFInsert, RTFPastTheLimitIsRefusedByNameAtOnceOnEveryRoute) {
   }
 }
 
-// A long document goes in under a progress window; Cancel pressed once the
-// bar has passed a point (a step of the work) leaves the entry as it was:
-// its text, its undo (the word typed before it comes off with one undo)
-// and unmodified, without a word. Not cancelled, it goes in whole.
-TEST(LongRTFInsert, CancelLeavesTheEntryAndItsUndoAsTheyWere) {
+// A long document goes in under a progress window. Cancel clicked or
+// Escape pressed at any moment of it (while the RTF is read, written, read
+// back, joined to the entry, laid out, and at the bar's end) leaves the
+// entry as it was (and shown as it was meanwhile, under the window): its
+// text, its undo (the word typed before it comes off with one undo) and
+// unmodified, without a word, and soon: the work after the press costs a
+// share of a whole insertion. Not cancelled, it goes in whole, the window
+// asking all along (no stretch of the work without a look at the keys and
+// the mouse), its bar never going back, and its Cancel greyed at the end.
+TEST(LongRTFInsert, CancelOrEscapeAtAnyMomentLeavesTheEntryAndItsUndoAsTheyWere) {
   qytest::TempDir dir;
   const std::string path = (dir / "long.rtf").string();
-  qytest::WriteFileBytes(path, TextRTF(6 << 20));
+  qytest::WriteFileBytes(path, TextRTF(5 << 20));
+  enum TWay { Click, Escape, None };
+  struct TMoment {
+    const char* Name;
+    int From;      // per mille of the bar
+    double Share;  // the work after the press costs under 1/Share of a whole insertion
+  };
+  // A layout is not stopped half way: the rest of it is done, then undone
+  // (the document joins the entry just before it).
+  const TMoment moments[] = {{"while the RTF is read", 0, 6},   {"while it is written", 160, 6},
+                             {"while it is read back", 300, 6}, {"as it joins the entry", 495, 1.5},
+                             {"while it is laid out", 600, 1.5}, {"at the end", 1000, 4}};
   struct TCase {
     const char* Name;
-    int CancelFrom;  // per mille of the bar; -1: never
-  } cases[] = {
-      {"while the RTF is read", 0},
-      {"while it is read in", 300},
-      {"while it is laid out", 600},
-      {"never", -1},
+    int From;
+    double Share;
+    TWay Way;
   };
+  std::vector<TCase> cases;
+  for (const TMoment& m : moments)
+    for (TWay way : {Click, Escape}) cases.push_back({m.Name, m.From, m.Share, way});
+  cases.push_back({"never", -1, 1, None});
+  double wholeSeconds = 0;
+  // The whole insertion first: the cost the others are weighed against.
+  std::rotate(cases.begin(), cases.end() - 1, cases.end());
   for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Name);
+    SCOPED_TRACE(std::string(c.Name) + (c.Way == Click ? ", Cancel clicked" : c.Way == Escape ? ", Escape" : ""));
     TEditorBench b;
     TEditorBench::Fill(b.Edit, "abcd");
     b.Edit->SetCaret(0, b.Edit->GetItemStartOffset(0) + 2);
@@ -173,31 +196,78 @@ TEST(LongRTFInsert, CancelLeavesTheEntryAndItsUndoAsTheyWere) {
     action->SetControl(b.Edit);
     action->Filter = {ffiRTF};
     int seen = -1, pressedAt = -1;
+    double pressedCpu = 0;
+    // The entry goes on showing under the progress window, as it was.
+    QWidget* view = WidgetOf(b.Edit);
+    const QImage shown = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int showings = 0, sameShowings = 0, wentBack = 0;
+    // The longest stretch of work without a look at the input, and whether
+    // Cancel was offered once the bar was full.
+    double lastLookCpu = -1, longestStretch = 0;
+    struct TGreyWatch : QObject {
+      bool Greyed = false;
+      bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::EnabledChange && !static_cast<QWidget*>(o)->isEnabled()) Greyed = true;
+        return false;
+      }
+    } grey;
     QTimer timer;
     timer.setInterval(5);
     QObject::connect(&timer, &QTimer::timeout, [&] {
       QProgressDialog* p = ShownProgress();
       if (!p) return;
+      const double now = qytest::detail::ThreadCpuSeconds();
+      if (lastLookCpu >= 0) longestStretch = std::max(longestStretch, now - lastLookCpu);
+      lastLookCpu = now;
+      wentBack += p->value() < seen;
       seen = std::max(seen, p->value());
-      if (c.CancelFrom < 0 || pressedAt >= 0 || p->value() < c.CancelFrom) return;
+      if (p->value() == 1000)
+        if (auto* button = p->findChild<QPushButton*>()) button->installEventFilter(&grey);
+      if (pressedAt < 0 && showings < 3) {
+        ++showings;
+        sameShowings += view->grab().toImage().convertToFormat(QImage::Format_RGB32) == shown;
+      }
+      if (c.Way == None || pressedAt >= 0 || p->value() < c.From) return;
       pressedAt = p->value();
-      if (auto* button = p->findChild<QPushButton*>()) button->click();
+      pressedCpu = qytest::detail::ThreadCpuSeconds();
+      if (c.Way == Escape) {
+        QTest::keyClick(p, Qt::Key_Escape);
+      } else if (auto* button = p->findChild<QPushButton*>()) {
+        button->click();
+      }
     });
     timer.start();
     TInteractionScript script;
     ChooseFile(script, path);
     script.Answer(IDOK);
     action->Update();
+    const double startCpu = qytest::detail::ThreadCpuSeconds();
     EXPECT_TRUE(action->Execute());
+    const double endCpu = qytest::detail::ThreadCpuSeconds();
     timer.stop();
     EXPECT_EQ(script.Shown.size(), 1u) << (script.Shown.size() > 1 ? script.Shown[1].Text : String());
-    EXPECT_GE(seen, c.CancelFrom);
+    EXPECT_GE(seen, c.From);
+    EXPECT_GT(showings, 0);
+    EXPECT_EQ(sameShowings, showings) << "the entry did not show as it was under the progress window";
     const String text = TEditorBench::Text(b.Edit);
-    if (c.CancelFrom >= 0) {
-      EXPECT_GE(pressedAt, c.CancelFrom);
+    if (c.Way != None) {
+      EXPECT_GE(pressedAt, c.From);
       EXPECT_TRUE(text == "abXcd") << text.substr(0, 40);
       EXPECT_FALSE(b.Edit->Modified);
+      if (pressedAt >= 0) {
+        std::printf("%s at %d: %.2f s after the press, of %.2f s\n", c.Name, pressedAt, endCpu - pressedCpu,
+                    wholeSeconds);
+        EXPECT_LT(endCpu - pressedCpu, wholeSeconds / c.Share)
+            << "the press took effect after " << endCpu - pressedCpu << " s of a " << wholeSeconds << " s insertion";
+      }
     } else {
+      wholeSeconds = endCpu - startCpu;
+      std::printf("the whole insertion: %.2f s, its longest stretch without a look: %.2f s\n", wholeSeconds,
+                  longestStretch);
+      EXPECT_LT(longestStretch, wholeSeconds / 8) << "the window did not look at the input for " << longestStretch
+                                                   << " s of a " << wholeSeconds << " s insertion";
+      EXPECT_EQ(wentBack, 0) << "the bar went back " << wentBack << " times";
+      EXPECT_TRUE(grey.Greyed) << "Cancel was offered with the document in";
       EXPECT_GT(text.size(), size_t(3) << 20);
       EXPECT_EQ(text.rfind("abX", 0), 0u);
       EXPECT_TRUE(b.Edit->Modified);
