@@ -4,7 +4,8 @@
 // over it, keys handed over as the window system does: Enter in a find
 // field is Find Next, also in a window opened again after a button had the
 // keyboard; an option's key takes effect before the Enter typed right after
-// it; the search goes to the entry shown, up or down from its caret.
+// it; the search goes to the entry shown, up or down from its caret; F3
+// searches as the window was last set, however it closed.
 #include "WindowSeamSupport.h"
 
 #include "actions/VLActionsFind.h"
