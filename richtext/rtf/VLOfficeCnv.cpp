@@ -1455,12 +1455,6 @@ bool WritesOpenDocument(const std::vector<String>& command) {
   return std::any_of(command.begin(), command.end(), [](const String& a) { return a.rfind("--to=odt", 0) == 0; });
 }
 
-// The document converter gives a numbered list inside another list (one in
-// a bulleted item) a list style of its own whose first level holds its
-// numbers; an office suite numbers a list by the style's level at the
-// list's depth, which that style leaves to its default "1.". Each such
-// style's levels move down to the depth its list stands at, indented as
-// deep.
 // An attribute's value in inches, times factor, in the file's own notation
 // whatever the locale.
 void ScaleInches(std::string& element, const std::string& attribute, double factor) {
@@ -1477,6 +1471,44 @@ void ScaleInches(std::string& element, const std::string& attribute, double fact
   element.replace(from, unit - from, std::string(value, static_cast<size_t>(end - value)));
 }
 
+// The list elements of the body from body on, in order: open(its style's
+// name, or null where it names none) at each opening tag, close() at each
+// closing one; an empty element is neither.
+template <class Open, class Close>
+void WalkLists(const std::string& xml, size_t body, Open open, Close close) {
+  const std::string named = " text:style-name=\"";
+  for (size_t pos = body; (pos = xml.find("text:list", pos)) != std::string::npos;) {
+    const size_t after = pos + 9;
+    const char next = after < xml.size() ? xml[after] : '\0';
+    const bool closing = pos >= 2 && xml.compare(pos - 2, 2, "</") == 0;
+    const bool opening = !closing && pos >= 1 && xml[pos - 1] == '<';
+    pos = after;
+    if (next != '>' && next != ' ' && next != '/') continue;
+    if (closing) {
+      close();
+      continue;
+    }
+    if (!opening) continue;
+    const size_t end = xml.find('>', after);
+    if (end == std::string::npos) break;
+    if (xml[end - 1] == '/') continue;
+    const size_t name = xml.find(named, after);
+    if (name == std::string::npos || name > end) {
+      open(nullptr);
+    } else {
+      const size_t from = name + named.size();
+      const std::string value = xml.substr(from, xml.find('"', from) - from);
+      open(&value);
+    }
+  }
+}
+
+// The document converter gives a numbered list inside another list (one in
+// a bulleted item) a list style of its own whose first level holds its
+// numbers; an office suite numbers a list by the style's level at the
+// list's depth, which that style leaves to its default "1.". Each such
+// style's levels move down to the depth its list stands at, indented as
+// deep.
 void NumberNestedListsAtTheirDepth(const String& document) {
   VLEditZipEntry(document, "content.xml", [](std::string& xml) {
     const size_t body = xml.find("<office:body");
@@ -1484,29 +1516,15 @@ void NumberNestedListsAtTheirDepth(const String& document) {
     // The depth each list style is used at, where it is one depth only.
     std::map<std::string, int> depthOf;
     int depth = 0;
-    const std::string named = " text:style-name=\"";
-    for (size_t pos = body; (pos = xml.find("text:list", pos)) != std::string::npos;) {
-      const size_t after = pos + 9;
-      const char next = after < xml.size() ? xml[after] : '\0';
-      const bool closing = pos >= 2 && xml.compare(pos - 2, 2, "</") == 0;
-      const bool opening = !closing && pos >= 1 && xml[pos - 1] == '<';
-      pos = after;
-      if (next != '>' && next != ' ' && next != '/') continue;
-      if (closing) {
-        --depth;
-        continue;
-      }
-      if (!opening) continue;
-      const size_t end = xml.find('>', after);
-      if (end == std::string::npos) break;
-      if (xml[end - 1] == '/') continue;
-      ++depth;
-      const size_t name = xml.find(named, after);
-      if (name == std::string::npos || name > end) continue;
-      const size_t from = name + named.size();
-      const auto [at, fresh] = depthOf.emplace(xml.substr(from, xml.find('"', from) - from), depth);
-      if (!fresh && at->second != depth) at->second = -1;
-    }
+    WalkLists(
+        xml, body,
+        [&](const std::string* name) {
+          ++depth;
+          if (!name) return;
+          const auto [at, fresh] = depthOf.emplace(*name, depth);
+          if (!fresh && at->second != depth) at->second = -1;
+        },
+        [&] { --depth; });
     bool changed = false;
     const std::string levelKey = "<text:list-level-style-", numberKey = " text:level=\"";
     for (const auto& [name, at] : depthOf) {
@@ -1607,34 +1625,22 @@ void NumberNestedListsByTheirLevels(const String& document) {
     // Each open list's numbering style and depth in it.
     std::vector<std::pair<std::string, int>> open;
     std::string made;
-    const std::string named = " text:style-name=\"";
-    for (size_t pos = body; (pos = xml.find("text:list", pos)) != std::string::npos;) {
-      const size_t after = pos + 9;
-      const char next = after < xml.size() ? xml[after] : '\0';
-      const bool closing = pos >= 2 && xml.compare(pos - 2, 2, "</") == 0;
-      const bool opening = !closing && pos >= 1 && xml[pos - 1] == '<';
-      pos = after;
-      if (next != '>' && next != ' ' && next != '/') continue;
-      if (closing) {
-        if (!open.empty()) open.pop_back();
-        continue;
-      }
-      if (!opening) continue;
-      const size_t end = xml.find('>', after);
-      if (end == std::string::npos) break;
-      if (xml[end - 1] == '/') continue;
-      const size_t name = xml.find(named, after);
-      if (name != std::string::npos && name < end) {
-        const size_t from = name + named.size();
-        made = xml.substr(from, xml.find('"', from) - from);
-        open.emplace_back(made, 1);
-      } else if (!open.empty() && !made.empty()) {
-        nested.push_back({made, ++added[made], open.back().first, open.back().second + 1});
-        open.emplace_back(open.back().first, open.back().second + 1);
-      } else {
-        open.emplace_back(std::string(), 1);
-      }
-    }
+    WalkLists(
+        xml, body,
+        [&](const std::string* name) {
+          if (name) {
+            made = *name;
+            open.emplace_back(made, 1);
+          } else if (!open.empty() && !made.empty()) {
+            nested.push_back({made, ++added[made], open.back().first, open.back().second + 1});
+            open.emplace_back(open.back().first, open.back().second + 1);
+          } else {
+            open.emplace_back(std::string(), 1);
+          }
+        },
+        [&] {
+          if (!open.empty()) open.pop_back();
+        });
     // Per outer style, the style and level that numbers each depth.
     std::map<std::string, std::map<int, std::pair<std::string, int>>> byDepth;
     std::map<std::string, TListLevels> styles;

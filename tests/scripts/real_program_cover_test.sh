@@ -32,27 +32,6 @@ expected="$(printf '%s\n%s' "$entry_a" "$entry_b")"
 text="$(entry_text)"
 [ "$text" = "$expected" ] || fail "the entry typed reads \"$text\""
 
-# Tools > Preferences, the Automation page: $1 = hide turns Auto Hide When
-# Idle on or off (its box) at 1 minute; $1 = lock sets Auto Lock When
-# Idle (on from the start) to $2 minutes.
-idle_setting() {
-  click 334 8; click 383 95; window "Quillory Preferences"
-  local geometry x y
-  geometry=$(xdotool getwindowgeometry "$(xdotool search --onlyvisible --name '^Quillory Preferences' | head -1)")
-  x=$(sed -n 's/.*Position: \([0-9]*\),.*/\1/p' <<< "$geometry")
-  y=$(sed -n 's/.*Position: [0-9]*,\([0-9]*\).*/\1/p' <<< "$geometry")
-  click $((x + 230)) $((y + 1))          # the Automation page
-  if [ "$1" = hide ]; then
-    click $((x + 45)) $((y + 40 + 32)) 0.3
-    xdotool mousemove $((x + 285)) $((y + 40 + 24)) click --repeat 3 1; sleep 0.3
-    typed "1"
-  else
-    xdotool mousemove $((x + 285)) $((y + 94 + 24)) click --repeat 3 1; sleep 0.3
-    typed "$2"
-  fi
-  xdotool key Return; gone "Quillory Preferences"
-}
-
 rounds=0
 # One round: the cover by $1, the journal opened by $2, $3 = with a password.
 cover_round() {

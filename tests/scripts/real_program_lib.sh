@@ -131,6 +131,27 @@ set_password() {
   gone "Change Password"
 }
 
+# Tools > Preferences, the Automation page: $1 = hide turns Auto Hide When
+# Idle on or off (its box) at 1 minute; $1 = lock sets Auto Lock When
+# Idle (on from the start) to $2 minutes.
+idle_setting() {
+  click 334 8; click 383 95; window "Quillory Preferences"
+  local geometry x y
+  geometry=$(xdotool getwindowgeometry "$(xdotool search --onlyvisible --name '^Quillory Preferences' | head -1)")
+  x=$(sed -n 's/.*Position: \([0-9]*\),.*/\1/p' <<< "$geometry")
+  y=$(sed -n 's/.*Position: [0-9]*,\([0-9]*\).*/\1/p' <<< "$geometry")
+  click $((x + 230)) $((y + 1))          # the Automation page
+  if [ "$1" = hide ]; then
+    click $((x + 45)) $((y + 40 + 32)) 0.3
+    xdotool mousemove $((x + 285)) $((y + 40 + 24)) click --repeat 3 1; sleep 0.3
+    typed "1"
+  else
+    xdotool mousemove $((x + 285)) $((y + 94 + 24)) click --repeat 3 1; sleep 0.3
+    typed "$2"
+  fi
+  xdotool key Return; gone "Quillory Preferences"
+}
+
 # The cover's Open button, in the middle of the main window ($main, the
 # size first_start gives it), two thirds down. The look of the cover's
 # title is kept while the cover is surely up (keep_cover_look), and the

@@ -253,34 +253,28 @@ no_password() {
 }
 covered() { ! shown "Advanced Find" && cover_up; }
 
-# The idle minute: Auto Lock When Idle set to 1 in Preferences.
-idle_minute() {
-  click 334 8; click 383 95; window "Quillory Preferences"
-  local geometry x y
-  geometry=$(xdotool getwindowgeometry "$(xdotool search --onlyvisible --name '^Quillory Preferences' | head -1)")
-  x=$(sed -n 's/.*Position: \([0-9]*\),.*/\1/p' <<< "$geometry")
-  y=$(sed -n 's/.*Position: [0-9]*,\([0-9]*\).*/\1/p' <<< "$geometry")
-  click $((x + 230)) $((y + 1))          # the Automation page
-  xdotool mousemove $((x + 285)) $((y + 118)) click --repeat 3 1; sleep 0.3
-  typed "$1"; xdotool key Return; gone "Quillory Preferences"
-}
-
 # What stays resident after Open, before any read of the program's memory.
-for route in key menu button cover idle; do
-  step="Open's memory after Lock by $route"
-  if [ "$route" = idle ]; then idle_minute 1; fi
+# A round of work, the entry left as the user leaves it (with the search
+# window up before the idle minute), then Lock by $1, waited for by $2.
+lock_round() {
+  if [ "$1" = idle ]; then idle_setting lock 1; fi
   work_round
   leave_entry
-  [ "$route" != idle ] || search_window_up
-  lock_by "$route"
-  until_true 90 covered || failed "no lock by $route"
+  [ "$1" != idle ] || search_window_up
+  lock_by "$1"
+  until_true 90 "$2" || failed "no lock by $1"
+}
+
+for route in key menu button cover idle; do
+  step="Open's memory after Lock by $route"
+  lock_round "$route" covered
   open_journal
   opened_kb=$(steady_resident)
   echo "resident after Lock by $route and Open: $opened_kb kB"
   [ "$opened_kb" -le $((2 * shown_kb)) ] || failed "Open left $opened_kb kB resident, over twice $shown_kb kB"
   entry_as_left
 done
-idle_minute 30
+idle_setting lock 30
 
 # After a lock by $1: no copy of the entry's line, of the password or of
 # the words searched for; no search window.
@@ -315,12 +309,7 @@ check_locked() {
 
 for route in key menu button cover idle; do
   step="Lock by $route"
-  if [ "$route" = idle ]; then idle_minute 1; fi
-  work_round
-  leave_entry
-  [ "$route" != idle ] || search_window_up
-  lock_by "$route"
-  until_true 90 no_password || failed "no lock by $route"
+  lock_round "$route" no_password
   sleep 2
   check_locked "$route"
   open_journal
