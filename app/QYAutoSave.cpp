@@ -10,6 +10,7 @@
 #include "app/QYPassword.h"
 #include "app/QYProfile.h"
 #include "platform/db/DBPassword.h"
+#include "platform/gui/Clipbrd.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Messages.h"
 #include "platform/gui/ModalWatch.h"
@@ -119,6 +120,9 @@ bool LockJournal(bool automatic) {
   // The password goes from memory: the next open asks for it again.
   QuillorySession().RemoveAllPasswords();
   WipeString(JournalPassword);
+  // A selection in an entry or in the find window's box is offered to
+  // other programs as the primary selection, which keeps a copy of it.
+  PrimarySelection().GiveUp();
   if (automatic) Panel(2, "autolock");
   ToCover(automatic, ProfileSettings.AutoLockMinimize);
   return true;

@@ -278,6 +278,15 @@ void TClipboard::Clear() {
   Commit(std::make_unique<QMimeData>());
 }
 
+void TClipboard::GiveUp() {
+  FPending.reset();
+  if (!Available()) return;
+  QClipboard* cb = QGuiApplication::clipboard();
+  // Clearing sets no owner at all, which would also take another program's.
+  if (FSelection ? cb->ownsSelection() : cb->ownsClipboard())
+    cb->clear(FSelection ? QClipboard::Selection : QClipboard::Clipboard);
+}
+
 bool TClipboard::HasFormat(Word format) const {
   if (FOpenCount > 0 && FPending) return clipformat::Has(FPending.get(), format);
   return clipformat::Has(Current(), format);

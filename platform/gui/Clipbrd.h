@@ -41,6 +41,9 @@ public:
   void Open();
   void Close();
   void Clear();
+  // Stops offering what this program put here, which its copy goes with;
+  // what another program offers stays.
+  void GiveUp();
 
   bool HasFormat(Word format) const;
   // The formats on the clipboard, standard and registered, that we know.

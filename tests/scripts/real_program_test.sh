@@ -299,11 +299,7 @@ check_locked() {
   echo "after Lock by $1: line $(cut -d' ' -f2- <<< "$line"); password $(cut -d' ' -f2- <<< "$pw"); searched $(cut -d' ' -f2- <<< "$searched")"
   [ "$(awk '{ print $2 }' <<< "$line")" -eq 0 ] || failed "$(awk '{ print $2 }' <<< "$line") copies of the entry's line stay after Lock by $1"
   [ "$(awk '{ print $2 }' <<< "$pw")" -eq 0 ] || failed "the password stays in memory after Lock by $1"
-  # With the search window up when the idle minute locks, one UTF-16 copy
-  # of its words still stays (it was three): held there until it is found.
-  local allowed=0
-  [ "$1" != idle ] || allowed=1
-  [ "$(awk '{ print $2 }' <<< "$searched")" -le "$allowed" ] || failed "the words searched for stay in memory after Lock by $1"
+  [ "$(awk '{ print $2 }' <<< "$searched")" -eq 0 ] || failed "the words searched for stay in memory after Lock by $1"
   ! shown "Advanced Find" || failed "the search window stays up after Lock by $1"
 }
 

@@ -15,10 +15,12 @@
 // journal opened again must show the entry, bold and bullets included, the
 // calendar and the loaded tree open on the day, whose entry is chosen there;
 // the tool bar's boxes name the caret's style and the status bar shows the
-// countdowns; the screenshot shows it. Then a lock closes it behind the cover.
+// countdowns; the screenshot shows it. Then a lock, with words selected in the
+// find window, closes it behind the cover and offers nothing selected.
 #include "app/QYAddJournal.h"
 #include "app/QYEditor.h"
 #include "app/QYEntryTree.h"
+#include "app/QYGlobalFind.h"
 #include "app/QYJournals.h"
 #include "app/QYMain.h"
 #include "app/QYProfile.h"
@@ -259,7 +261,8 @@ bool ShownWithSize(TControl* c) {
 }
 
 // Ctrl+L locks: every journal closes and the cover takes the window; where
-// the entry was, nothing of it is left to see.
+// the entry was, nothing of it is left to see. Words selected in the find
+// window's box were offered as the primary selection: no longer, nor kept.
 void CheckLock(TformQuilloryMain* m) {
   TOpenJournal* j = JournalNamed("Garden Diary");
   if (!Check(j != nullptr, "a journal is open to lock")) return;
@@ -267,10 +270,28 @@ void CheckLock(TformQuilloryMain* m) {
   QWidget* editor = W(j->EditorWindow->QuilloryText);
   const QRect area(editor->mapTo(top, QPoint(0, 0)), editor->size());
   const QImage before = top->grab().toImage();
-  QTest::keyClick(top, Qt::Key_L, Qt::ControlModifier);
+  QClipboard* cb = QGuiApplication::clipboard();
+  ActionGlobalFindExecute();
+  Settle();
+  // The keys, Ctrl+L too, go to the box, as the user's would.
+  QWidget* box = top;
+  if (Check(fGlobalFind && fGlobalFind->GetVisible(), "the find window is up")) {
+    box = W(fGlobalFind->leTextToFind);
+    box->activateWindow();
+    box->setFocus();
+    QTest::keyClicks(box, "gate");
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    Settle();
+    Check(cb->text(QClipboard::Selection) == "gate",
+          "the words selected in the box are the primary selection: \"" +
+              cb->text(QClipboard::Selection).toStdString() + "\"");
+  }
+  QTest::keyClick(box, Qt::Key_L, Qt::ControlModifier);
   Settle(25);
   Check(ScreenMode == smCover && !JournalsLoaded && !FirstJournal && m->MDIChildCount() == 0,
         "the lock closes every journal and shows the cover");
+  Check(!cb->ownsSelection() && cb->text(QClipboard::Selection).isEmpty(),
+        "the lock offers nothing as the primary selection: \"" + cb->text(QClipboard::Selection).toStdString() + "\"");
   const QImage after = top->grab().toImage();
   int same = 0, all = 0;
   for (int y = area.top(); y <= area.bottom(); y += 2)
