@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcutEvent>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -271,6 +272,13 @@ int RunFindWindow(TInteraction& r) {
       if (!w.Up || !w.Up->isChecked()) o |= frDown;
       fd->Options = o;
     };
+    // Every change is kept as made: Find Next (F3) searches as the window
+    // was last set, whether a button ran since or not and however it closed.
+    QObject::connect(w.Find, &QLineEdit::textChanged, dlg, sync);
+    if (w.Replace) QObject::connect(w.Replace, &QLineEdit::textChanged, dlg, sync);
+    for (QAbstractButton* b : {static_cast<QAbstractButton*>(w.WholeWord), static_cast<QAbstractButton*>(w.MatchCase),
+                               static_cast<QAbstractButton*>(w.Up)})
+      if (b) QObject::connect(b, &QAbstractButton::toggled, dlg, sync);
     auto addButton = [&](String TCaptions::*field, const char* builtIn, std::function<void()> action, bool search) {
       auto* b = new QPushButton;
       text([b](const QString& t) { b->setText(t); }, field, builtIn);
@@ -294,15 +302,19 @@ int RunFindWindow(TInteraction& r) {
     w.Dialog = dlg;
   }
   for (const auto& apply : w.Texts) apply(fd->Captions);
-  w.Find->setText(ToQ(fd->FindText));
-  if (rd && w.Replace) w.Replace->setText(ToQ(rd->ReplaceText));
-  w.WholeWord->setChecked(fd->Options & frWholeWord);
-  w.MatchCase->setChecked(fd->Options & frMatchCase);
-  w.WholeWord->setVisible(!(fd->Options & frHideWholeWord));
-  w.MatchCase->setVisible(!(fd->Options & frHideMatchCase));
-  if (w.Down) {
-    w.Down->setChecked(fd->Options & frDown);
-    w.Up->setChecked(!(fd->Options & frDown));
+  {
+    // The window shows what the dialog holds: no change of the user's.
+    const QSignalBlocker find(w.Find), replace(w.Replace), whole(w.WholeWord), matchCase(w.MatchCase), up(w.Up);
+    w.Find->setText(ToQ(fd->FindText));
+    if (rd && w.Replace) w.Replace->setText(ToQ(rd->ReplaceText));
+    w.WholeWord->setChecked(fd->Options & frWholeWord);
+    w.MatchCase->setChecked(fd->Options & frMatchCase);
+    w.WholeWord->setVisible(!(fd->Options & frHideWholeWord));
+    w.MatchCase->setVisible(!(fd->Options & frHideMatchCase));
+    if (w.Down) {
+      w.Down->setChecked(fd->Options & frDown);
+      w.Up->setChecked(!(fd->Options & frDown));
+    }
   }
   for (QPushButton* b : w.SearchButtons) b->setEnabled(!fd->FindText.empty());
   if (fd->Left >= 0 && fd->Top >= 0) w.Dialog->move(fd->Left, fd->Top);

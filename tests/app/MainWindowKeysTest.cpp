@@ -4,7 +4,8 @@
 // over it, keys handed over as the window system does: Enter in a find
 // field is Find Next, also in a window opened again after a button had the
 // keyboard; an option's key takes effect before the Enter typed right after
-// it; the search goes to the entry shown, up or down from its caret.
+// it; the search goes to the entry shown, up or down from its caret; F3
+// searches as the window was last set, however it closed.
 #include "WindowSeamSupport.h"
 
 #include "actions/VLActionsFind.h"
@@ -467,6 +468,79 @@ TEST(FindWindowKeys, UpAndDownSearchTheShownEntryFromItsCaret) {
     ASSERT_TRUE(w.Activate(d->FWindow->Dialog));
     ASSERT_TRUE(w.WindowKey(Qt::Key_Escape));
     ASSERT_TRUE(w.Activate(w.Window()));
+  }
+}
+
+// F3 searches as the find window was last set, whether or not a search ran
+// since, whichever way the window closed (Escape, Cancel, its frame's close).
+TEST(FindWindowKeys, FindNextSearchesAsTheWindowWasLastSet) {
+  enum TSearch { noSearch, byEnter, byButton };
+  enum TClose { byEscape, byCancel, byClosing };
+  using TKeys = std::initializer_list<Qt::Key>;  // each with Alt: U, D, C (case), W (whole word)
+  struct Case {
+    const char* name;
+    const char* find;
+    TKeys before;  // options set before the search
+    TSearch search;
+    TKeys after;  // and after it
+    TClose close;
+    Qt::Key caretTo;  // with Ctrl, before F3
+    const char* found;  // the selection F3 leaves: item:offset:text
+  };
+  const Case cases[] = {
+      {"Down, Enter, Escape", "After", {Qt::Key_D}, byEnter, {}, byEscape, Qt::Key_Home, "0:1:After"},
+      {"Up, Find Next, Cancel", "after", {Qt::Key_U}, byButton, {}, byCancel, Qt::Key_End, "1:11:after"},
+      {"Down set after an Up search, Escape", "after", {Qt::Key_U}, byEnter, {Qt::Key_D}, byEscape, Qt::Key_Home,
+       "0:1:After"},
+      {"Up set after a Down search, closed", "after", {}, byButton, {Qt::Key_U}, byClosing, Qt::Key_End,
+       "1:11:after"},
+      {"Match case set after the search, Escape", "after", {}, byEnter, {Qt::Key_C}, byEscape, Qt::Key_Home,
+       "1:1:after"},
+      {"Whole word, no search, Escape", "two", {Qt::Key_W}, noSearch, {}, byEscape, Qt::Key_Home, "1:7:two"},
+      {"Up, whole word, match case, no search, closed", "After", {Qt::Key_U, Qt::Key_C, Qt::Key_W}, noSearch, {},
+       byClosing, Qt::Key_End, "0:1:After"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TFindWindow w;
+    TInteractionScript script;
+    for (int i = 0; i < 4; ++i) script.Answer(IDOK);
+    ASSERT_TRUE(w.Type("After twofold"));
+    ASSERT_TRUE(w.Key(Qt::Key_Return));
+    ASSERT_TRUE(w.Type("after two after"));
+    ASSERT_TRUE(w.Key(Qt::Key_Home, Qt::ControlModifier));
+    ASSERT_TRUE(w.Showing([&] { return w.WindowKey(Qt::Key_F, Qt::ControlModifier); }));
+    TFindDialog* d = w.Up("vlActionFind");
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(w.Type(c.find));
+    for (Qt::Key k : c.before) ASSERT_TRUE(w.WindowKey(k, Qt::AltModifier));
+    if (c.search == byEnter) {
+      ASSERT_TRUE(w.WindowKey(Qt::Key_Return));
+    } else if (c.search == byButton) {
+      QTest::mouseClick(w.Button(d, "&Find Next"), Qt::LeftButton);
+    }
+    ASSERT_TRUE(w.Settle());
+    for (Qt::Key k : c.after) ASSERT_TRUE(w.WindowKey(k, Qt::AltModifier));
+    if (c.close == byEscape) {
+      ASSERT_TRUE(w.WindowKey(Qt::Key_Escape));
+    } else if (c.close == byCancel) {
+      QTest::mouseClick(w.Button(d, "Cancel"), Qt::LeftButton);
+    } else {
+      d->FWindow->Dialog->close();
+    }
+    ASSERT_TRUE(w.WaitFor([&] { return !d->Visible(); }));
+    ASSERT_TRUE(w.Activate(w.Window()));
+    const size_t boxes = script.Shown.size();
+    ASSERT_TRUE(w.WindowKey(c.caretTo, Qt::ControlModifier));
+    ASSERT_TRUE(w.WindowKey(Qt::Key_F3));
+    Integer s1 = -1, o1 = -1, s2 = -1, o2 = -1;
+    w.Innermost()->GetSelectionBounds(s1, o1, s2, o2, true);
+    EXPECT_EQ(std::to_string(s1) + ":" + std::to_string(o1) + ":" + w.Selected(), c.found);
+    if (script.Shown.size() > boxes) {
+      const std::string told = script.Shown.back().Text;
+      ADD_FAILURE() << "F3 showed " << (told.empty() ? "the find window" : told);
+    }
+    d->CloseDialog();
   }
 }
 

@@ -3,19 +3,21 @@
 # openbox, driven by real key presses and clicks (xdotool).
 #   real_program_cover_test.sh PROGRAM OUT
 # An entry is selected whole; the cover comes over it by each route (Ctrl+H,
-# Ctrl+L, the idle minute's hide and lock); a click on the cover and a
-# sentence typed there must leave the cover up; then the journal is opened
-# by each route (Space and Enter on the focused button, Alt+O, a click on
-# the button), each followed at once by more letters, typed before the
-# entry is shown. The entry must read as before, with its whole text still
-# selected. Then again with a password, whose box takes only the keys typed
-# once it is shown.
+# Ctrl+L, the idle minute's hide and lock, and the window given back by a
+# second start or the window manager after Hide or Lock minimized it); a
+# click on the cover and a sentence typed there must leave the cover up;
+# then the journal is opened by each route (Space and Enter on the focused
+# button, Alt+O, a click on the button), each followed at once by more
+# letters, typed before the entry is shown. The entry must read as before,
+# with its whole text still selected. Then again with a password, whose box
+# takes only the keys typed once it is shown.
 set -uo pipefail
 
 program="$1"
 out="$2"
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/real_program_lib.sh"
+command -v xprop > /dev/null || { echo "SKIP: xprop is not installed"; exit 77; }
 start_program
 
 password='Lodz-cafe-7x'
@@ -37,12 +39,24 @@ rounds=0
 cover_round() {
   local into="$1" outof="$2" locked="$3"
   step="cover by $into, opened by $outof${locked:+, with a password}"
+  case "$into" in restore-*) [ "$minimizes" = 1 ] || minimized_setting ;; esac
   click 300 300 0.4
   xdotool key ctrl+a; sleep 0.4
   case "$into" in
     hide) xdotool key ctrl+h ;;
     lock) xdotool key ctrl+l ;;
     idle-hide | idle-lock) sleep 62 ;;
+    restore-*)
+      case "$into" in restore-hide) xdotool key ctrl+h ;; *) xdotool key ctrl+l ;; esac
+      until_true 10 minimized || { failed "the window stayed after $into"; return; }
+      sleep 1
+      # Given back by a second start, or by the window manager.
+      case "$into" in
+        restore-hide) second_start || { failed "a second start ended with $?"; return; } ;;
+        *) xdotool windowactivate "$main" ;;
+      esac
+      until_true 10 restored || { failed "the window stayed minimized"; return; }
+      ;;
   esac
   until_true 30 cover_up || { failed "no cover after $into"; return; }
   sleep 1
@@ -76,6 +90,30 @@ cover_round() {
   rounds=$((rounds + 1))
 }
 
+# Tools > Preferences, the Automation page: Minimize on Hide and Minimize
+# on Lock turned on (their boxes).
+minimizes=0
+minimized_setting() {
+  click 334 8; click 383 95; window "Quillory Preferences"
+  local geometry x y
+  geometry=$(xdotool getwindowgeometry "$(xdotool search --onlyvisible --name '^Quillory Preferences' | head -1)")
+  x=$(sed -n 's/.*Position: \([0-9]*\),.*/\1/p' <<< "$geometry")
+  y=$(sed -n 's/.*Position: [0-9]*,\([0-9]*\).*/\1/p' <<< "$geometry")
+  click $((x + 230)) $((y + 1))
+  click $((x + 65)) $((y + 66 + 32)) 0.3
+  click $((x + 65)) $((y + 120 + 32)) 0.3
+  xdotool key Return; gone "Quillory Preferences"
+  minimizes=1
+}
+minimized() { xprop -id "$main" WM_STATE | grep -q Iconic; }
+restored() { ! minimized; }
+# The program started again, which hands over to this one and ends.
+second_start() {
+  env -i PATH="$PATH" DISPLAY="$DISPLAY" HOME="$home" XDG_CONFIG_HOME="$home/config" \
+    XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" XDG_RUNTIME_DIR="$home/runtime" \
+    LANG=C.UTF-8 timeout 60 "$program" >> "$out/second-start.log" 2>&1
+}
+
 for into in ${QY_COVER_INTO:-hide lock}; do
   for outof in ${QY_COVER_OUT:-space enter alt-o click}; do cover_round "$into" "$outof" ""; done
 done
@@ -92,6 +130,9 @@ cover_round idle-lock click 1
 idle_setting lock 30
 for outof in space enter alt-o click; do cover_round lock "$outof" 1; done
 cover_round hide alt-o ""
+# Last: from here on Hide and Lock minimize the window.
+cover_round restore-hide space ""
+cover_round restore-lock enter 1
 
 [ "$failures" -eq 0 ] || { echo "$failures checks of the cover failed" >&2; exit 1; }
 echo "the cover passed: $rounds rounds, the entry whole after each"
