@@ -39,12 +39,18 @@ window "Insert Table"; xdotool key Return; gone "Insert Table"; sleep 1
 #     the line between the columns on the first row, and the inner edges of
 #     the first column (its lines: pixel columns dark down the whole row).
 cat > "$work/look.py" << 'PY'
-import sys
-sys.path.insert(0, sys.argv.pop(1))
-from screen_pixels import image as pixels
+import subprocess, sys
 def image(path):
-    w, h, pixel = pixels(path)
-    return w, h, lambda x, y: sum(pixel(x, y)) < 3 * 128
+    data = subprocess.run(["convert", path, "ppm:-"], capture_output=True, check=True).stdout
+    fields, pos = [], 0
+    while len(fields) < 4:
+        while data[pos:pos + 1].isspace(): pos += 1
+        end = pos
+        while not data[end:end + 1].isspace(): end += 1
+        fields.append(data[pos:end]); pos = end
+    w, h = int(fields[1]), int(fields[2])
+    pix = data[pos + 1:]
+    return w, h, lambda x, y: sum(pix[3 * (y * w + x):3 * (y * w + x) + 3]) < 3 * 128
 # The entry's area of the 1400x900 window at the screen's corner, below
 # its tool bars and the day's heading.
 X0, X1, Y0, Y1 = 8, 1390, 150, 870
@@ -81,7 +87,7 @@ if len(groups) < 3: sys.exit("no lines between the columns: %s" % groups)
 middle = groups[1:-1]
 print((middle[0][0] + middle[-1][1]) // 2, (y0 + y1) // 2, groups[0][1], middle[0][0])
 PY
-look() { python3 "$work/look.py" "$here" "$@"; }
+look() { python3 "$work/look.py" "$@"; }
 
 monday="$(look text "$out/blank.png" "$out/before-table.png")" || fail "\"Monday\" is not on the screen: $monday"
 read -r mx my <<< "$monday"

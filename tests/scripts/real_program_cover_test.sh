@@ -94,8 +94,12 @@ cover_round() {
 # on Lock turned on (their boxes).
 minimizes=0
 minimized_setting() {
-  local x y
-  automation_page
+  click 334 8; click 383 95; window "Quillory Preferences"
+  local geometry x y
+  geometry=$(xdotool getwindowgeometry "$(xdotool search --onlyvisible --name '^Quillory Preferences' | head -1)")
+  x=$(sed -n 's/.*Position: \([0-9]*\),.*/\1/p' <<< "$geometry")
+  y=$(sed -n 's/.*Position: [0-9]*,\([0-9]*\).*/\1/p' <<< "$geometry")
+  click $((x + 230)) $((y + 1))
   click $((x + 65)) $((y + 66 + 32)) 0.3
   click $((x + 65)) $((y + 120 + 32)) 0.3
   xdotool key Return; gone "Quillory Preferences"
@@ -105,7 +109,9 @@ minimized() { xprop -id "$main" WM_STATE | grep -q Iconic; }
 restored() { ! minimized; }
 # The program started again, which hands over to this one and ends.
 second_start() {
-  in_program_env timeout 60 "$program" >> "$out/second-start.log" 2>&1
+  env -i PATH="$PATH" DISPLAY="$DISPLAY" HOME="$home" XDG_CONFIG_HOME="$home/config" \
+    XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" XDG_RUNTIME_DIR="$home/runtime" \
+    LANG=C.UTF-8 timeout 60 "$program" >> "$out/second-start.log" 2>&1
 }
 
 for into in ${QY_COVER_INTO:-hide lock}; do

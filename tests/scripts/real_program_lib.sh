@@ -104,14 +104,10 @@ until_true() {
 }
 
 # The program, started in the fresh HOME; its log in $out/program.log.
-# The command $@ in the program's environment: the fresh HOME alone.
-in_program_env() {
+start_program() {
   env -i PATH="$PATH" DISPLAY="$DISPLAY" HOME="$home" XDG_CONFIG_HOME="$home/config" \
     XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" XDG_RUNTIME_DIR="$home/runtime" \
-    LANG=C.UTF-8 "$@"
-}
-start_program() {
-  in_program_env "$program" > "$out/program.log" 2>&1 &
+    LANG=C.UTF-8 "$program" > "$out/program.log" 2>&1 &
   pid=$!
   pids+=($pid)
 }
@@ -138,18 +134,13 @@ set_password() {
 # Tools > Preferences, the Automation page: $1 = hide turns Auto Hide When
 # Idle on or off (its box) at 1 minute; $1 = lock sets Auto Lock When
 # Idle (on from the start) to $2 minutes.
-# Tools > Preferences opened on its Automation page, its corner at $x, $y.
-automation_page() {
+idle_setting() {
   click 334 8; click 383 95; window "Quillory Preferences"
-  local geometry
+  local geometry x y
   geometry=$(xdotool getwindowgeometry "$(xdotool search --onlyvisible --name '^Quillory Preferences' | head -1)")
   x=$(sed -n 's/.*Position: \([0-9]*\),.*/\1/p' <<< "$geometry")
   y=$(sed -n 's/.*Position: [0-9]*,\([0-9]*\).*/\1/p' <<< "$geometry")
-  click $((x + 230)) $((y + 1))
-}
-idle_setting() {
-  local x y
-  automation_page
+  click $((x + 230)) $((y + 1))          # the Automation page
   if [ "$1" = hide ]; then
     click $((x + 45)) $((y + 40 + 32)) 0.3
     xdotool mousemove $((x + 285)) $((y + 40 + 24)) click --repeat 3 1; sleep 0.3

@@ -33,12 +33,18 @@ click 300 300 0.4
 
 # The middle of the link's blue on a screenshot, within the entry's area.
 cat > "$work/blue.py" << 'PY'
-import sys
-sys.path.insert(0, sys.argv.pop(1))
-from screen_pixels import image
-w, h, pixel = image(sys.argv[1])
+import subprocess, sys
+data = subprocess.run(["convert", sys.argv[1], "ppm:-"], capture_output=True, check=True).stdout
+fields, pos = [], 0
+while len(fields) < 4:
+    while data[pos:pos + 1].isspace(): pos += 1
+    end = pos
+    while not data[end:end + 1].isspace(): end += 1
+    fields.append(data[pos:end]); pos = end
+w, h = int(fields[1]), int(fields[2])
+pix = data[pos + 1:]
 blue = [(x, y) for y in range(150, 870) for x in range(8, 1390)
-        if (p := pixel(x, y))[2] > 200 and p[0] < 80 and p[1] < 80]
+        if pix[3 * (y * w + x) + 2] > 200 and pix[3 * (y * w + x)] < 80 and pix[3 * (y * w + x) + 1] < 80]
 if not blue: sys.exit("no blue link on the screen")
 ys = sorted(y for _, y in blue)
 y = ys[len(ys) // 2]
@@ -64,7 +70,7 @@ for depth in 1 2 3; do
   xdotool key Tab; sleep 0.6
   xdotool mousemove 1300 850; sleep 0.4
   shot "tabbed-$depth"
-  at="$(python3 "$work/blue.py" "$here" "$out/tabbed-$depth.png")" || { failed "$at"; continue; }
+  at="$(python3 "$work/blue.py" "$out/tabbed-$depth.png")" || { failed "$at"; continue; }
   read -r lx ly <<< "$at"
   echo "$depth deep: the link at $lx,$ly"
   xdotool mousemove "$lx" "$ly"; sleep 0.3
