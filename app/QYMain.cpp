@@ -19,6 +19,7 @@
 #include "app/QYStartup.h"
 
 #include "platform/base/DateTime.h"
+#include "platform/base/FlagGuard.h"
 #include "platform/base/Heap.h"
 #include "platform/base/SysUtils.h"
 #include "platform/db/DBPassword.h"
@@ -759,6 +760,14 @@ void Remind(const char* key, bool on, Integer interval, const char* caption, con
 }  // namespace
 
 void TformQuilloryMain::pbOpenQuilloryClick(TObject*) {
+  // A second press while Open is at work (Alt+O clicks the button a moment
+  // later: a Space or a click on it may come first) opens nothing more.
+  // Run inside the first, it read the journals again once the first had
+  // taken the places the lock kept: the entry came back without its
+  // selection.
+  static bool opening = false;
+  if (opening) return;
+  const TFlagGuard busy(opening);
   LastChangeTime = Now();
   LastActivityTime = Now();
   {
