@@ -109,15 +109,68 @@ TEST_F(MainWindowKeysTest, AStyleKeyWithNothingSelectedStylesWhatIsTypedNext) {
   EXPECT_TRUE(typed.Contains(fsItalic));
 }
 
+// Alt+O on the cover clicks its Open button a moment later, as the mouse
+// would. A Space or a click on the button before that click comes opens the
+// journal at once; the click of Alt+O, come while the entries are read
+// again, opens nothing more: the entry locked comes back once, in one
+// window, with its selection.
 TEST_F(MainWindowKeysTest, TheCoversOpenButtonAnswersAltO) {
+  ProfileSettings.AutoHideMinimize = ProfileSettings.AutoLockMinimize = false;
+  TOpenJournal* j = World.OpenWindow("Diary", 0);
+  TMainJournalWorld::Editor(j)->InsertText("Precious paragraph one.\r\nPrecious paragraph two.");
   ShowActive();
-  World.Main->SetScreenMode(smCover);
-  Application->ProcessMessages();
-  int opened = 0;
-  World.Main->pbOpenQuillory->OnClick = [&](TObject*) { ++opened; };
-  Press(Qt::Key_O, Qt::AltModifier);
-  // A button's key clicks it as the mouse would, a moment later.
-  EXPECT_TRUE(QTest::qWaitFor([&] { return opened == 1; }, 60000)) << "the Open button's click";
+  int clicks = 0;
+  World.Main->pbOpenQuillory->OnClick = [&](TObject* sender) {
+    ++clicks;
+    World.Main->pbOpenQuilloryClick(sender);
+  };
+  // Reading the entries takes until Alt+O's click has come.
+  int awaited = 0;
+  struct TLoadedBack {
+    std::function<void(TOpenJournal*)> Hook = OnEntryLoaded;
+    ~TLoadedBack() { OnEntryLoaded = Hook; }
+  } loaded;
+  OnEntryLoaded = [&](TOpenJournal* journal) {
+    loaded.Hook(journal);
+    if (awaited > 0) {
+      EXPECT_TRUE(QTest::qWaitFor([&] { return clicks >= awaited; }, 60000)) << "no click of Alt+O";
+    }
+  };
+  for (const std::string then : {"nothing", "Space", "a click"}) {
+    SCOPED_TRACE("Alt+O, then " + then);
+    j = CurrentJournal;
+    ASSERT_NE(j, nullptr);
+    j->EditorWindow->FocusEditor();
+    TMainJournalWorld::Editor(j)->SelectAll();
+    Application->ProcessMessages();
+    const String selected = TMainJournalWorld::Editor(j)->GetSelText();
+    ASSERT_NE(selected, "");
+    TInteractionScript script;
+    for (int i = 0; i < 8; ++i) script.Answer(IDOK);
+    World.Main->ActionLockExecute(World.Main);
+    Application->ProcessMessages();
+    ASSERT_EQ(ScreenMode, smCover);
+    clicks = 0;
+    Press(Qt::Key_O, Qt::AltModifier);
+    QWidget* open = WidgetOf(World.Main->pbOpenQuillory);
+    if (then != "nothing") {
+      ASSERT_EQ(clicks, 0) << "Alt+O clicked at once";
+      awaited = 2;
+      if (then == "Space")
+        QTest::keyClick(open, Qt::Key_Space);
+      else
+        QTest::mouseClick(open, Qt::LeftButton);
+      awaited = 0;
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ScreenMode == smOpen && clicks == (then == "nothing" ? 1 : 2); }, 60000))
+        << "the Open button's click";
+    int shown = 0;
+    for (TOpenJournal* o = FirstJournal; o; o = o->Next) ++shown;
+    EXPECT_EQ(shown, 1) << "the journal opened more than once";
+    ASSERT_NE(CurrentJournal, nullptr);
+    EXPECT_EQ(TMainJournalWorld::Editor(CurrentJournal)->GetSelText(), selected)
+        << "Open gave back no selection";
+  }
 }
 
 TEST_F(MainWindowKeysTest, EditingCommandsHaveTheDesktopsKeys) {
