@@ -819,7 +819,6 @@ TEST(CoverKeys, TypingOnTheCoverPressesNoButtonAndOpenGivesBackTheSelectionOnlyW
     const std::string expected =
         round.TypedOnCover ? Typed(before, left.CaretOffset, left.CaretOffset, "ok") : Typed(before, 10, 19, "ok");
     EXPECT_EQ(e->GetItemTextUtf8(item), expected) << "the keys given once the entry showed did not all land";
-    if (HasFailure()) break;
   }
 }
 
@@ -917,7 +916,6 @@ TEST(CoverKeys, ThePasswordBoxTakesTheKeysGivenOnceItIsUpAndTheEntryThoseGivenOn
     EXPECT_EQ(e->GetItemTextUtf8(item),
               typed ? Typed(before, left.CaretOffset, left.CaretOffset, "steady") : Typed(before, 10, 19, "steady"))
         << "the keys given once the entry showed did not all land";
-    if (HasFailure()) break;
   }
 }
 

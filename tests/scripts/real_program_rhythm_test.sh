@@ -9,8 +9,8 @@
 # Enter once more between pauses (the cover must stay up through it all),
 # then Alt+O or a click to open, with and without a password: the entry
 # must read as before with nothing selected, and so must the stored entry
-# read after the program is started again. Then a long entry (3 MB), its
-# caret at its end, locked, opened with its password and typed on at once
+# read after the program is started again. Then the entry made long (3 MB),
+# its caret at its end, locked, opened with its password and typed on at once
 # at a steady 120 ms a key (xdotool in the background, counting the letters
 # it gave) while the script watches the screen for the entry shown as it
 # was left: the letters in the entry must follow it whole, the last of
@@ -136,7 +136,8 @@ text="$(entry_text)"
 [ "$text" = "$entry" ] || failed "the entry stored reads \"$(tr '\n' '|' <<< "$text")\", not the entry typed"
 echo "after a restart the entry stored reads \"$(tr '\n' '|' <<< "$text")\""
 
-# A long entry on the next day, the caret at its end (its last line short).
+# The entry made long, the caret at its end (its last line short): Open
+# after a lock shows today's entry.
 step="typing on through Open"
 python3 - "$work" << 'PY'
 import random, sys
@@ -150,8 +151,8 @@ while size < 3 << 20:
 lines.append("The end.")
 open(sys.argv[1] + "/long.txt", "w").write("\n".join(lines) + "\n")
 PY
-xdotool key alt+n; sleep 1.5
 click 300 300 0.4
+xdotool key ctrl+a
 paste_file "$work/long.txt"
 xdotool key BackSpace ctrl+End ctrl+s; sleep 2
 # The upper part of the entry's view, above the last lines where the
@@ -188,6 +189,7 @@ shown_after=""
 while kill -0 "$typer" 2> /dev/null; do
   if shown_as_left; then shown_after=$(cat "$work/given"); break; fi
 done
+cp "$work/left-top.png" "$out/view-left.png"; cp "$work/now-top.png" "$out/view-watched.png" 2> /dev/null
 wait "$typer"
 sleep 2
 if [ -z "$shown_after" ]; then
