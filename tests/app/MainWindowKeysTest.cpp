@@ -919,45 +919,65 @@ TEST(CoverKeys, ThePasswordBoxTakesTheKeysGivenOnceItIsUpAndTheEntryThoseGivenOn
   }
 }
 
-// The caret in a cell two tables deep, a word of it selected: after keys
-// typed on the cover, Open (after a hide or a lock) puts the caret back in
-// that cell where the selection left it, with nothing selected; with
+// The caret in a cell two tables deep, a word of it selected, or that cell
+// selected whole: after keys typed on the cover, Open (after a hide or a
+// lock) puts the caret back where the selection left it (in that cell; by
+// the inner table when cells were selected), with nothing selected; with
 // nothing typed, the selection comes back.
 TEST(CoverKeys, InACellTwoTablesDeepTypingOnTheCoverLeavesTheCaretWithoutTheSelection) {
   for (TIn in : {TIn::CtrlH, TIn::CtrlL}) {
-    for (bool typed : {false, true}) {
-      SCOPED_TRACE(std::string(Name(in)) + (typed ? ", typed on the cover" : ", nothing typed"));
-      TCoverWindow w({}, 0);
-      ASSERT_TRUE(w.Type("above"));
-      ASSERT_TRUE(w.Key(Qt::Key_Return));
-      ASSERT_TRUE(w.InsertTable(2, 2));
-      ASSERT_TRUE(w.InsertTable(2, 2));
-      ASSERT_TRUE(w.Type("inner words"));
-      for (int i = 0; i < 5; ++i) ASSERT_TRUE(w.Key(Qt::Key_Left, Qt::ShiftModifier));
-      ASSERT_EQ(WideToUtf8(w.Innermost()->GetSelTextW()), "words");
-      const auto left = CurrentJournal->Document->CaretPlace();
-      ASSERT_EQ(left.size(), 3u) << "the caret is not two tables deep";
-      ASSERT_TRUE(w.Into(in));
-      ASSERT_EQ(ScreenMode, smCover);
-      TTimedKeys keys;
-      keys.From(0);
-      if (typed) {
-        keys.Type("hello", 100);
-        keys.Key(Qt::Key_Return, "\r", 2000);
-        ASSERT_EQ(ScreenMode, smCover) << "Enter typed on the cover opened the journal";
+    for (bool cell : {false, true}) {
+      for (bool typed : {false, true}) {
+        SCOPED_TRACE(std::string(Name(in)) + (cell ? ", the cell selected" : ", a word selected") +
+                     (typed ? ", typed on the cover" : ", nothing typed"));
+        TCoverWindow w({}, 0);
+        ASSERT_TRUE(w.Type("above"));
+        ASSERT_TRUE(w.Key(Qt::Key_Return));
+        ASSERT_TRUE(w.InsertTable(2, 2));
+        ASSERT_TRUE(w.InsertTable(2, 2));
+        ASSERT_TRUE(w.Type("inner words"));
+        for (int i = 0; i < 5; ++i) ASSERT_TRUE(w.Key(Qt::Key_Left, Qt::ShiftModifier));
+        ASSERT_EQ(WideToUtf8(w.Innermost()->GetSelTextW()), "words");
+        if (cell) {
+          ASSERT_TRUE(w.Menu("vlActionTableSelectCell"));
+        }
+        const auto left = CurrentJournal->Document->CaretPlace();
+        ASSERT_EQ(left.size(), cell ? 2u : 3u) << "the selection is not two tables deep";
+        ASSERT_EQ(left.back().CellsSelected, cell);
+        const std::string text = qytest::DocumentText(*w.Shown()->VLData());
+        ASSERT_TRUE(w.Into(in));
+        ASSERT_EQ(ScreenMode, smCover);
+        TTimedKeys keys;
+        keys.From(0);
+        if (typed) {
+          keys.Type("hello", 100);
+          keys.Key(Qt::Key_Return, "\r", 2000);
+          ASSERT_EQ(ScreenMode, smCover) << "Enter typed on the cover opened the journal";
+        }
+        ASSERT_TRUE(w.Out(typed ? TOut::Click : TOut::Enter, keys, 1500));
+        EXPECT_EQ(qytest::DocumentText(*w.Shown()->VLData()), text);
+        const auto back = CurrentJournal->Document->CaretPlace();
+        ASSERT_EQ(back.size(), left.size()) << "the caret did not go back into the cell";
+        for (size_t i = 0; i < back.size(); ++i) {
+          SCOPED_TRACE("step " + std::to_string(i));
+          const bool last = i + 1 == back.size();
+          // (Cells selected give no caret in a cell: the caret stands by
+          // their table.)
+          EXPECT_EQ(std::make_tuple(back[i].ItemNo, back[i].Offset, back[i].Row, back[i].Col),
+                    last && cell && typed ? std::make_tuple(left[i].ItemNo, left[i].Offset, -1, -1)
+                                          : std::make_tuple(left[i].ItemNo, left[i].Offset, left[i].Row, left[i].Col));
+          if (last) {
+            EXPECT_EQ(back[i].CellsSelected, cell && !typed) << "the cells selected";
+            EXPECT_EQ(back[i].FromItemNo, typed ? -1 : left[i].FromItemNo) << "the text selected";
+          }
+        }
+        if (cell) continue;
+        TCustomVellumEdit* inner = w.Shown()->GetInnermostEditor();
+        EXPECT_EQ(WideToUtf8(inner->GetSelTextW()), typed ? "" : "words");
+        keys.From(0);
+        keys.Type("ok", 120);
+        EXPECT_EQ(qytest::DocumentText(*inner->VLData()), typed ? "inner okwords" : "inner ok");
       }
-      ASSERT_TRUE(w.Out(typed ? TOut::Click : TOut::Enter, keys, 1500));
-      const auto back = CurrentJournal->Document->CaretPlace();
-      ASSERT_EQ(back.size(), 3u) << "the caret did not go back into the cell";
-      for (size_t i = 0; i < 2; ++i)
-        EXPECT_EQ(std::make_tuple(back[i].ItemNo, back[i].Row, back[i].Col),
-                  std::make_tuple(left[i].ItemNo, left[i].Row, left[i].Col));
-      EXPECT_EQ(std::make_pair(back[2].ItemNo, back[2].Offset), std::make_pair(left[2].ItemNo, left[2].Offset));
-      TCustomVellumEdit* inner = w.Shown()->GetInnermostEditor();
-      EXPECT_EQ(WideToUtf8(inner->GetSelTextW()), typed ? "" : "words");
-      keys.From(0);
-      keys.Type("ok", 120);
-      EXPECT_EQ(qytest::DocumentText(*inner->VLData()), typed ? "inner okwords" : "inner ok");
     }
   }
 }

@@ -33,8 +33,10 @@ finish() {
 }
 trap finish EXIT
 
-# A display of its own: the server picks a free number.
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3> "$work/display" 2> "$out/xvfb.log" &
+# A display of its own: the server picks a free number. No key repeats: a
+# key xdotool presses and a busy machine keeps it from letting go at once
+# would type itself again.
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp -r 3> "$work/display" 2> "$out/xvfb.log" &
 pids+=($!)
 for _ in $(seq 300); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || { echo "Xvfb did not start"; cat "$out/xvfb.log"; exit 1; }

@@ -205,10 +205,12 @@ if not back.startswith(long):
     print(f"the entry lost what it read: {len(back)} characters back of {len(long)}, its end \"{back[-80:]}\"")
     sys.exit(1)
 rest = back[len(long):]
-if not sentence.endswith(rest):
-    print(f"the letters typed landed out of order or were typed before the entry showed: \"{rest}\"")
+tail = next(k for k in range(min(len(rest), len(sentence)), -1, -1) if rest.endswith(sentence[len(sentence) - k:]))
+print(f"{len(rest)} letters after the entry, the last {tail} of the {len(sentence)} typed in their order; "
+      f"{must} were typed after the entry showed")
+if tail < len(rest):
+    print(f"the entry took letters out of order or given before it showed: it ends \"{rest[-100:]}\"")
     sys.exit(1)
-print(f"{len(rest)} of {len(sentence)} letters landed; {must} were typed after the entry showed")
 sys.exit(0 if len(rest) >= must else 2)
 PY
 )
