@@ -249,8 +249,12 @@ public:
                                   std::clamp(s.FromOffset, d.GetItemStartOffset(s.FromItemNo),
                                              d.GetItemEndOffset(s.FromItemNo)),
                                   s.ItemNo, offs);
-          else
+          else {
+            // A caret by a table names no cells selected: a block of them
+            // still selected there goes.
+            if (auto* t = dynamic_cast<TVLTableItemInfo*>(d.GetItem(s.ItemNo)); t && t->CellsSelected()) t->Deselect();
             e->SetCaret(s.ItemNo, offs);
+          }
           return;
         }
         auto* t = dynamic_cast<TVLTableItemInfo*>(d.GetItem(s.ItemNo));

@@ -45,8 +45,10 @@ Byte ScreenMode = 2;
 bool OpenScreenShown = true;
 
 namespace {
-// Keys less than this apart on the cover are someone typing, not a command.
-constexpr int CoverTypingPauseMs = 1000;
+// Something was typed on the cover since it last came: someone typing
+// without looking, whose Space and Enter are no command, and whose letters
+// were meant for the entry, whose selection they would have replaced.
+bool TypedOnCover = false;
 
 std::optional<TDatabaseFolders>& FolderOverride() {
   static std::optional<TDatabaseFolders> folders;
@@ -113,20 +115,25 @@ TformQuilloryMain::TformQuilloryMain(TComponent* AOwner) : TForm(AOwner) {
   // calendar reaches no command: it says why, as in the entry. Boxes that
   // take text keep their own Ctrl+V and Ctrl+X.
   OnKeyDown = [this](TObject*, Word& key, TShiftState shift) {
-    // Typing on the cover is no command: a space or Enter among the letters
-    // of someone typing without looking presses none of its buttons.
-    if (ScreenMode == smCover && (key == VK_SPACE || key == VK_RETURN) && !shift.Contains(ssAlt) &&
-        !shift.Contains(ssCtrl)) {
-      const int gap = KeyGap();
-      if (gap >= 0 && gap < CoverTypingPauseMs) {
+    // Typing on the cover is no command: once anything is typed there, a
+    // Space or Enter among the letters presses none of its buttons, however
+    // long the pauses around it.
+    if (ScreenMode == smCover && !shift.Contains(ssAlt) && !shift.Contains(ssCtrl)) {
+      if ((key == VK_SPACE || key == VK_RETURN) && TypedOnCover) {
         key = 0;
         return;
       }
+      if (key == VK_BACK || key == VK_DELETE) TypedOnCover = true;
     }
     TWinControl* focus = Screen->ActiveControl();
     if (dynamic_cast<TCustomEdit*>(focus) || dynamic_cast<TComboBox*>(focus) || dynamic_cast<TDateTimePicker*>(focus))
       return;
     if (TellReadOnlyCommandKey(ShortCut(key, shift))) key = 0;
+  };
+  // (Characters come here without Ctrl or Alt. A Space with nothing typed
+  // before it presses the focused button.)
+  OnKeyPress = [](TObject*, char16_t& key) {
+    if (ScreenMode == smCover && key >= 0x20 && key != 0x7f && key != u' ') TypedOnCover = true;
   };
 }
 
@@ -573,6 +580,17 @@ struct TCoveredPlace {
 };
 std::map<Integer, TCoveredPlace> CoveredViews;
 
+// The caret where a selection left it (at the selection's caret end), the
+// selection gone: cells selected leave the caret at their table.
+std::vector<TEntryDocument::TCaretStep> CaretOnly(std::vector<TEntryDocument::TCaretStep> steps) {
+  if (steps.empty()) return steps;
+  TEntryDocument::TCaretStep& last = steps.back();
+  if (last.CellsSelected) last = {last.ItemNo, last.Offset};
+  last.FromItemNo = -1;
+  last.FromOffset = 0;
+  return steps;
+}
+
 bool SameCaret(const TEntryDocument::TCaretStep& x, const TEntryDocument::TCaretStep& y) {
   return x.ItemNo == y.ItemNo && x.Offset == y.Offset && x.Row == y.Row && x.Col == y.Col &&
          x.FromItemNo == y.FromItemNo && (x.FromItemNo < 0 || x.FromOffset == y.FromOffset) &&
@@ -585,17 +603,17 @@ bool SameCaret(const TEntryDocument::TCaretStep& x, const TEntryDocument::TCaret
 // caret among spaces that a soft break at one of those sizes swallowed
 // went on to the next line's start. It goes back where the user left it
 // (in the entry the cover came over; another day shown since keeps its
-// own).
-void RestoreCoveredViews() {
+// own). Without the selection, the caret stays where it was.
+void RestoreCoveredViews(bool selection) {
   for (TOpenJournal* j = JournalsLoaded ? FirstJournal : nullptr; j; j = j->Next)
     if (const auto kept = CoveredViews.find(j->JournalID); kept != CoveredViews.end() && j->EditorWindow) {
       TCustomVellumEdit* e = j->EditorWindow->QuilloryText;
       const TVLEditVLData::THoldView still{*e->EditData()};
       if (j->Document && !j->EntryUnread && !kept->second.Caret.empty() &&
           StoredEntryDate(j, j->EntryDate) == kept->second.Entry) {
+        const auto caret = selection ? kept->second.Caret : CaretOnly(kept->second.Caret);
         const auto now = j->Document->CaretPlace();
-        if (!std::equal(now.begin(), now.end(), kept->second.Caret.begin(), kept->second.Caret.end(), SameCaret))
-          j->Document->PlaceCaretAt(kept->second.Caret);
+        if (!std::equal(now.begin(), now.end(), caret.begin(), caret.end(), SameCaret)) j->Document->PlaceCaretAt(caret);
       }
       e->HScrollTo(kept->second.View.X);
       e->ScrollTo(kept->second.View.Y);
@@ -636,7 +654,8 @@ bool SamePlace(const std::vector<TEntryDocument::TCaretStep>& a, const std::vect
 // click opens them; the tables are new objects, found again by their
 // places) and the view back where the user left it. An entry other than
 // the one locked (the day changed meanwhile) keeps what its load gave it.
-void RestoreLockedPlaces() {
+// Without the selection, the caret goes back where it was.
+void RestoreLockedPlaces(bool selection) {
   for (TOpenJournal* j = JournalsLoaded ? FirstJournal : nullptr; j; j = j->Next) {
     const auto kept = LockedPlaces.find(j->JournalID);
     if (kept == LockedPlaces.end() || !j->Document || !j->EditorWindow || j->EntryUnread ||
@@ -644,9 +663,11 @@ void RestoreLockedPlaces() {
       continue;
     TCustomVellumEdit* e = j->EditorWindow->QuilloryText;
     const TVLEditVLData::THoldView still{*e->EditData()};
-    if (!SamePlace(j->Document->CaretPlace(), kept->second.Caret)) {
+    const auto caret = selection ? kept->second.Caret : CaretOnly(kept->second.Caret);
+    const auto now = j->Document->CaretPlace();
+    if (!SamePlace(now, caret) || (!selection && !now.empty() && !SameCaret(now.back(), caret.back()))) {
       if (e->GetInplaceEditor()) e->DestroyInplaceEditor();
-      j->Document->PlaceCaretAt(kept->second.Caret);
+      j->Document->PlaceCaretAt(caret);
     }
     e->HScrollTo(kept->second.View.X);
     e->ScrollTo(kept->second.View.Y);
@@ -662,7 +683,10 @@ void TformQuilloryMain::SetScreenMode(Byte mode) {
   // grows) and shrink back: their views go back where the user left them
   // on Open, and a caret the taller view showed is none the user saw.
   std::vector<std::unique_ptr<TVLEditVLData::THoldView>> still;
-  if (mode == smCover) CoveredViews.clear();
+  if (mode == smCover) {
+    CoveredViews.clear();
+    TypedOnCover = false;
+  }
   for (TOpenJournal* j = JournalsLoaded ? FirstJournal : nullptr; j; j = j->Next)
     if (TformQuilloryEditor* w = j->EditorWindow) {
       TVLEditVLData& d = *w->QuilloryText->EditData();
@@ -772,9 +796,11 @@ void TformQuilloryMain::pbOpenQuilloryClick(TObject*) {
   LastActivityTime = Now();
   {
     // The keys and clicks given before the entry is shown with the caret
-    // in it (letters typed on the cover, over the open's work) change
-    // nothing: the entry comes back with its selection, which they would
-    // replace unseen. The password box takes keys once it is shown.
+    // in it (over the open's work) change nothing; those given once it
+    // shows reach it. The password box takes keys once it is shown. The
+    // entry comes back with its selection unless something was typed on
+    // the cover: that typing was meant for the entry, and what follows it
+    // must not replace a selection the user no longer has in mind.
     const TInputFence fence;
     TTable table;
     BindToDatabase(table);
@@ -812,7 +838,7 @@ void TformQuilloryMain::pbOpenQuilloryClick(TObject*) {
         // Laid out at their size first, the entries take their carets and
         // views back.
         Application->ProcessMessages();
-        RestoreLockedPlaces();
+        RestoreLockedPlaces(!TypedOnCover);
         if (TformQuilloryEditor* w = CurrentEditorWindow()) w->FocusCaret();
         // What reading and laying out the entries again left free goes back
         // to the system: kept for reuse, it made a lock and Open leave the
@@ -823,7 +849,7 @@ void TformQuilloryMain::pbOpenQuilloryClick(TObject*) {
         // show what they showed, and the cover's button had the keyboard,
         // which goes back where the caret is, in a cell at any depth.
         Application->ProcessMessages();
-        RestoreCoveredViews();
+        RestoreCoveredViews(!TypedOnCover);
         if (TformQuilloryEditor* shown = CurrentEditorWindow(); shown == w) w->FocusCaret();
       }
       CoveredViews.clear();

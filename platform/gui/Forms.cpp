@@ -950,7 +950,7 @@ void RunFocusesAfterPopups() {
 class TKeyPreviewFilter : public QObject {
 public:
   bool eventFilter(QObject* watched, QEvent* e) override {
-    if (FencedInput(e)) return true;
+    if (FencedInput(watched, e)) return true;
     if (e->type() == QEvent::Hide && watched->isWidgetType() &&
         static_cast<QWidget*>(watched)->windowType() == Qt::Popup)
       QTimer::singleShot(0, qApp, [] {

@@ -2,11 +2,13 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QWidget>
 
 #include <algorithm>
 #include <ctime>
+#include <utility>
 #include <vector>
 
 #include "platform/gui/Messages.h"
@@ -14,26 +16,23 @@
 namespace {
 struct TFenceState {
   int Fences = 0;
-  // A burst of typing that ran through the last fence is still dropped.
-  bool DroppingBurst = false;
+  // The modal window up when the outermost fence went up: the fence holds
+  // input back from it too.
   QPointer<QWidget> ModalAtFence;
-  QPointer<QWidget> ModalSeen;
-  // The window system's times of the last key or button press (0: none
-  // yet) and of the key press decided last, and the gap before it.
-  unsigned long LastKeyTime = 0;
-  unsigned long DecidedKeyTime = 0;
-  bool DecidedDrop = false;
-  int Gap = -1;
-  // Keys whose press was dropped: their releases go too.
+  // The modal windows shown inside the fence, each with the time it showed.
+  std::vector<std::pair<QPointer<QWidget>, unsigned long>> Modals;
+  // The window system's time when the outermost fence fell last.
+  bool Fell = false;
+  unsigned long FellAt = 0;
+  // Keys and mouse buttons whose press was dropped: their releases go too.
   std::vector<int> DroppedKeys;
+  Qt::MouseButtons DroppedButtons;
 };
 
-// Times further back than this are a clock that went round, not old keys.
-constexpr unsigned long ClockJumpMs = 3600UL * 1000;
-
 // The window system times its input by this clock (an X server or a
-// compositor on this machine: milliseconds, 32 bits): keys timed by
-// another (a server elsewhere, a test's counter) tell no pauses.
+// compositor on this machine: milliseconds, 32 bits): input timed by
+// another (a server elsewhere, a test's counter) cannot be told given
+// before or after.
 unsigned long NowMs() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -43,97 +42,111 @@ bool OnOurClock(unsigned long t) {
   const unsigned long now = NowMs();
   return (now > t ? now - t : t - now) < 60UL * 1000;
 }
+// t came no later than `at` (times of 32 bits, which go round).
+bool NoLaterThan(unsigned long t, unsigned long at) { return ((at - t) & 0xffffffffUL) < 0x80000000UL; }
 
 TFenceState& State() {
   static TFenceState state;
   return state;
 }
+
+// The modal window shown inside the fence that has the input now, if any.
+QWidget* ModalInside(const TFenceState& f) {
+  QWidget* modal = QApplication::activeModalWidget();
+  return modal && modal != f.ModalAtFence ? modal : nullptr;
+}
+
+// Whether input the window system gave at t (timed: it has a time on our
+// clock) is held back.
+bool HeldBack(bool timed, unsigned long t) {
+  TFenceState& f = State();
+  if (f.Fences > 0) {
+    QWidget* modal = ModalInside(f);
+    if (!modal) return true;
+    if (!timed) return false;
+    for (const auto& [shown, at] : f.Modals)
+      if (shown == modal) return NoLaterThan(t, at);
+    return false;
+  }
+  return timed && f.Fell && NoLaterThan(t, f.FellAt);
+}
 }  // namespace
 
 TInputFence::TInputFence() {
   TFenceState& f = State();
-  if (f.Fences++ == 0) f.ModalAtFence = f.ModalSeen = QApplication::activeModalWidget();
+  if (f.Fences++ == 0) {
+    f.ModalAtFence = QApplication::activeModalWidget();
+    f.Modals.clear();
+  }
 }
 
 TInputFence::~TInputFence() {
   TFenceState& f = State();
-  if (f.Fences == 1 && QGuiApplication::instance()) {
+  if (f.Fences == 1) {
     // What the window system has queued by now was given before the fence
-    // fell: it is taken in and dropped.
-    GuardedCall([] { QGuiApplication::sync(); });
-    f.DroppingBurst = true;
+    // fell: it is taken in and dropped, and so is anything it timed before
+    // this moment that comes later.
+    if (QGuiApplication::instance()) GuardedCall([] { QGuiApplication::sync(); });
+    f.Fell = true;
+    f.FellAt = NowMs();
+    f.Modals.clear();
   }
   --f.Fences;
 }
 
-int KeyGap() { return State().Gap; }
-
-bool FencedInput(QEvent* e) {
+bool FencedInput(QObject* watched, QEvent* e) {
   TFenceState& f = State();
   const QEvent::Type type = e->type();
-  bool fenced = f.Fences > 0;
-  if (fenced) {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (modal && modal != f.ModalAtFence) {
-      if (modal != f.ModalSeen) {
-        f.ModalSeen = modal;
-        f.DroppingBurst = true;
-      }
-      fenced = false;
-    }
-  }
   switch (type) {
+    case QEvent::Show:
+      // A modal window shown inside the fence takes the input given from now on.
+      if (f.Fences > 0 && watched && watched->isWidgetType()) {
+        auto* w = static_cast<QWidget*>(watched);
+        if (w->isWindow() && w->isModal() && w != f.ModalAtFence) {
+          std::erase_if(f.Modals, [w](const auto& m) { return !m.first || m.first == w; });
+          f.Modals.emplace_back(w, NowMs());
+        }
+      }
+      return false;
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
     case QEvent::ShortcutOverride:
       break;
     case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick: {
-      // A click is part of a run of input as a key is: letters typed at
-      // once after the click that opens are typed before the entry shows.
-      const unsigned long t = static_cast<QInputEvent*>(e)->timestamp();
-      if (t != 0 && e->spontaneous() && OnOurClock(t) && (t > f.LastKeyTime || t + ClockJumpMs < f.LastKeyTime))
-        f.LastKeyTime = t;
-      return fenced && e->spontaneous();
-    }
+    case QEvent::MouseButtonDblClick:
     case QEvent::MouseButtonRelease:
-    case QEvent::Wheel:
+    case QEvent::Wheel: {
       // Only what the window system gave: the program's own events pass.
-      return fenced && e->spontaneous();
+      if (!e->spontaneous()) return false;
+      const unsigned long t = static_cast<QInputEvent*>(e)->timestamp();
+      const bool timed = t != 0 && OnOurClock(t);
+      if (type == QEvent::MouseButtonRelease) {
+        const Qt::MouseButton button = static_cast<QMouseEvent*>(e)->button();
+        if (f.DroppedButtons & button) {
+          f.DroppedButtons &= ~button;
+          return true;
+        }
+        return f.Fences > 0 && !ModalInside(f);
+      }
+      if (!HeldBack(timed, t)) return false;
+      if (type != QEvent::Wheel) f.DroppedButtons |= static_cast<QMouseEvent*>(e)->button();
+      return true;
+    }
     default:
       return false;
   }
   auto* ke = static_cast<QKeyEvent*>(e);
   const unsigned long t = ke->timestamp();
-  if (t == 0 || !OnOurClock(t)) {
-    if (type != QEvent::KeyRelease) f.Gap = -1;
-    return false;
-  }
+  if (t == 0 || !OnOurClock(t)) return false;
   const auto dropped = std::find(f.DroppedKeys.begin(), f.DroppedKeys.end(), ke->key());
   if (type == QEvent::KeyRelease) {
-    if (dropped == f.DroppedKeys.end()) return fenced;
+    if (dropped == f.DroppedKeys.end()) return f.Fences > 0 && !ModalInside(f);
     f.DroppedKeys.erase(dropped);
     return true;
   }
-  // The override the shortcuts ask for and the press after it (passed up
-  // to each parent in turn) share their time: decided once.
-  if (t != f.DecidedKeyTime) {
-    if (f.LastKeyTime == 0 || t + ClockJumpMs < f.LastKeyTime) {
-      // The first key, or the window system's clock went round.
-      f.Gap = -1;
-      f.LastKeyTime = t;
-    } else if (t <= f.LastKeyTime) {
-      // Given before the last one, handed over late: part of what came before.
-      f.Gap = 0;
-    } else {
-      f.Gap = static_cast<int>(std::min<unsigned long>(t - f.LastKeyTime, 1UL << 30));
-      f.LastKeyTime = t;
-    }
-    f.DecidedKeyTime = t;
-    if (f.DroppingBurst && (f.Gap < 0 || f.Gap >= TypingPauseMs)) f.DroppingBurst = false;
-    f.DecidedDrop = fenced || f.DroppingBurst;
-  }
-  if (!f.DecidedDrop) return false;
+  // (The override the shortcuts ask for and the press after it, passed up
+  // to each parent in turn, share their time and so their answer.)
+  if (!HeldBack(true, t)) return false;
   if (dropped == f.DroppedKeys.end()) f.DroppedKeys.push_back(ke->key());
   // An override taken keeps the key from every shortcut.
   if (type == QEvent::ShortcutOverride) e->accept();

@@ -5,10 +5,14 @@
 // field is Find Next, also in a window opened again after a button had the
 // keyboard; an option's key takes effect before the Enter typed right after
 // it; the search goes to the entry shown, up or down from its caret; F3
-// searches as the window was last set, however it closed.
+// searches as the window was last set, however it closed. And typing on the
+// cover and on through Open, keys timed as the window system times them.
 #include "WindowSeamSupport.h"
 
 #include "actions/VLActionsFind.h"
+#include "app/QYAutoSave.h"
+#include "app/QYPassword.h"
+#include "platform/db/DBPassword.h"
 #include "platform/gui/CommonDialogs.h"
 #include "platform/gui/ActnList.h"
 #include "platform/gui/ControlsPrivate.h"
@@ -28,14 +32,19 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <memory>
+#include <random>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -600,38 +609,33 @@ TEST(FindWindowKeys, FindNextSearchesAsTheWindowWasLastSet) {
 }  // namespace
 
 // Keys as the window system gives them, with its times: each press and
-// release sent where the focus is when it comes. Queued keys wait in the
-// event queue, as keys typed while the program is busy do.
+// release sent where the focus is when it comes (or to a given widget). A
+// key timed before now and sent now is one given earlier and handed over
+// late, as keys typed while the program is busy are.
 class TTimedKeys {
 public:
-  // Timed by the window system's clock, the system's monotonic one.
-  explicit TTimedKeys(QWidget* window) : FWindow(window) {
+  // The window system's clock, the system's monotonic one.
+  static unsigned long Now() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    FTime = static_cast<unsigned long>(now.tv_sec * 1000 + now.tv_nsec / 1000000) & 0xffffffffUL;
+    return static_cast<unsigned long>(now.tv_sec * 1000 + now.tv_nsec / 1000000) & 0xffffffffUL;
   }
-  void Key(Qt::Key key, const QString& text, int after = 30) {
-    FTime += after;
+  // The keys from here on timed from `ago` ms before now, or from a time.
+  void From(int ago) { FTime = Now() - static_cast<unsigned long>(ago); }
+  void At(unsigned long time) { FTime = time; }
+  void Key(Qt::Key key, const QString& text, int after, QWidget* to = nullptr) {
+    FTime += static_cast<unsigned long>(after);
     for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
-      QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : FWindow;
+      QWidget* target = to ? to : qytest::TWindowSeam::KeyTarget();
+      if (!target) return;
       QKeyEvent e(type, key, Qt::NoModifier, text);
       e.setTimestamp(FTime);
       QApplication::sendEvent(target, &e);
     }
     Application->ProcessMessages();
   }
-  void Type(const std::string& text, int firstAfter = 30) {
-    for (size_t i = 0; i < text.size(); ++i) Key(KeyOf(text[i]), QString(QChar(text[i])), i ? 30 : firstAfter);
-  }
-  void Queue(QWidget* to, const std::string& text) {
-    for (char c : text) {
-      FTime += 30;
-      for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
-        auto* e = new QKeyEvent(type, KeyOf(c), Qt::NoModifier, QString(QChar(c)));
-        e->setTimestamp(FTime);
-        QCoreApplication::postEvent(to, e);
-      }
-    }
+  void Type(const std::string& text, int apart, QWidget* to = nullptr) {
+    for (char c : text) Key(KeyOf(c), QString(QChar(c)), apart, to);
   }
   static Qt::Key KeyOf(char c) {
     if (c == ' ') return Qt::Key_Space;
@@ -640,70 +644,393 @@ public:
   }
 
 private:
-  QWidget* FWindow;
   unsigned long FTime = 0;
 };
 
-// Letters typed on the cover, and those typed before the opened entry is
-// shown with the caret in it, change no entry, whatever the route into the
-// cover and out of it; the entry comes back with its selection, and keys
-// typed after a pause reach it.
-TEST_F(MainWindowKeysTest, KeysGivenOnTheCoverOrBeforeTheEntryShowsChangeNothing) {
-  const std::string text = "Precious paragraph one.\r\nPrecious paragraph two.";
-  const String whole = "Precious paragraph one.";
-  ProfileSettings.AutoHideMinimize = ProfileSettings.AutoLockMinimize = false;
-  TOpenJournal* j = World.OpenWindow("Diary", 0);
-  TMainJournalWorld::Editor(j)->InsertText(text);
-  ShowActive();
-  struct TRoute {
-    const char* Into;
-    const char* Out;
-  };
-  const TRoute routes[] = {{"hide", "space"}, {"hide", "enter"}, {"hide", "click"},
-                           {"lock", "space"}, {"lock", "enter"}, {"lock", "click"}};
-  TTimedKeys keys(Window());
-  for (const TRoute& route : routes) {
-    SCOPED_TRACE(std::string(route.Into) + ", opened by " + route.Out);
-    j = CurrentJournal;
-    ASSERT_NE(j, nullptr);
-    j->EditorWindow->FocusEditor();
-    TMainJournalWorld::Editor(j)->SelectAll();
-    Application->ProcessMessages();
-    const String selected = TMainJournalWorld::Editor(j)->GetSelText();
-    TInteractionScript script;
-    for (int i = 0; i < 8; ++i) script.Answer(IDOK);
-    if (std::string(route.Into) == "hide")
-      World.Main->ActionHideExecute(World.Main);
-    else
-      World.Main->ActionLockExecute(World.Main);
-    Application->ProcessMessages();
-    ASSERT_EQ(ScreenMode, smCover);
-    // Typed on the cover, its space among the letters: the cover stays.
-    keys.Type("hello world", 2000);
-    EXPECT_EQ(ScreenMode, smCover) << "a space typed on the cover opened the journal";
-    if (ScreenMode != smCover) continue;
-    // Keys still queued when the open begins.
-    keys.Queue(Window(), "xyz");
-    QWidget* open = WidgetOf(World.Main->pbOpenQuillory);
-    const std::string out = route.Out;
-    if (out == "space") {
-      keys.Key(Qt::Key_Space, " ", 1500);
-    } else if (out == "enter") {
-      keys.Key(Qt::Key_Return, "\r", 1500);
-    } else {
-      QTest::mouseClick(open, Qt::LeftButton);
-      Application->ProcessMessages();
+namespace {
+
+// Typing on the cover as someone typing without looking does it: words,
+// Spaces and Enters with pauses of up to three seconds before and after
+// them, letters 30 ms to 2 s apart, a Backspace now and then.
+struct TStroke {
+  Qt::Key Key;
+  QString Text;
+  int After;  // ms after the stroke before
+};
+std::vector<TStroke> CoverTyping(std::mt19937& r) {
+  const char* words[] = {"Dear", "diary", "today", "was", "fine", "we", "walked", "home", "late"};
+  auto within = [&r](int lo, int hi) { return lo + static_cast<int>(r() % static_cast<unsigned>(hi - lo + 1)); };
+  std::vector<TStroke> strokes;
+  if (r() % 6 == 0) strokes.push_back({Qt::Key_Backspace, "\b", 0});
+  const int count = within(2, 5);
+  int pause = 0;
+  for (int w = 0; w < count; ++w) {
+    if (w > 0) {
+      const bool enter = r() % 3 == 0;
+      strokes.push_back({enter ? Qt::Key_Return : Qt::Key_Space, enter ? "\r" : " ", within(0, 3000)});
+      pause = within(0, 3000);
     }
-    ASSERT_EQ(ScreenMode, smOpen) << "the cover's button did not open";
-    // Typed on at once, before the user saw the entry.
-    keys.Type("again", 30);
-    j = CurrentJournal;
-    TVellumEdit* e = TMainJournalWorld::Editor(j);
-    EXPECT_EQ(e->GetItemTextUtf8(0), whole);
-    EXPECT_EQ(e->GetSelText(), selected) << "the selection did not come back";
-    EXPECT_FALSE(j->Document->Modified);
+    for (const char* c = words[r() % std::size(words)]; *c; ++c) {
+      strokes.push_back({TTimedKeys::KeyOf(*c), QString(QChar(*c)), pause ? pause : r() % 8 ? within(30, 250) : within(1000, 2000)});
+      pause = 0;
+      if (r() % 10 == 0) strokes.push_back({Qt::Key_Backspace, "\b", within(30, 600)});
+    }
   }
-  // After a pause the keys reach the entry: the letter replaces the selection.
-  keys.Type("Z", 600);
-  EXPECT_EQ(TMainJournalWorld::Editor(CurrentJournal)->GetItemTextUtf8(0), "Z");
+  return strokes;
+}
+
+enum class TIn { CtrlH, CtrlL, MenuHide, MenuLock, ToolButton, IdleHide, IdleLock };
+enum class TOut { Space, Enter, AltO, Click };
+const char* Name(TIn in) {
+  const char* names[] = {"Ctrl+H", "Ctrl+L", "File > Hide", "File > Lock", "the Lock tool button", "the idle hide",
+                         "the idle lock"};
+  return names[static_cast<int>(in)];
+}
+const char* Name(TOut out) {
+  const char* names[] = {"Space", "Enter", "Alt+O", "a click on Open"};
+  return names[static_cast<int>(out)];
+}
+
+// The journal window with an entry of 120 paragraphs, driven through the
+// cover and back by every route.
+struct TCoverWindow : qytest::TDiaryWindow {
+  explicit TCoverWindow(const std::function<void()>& beforeOpen = {}, int paragraphs = 120)
+      : TDiaryWindow(beforeOpen) {
+    ProfileSettings.AutoHideMinimize = ProfileSettings.AutoLockMinimize = false;
+    std::string text;
+    for (int i = 1; i <= paragraphs; ++i)
+      text += (i > 1 ? "\r\n" : "") + std::string("Precious paragraph ") + std::to_string(i) + ".";
+    if (!text.empty()) Edit()->InsertText(text);
+    Settle();
+  }
+  ~TCoverWindow() {
+    ProfileSettings.AutoHideOn = ProfileSettings.AutoLockOn = false;
+    TimerPaused = true;
+  }
+  TVellumEdit* Shown() const { return Editor(CurrentJournal); }
+
+  bool Into(TIn in) {
+    TInteractionScript script;
+    for (int i = 0; i < 4; ++i) script.Answer(IDOK);
+    switch (in) {
+      case TIn::CtrlH: return WindowKey(Qt::Key_H, Qt::ControlModifier);
+      case TIn::CtrlL: return WindowKey(Qt::Key_L, Qt::ControlModifier);
+      case TIn::MenuHide: return Menu("ActionHide");
+      case TIn::MenuLock: return Menu("ActionLock");
+      case TIn::ToolButton:
+        for (int i = 0; i < Main->tbStandard->ControlCount(); ++i)
+          if (auto* b = dynamic_cast<TToolButton*>(Main->tbStandard->Controls(i));
+              b && b->GetAction() == Main->ActionLock) {
+            b->GetAction()->Update();
+            b->Click();
+            return Settle();
+          }
+        return false;
+      case TIn::IdleHide:
+      case TIn::IdleLock: {
+        ProfileSettings.AutoHideOn = in == TIn::IdleHide;
+        ProfileSettings.AutoLockOn = in == TIn::IdleLock;
+        ProfileSettings.AutoHideInterval = ProfileSettings.AutoLockInterval = 1;
+        TimerPaused = false;
+        LastActivityTime = Now() - 1.05 / (24.0 * 60.0);  // idle a minute and more
+        AutomaticSaveTimer->Fire();
+        ProfileSettings.AutoHideOn = ProfileSettings.AutoLockOn = false;
+        return Settle();
+      }
+    }
+    return false;
+  }
+  // Space and Enter are keys given with their times; Alt+O as the window
+  // system hands it over; a click on the button.
+  bool Out(TOut out, TTimedKeys& keys, int pause) {
+    switch (out) {
+      case TOut::Space: keys.Key(Qt::Key_Space, " ", pause); break;
+      case TOut::Enter: keys.Key(Qt::Key_Return, "\r", pause); break;
+      case TOut::AltO: {
+        if (!WindowKey(Qt::Key_O, Qt::AltModifier)) return false;
+        // (The button's key clicks it a moment later.)
+        auto* open = qobject_cast<QAbstractButton*>(WidgetOf(Main->pbOpenQuillory));
+        if (!open || !WaitFor([open] { return ScreenMode == smOpen || !open->isDown(); })) return false;
+        break;
+      }
+      case TOut::Click: QTest::mouseClick(WidgetOf(Main->pbOpenQuillory), Qt::LeftButton); break;
+    }
+    return ScreenMode == smOpen && Settle();
+  }
+};
+
+// The entry as it was left, for comparing after Open.
+struct TLeft {
+  std::string Text;
+  Integer CaretItem = -1, CaretOffset = -1;
+  Integer From = -1, FromOffs = -1, To = -1, ToOffs = -1;
+  Integer View = -1;
+  static TLeft Of(TVellumEdit* e) {
+    TLeft l;
+    l.Text = qytest::DocumentText(*e->VLData());
+    l.CaretItem = e->CurItemNo();
+    l.CaretOffset = e->OffsetInCurItem();
+    if (e->SelectionExists()) e->GetSelectionBounds(l.From, l.FromOffs, l.To, l.ToOffs, false);
+    l.View = e->EditData()->GetVOffset();
+    return l;
+  }
+};
+
+// A paragraph's text with `typed` put in for the characters from `from` to
+// `to` (the editor's offsets, which start at 1).
+std::string Typed(std::string paragraph, Integer from, Integer to, const std::string& typed) {
+  const auto a = static_cast<size_t>(std::min(from, to) - 1), b = static_cast<size_t>(std::max(from, to) - 1);
+  return paragraph.replace(a, b - a, typed);
+}
+
+}  // namespace
+
+// Letters typed on the cover, its Space and Enter among them whatever the
+// pauses around them, change no entry and press no button; keys given
+// before the opened entry is shown with the caret in it change nothing,
+// and those given after it reach it, at any rhythm. Whatever the route into
+// the cover and out of it: nothing typed on the cover, the entry comes back
+// with its selection; something typed, with its caret and view, nothing
+// selected for the next key to replace.
+TEST(CoverKeys, TypingOnTheCoverPressesNoButtonAndOpenGivesBackTheSelectionOnlyWhenNothingWasTyped) {
+  TCoverWindow w;
+  TTimedKeys keys;
+  struct TRound {
+    TIn In;
+    bool TypedOnCover;
+    TOut Out;
+  };
+  std::vector<TRound> rounds;
+  for (TIn in : {TIn::CtrlH, TIn::CtrlL, TIn::MenuHide, TIn::MenuLock, TIn::ToolButton, TIn::IdleHide, TIn::IdleLock}) {
+    for (TOut out : {TOut::Space, TOut::Enter, TOut::AltO, TOut::Click}) rounds.push_back({in, false, out});
+    for (TOut out : {TOut::AltO, TOut::Click}) rounds.push_back({in, true, out});
+  }
+  int paragraph = 0;
+  for (const TRound& round : rounds) {
+    const unsigned seed = static_cast<unsigned>(paragraph) * 7919u + 17u;
+    SCOPED_TRACE(std::string(Name(round.In)) + (round.TypedOnCover ? ", typed on the cover" : ", nothing typed") +
+                 ", opened by " + Name(round.Out) + " (rhythm " + std::to_string(seed) + ")");
+    std::mt19937 r(seed);
+    ASSERT_TRUE(w.Activate(w.Window()));
+    TVellumEdit* e = w.Shown();
+    CurrentJournal->EditorWindow->FocusEditor();
+    // Part of a paragraph selected, forwards or backwards.
+    const Integer item = 10 + (paragraph++ % 100);
+    if (paragraph % 2)
+      e->SetSelectionBounds(item, 10, item, 19);
+    else
+      e->SetSelectionBounds(item, 19, item, 10);
+    e->EditData()->ScrollToCaret();
+    ASSERT_TRUE(w.Settle());
+    ASSERT_EQ(WideToUtf8(e->GetSelTextW()), "paragraph");
+    const TLeft left = TLeft::Of(e);
+
+    ASSERT_TRUE(w.Into(round.In));
+    ASSERT_EQ(ScreenMode, smCover);
+    // A click on the cover, then the typing with its pauses: the cover stays.
+    QTest::mouseClick(WidgetOf(w.Main->pCoverBitmap), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+    ASSERT_TRUE(w.Settle());
+    std::vector<TStroke> strokes;
+    if (round.TypedOnCover) strokes = CoverTyping(r);
+    const int outPause = static_cast<int>(r() % 3001);
+    // (Timed from now on: all of it after the last open's fall.)
+    keys.From(0);
+    for (const TStroke& s : strokes) {
+      keys.Key(s.Key, s.Text, s.After);
+      if (ScreenMode != smCover) break;
+    }
+    ASSERT_EQ(ScreenMode, smCover) << "a Space or Enter typed on the cover opened the journal";
+    const unsigned long beforeOut = TTimedKeys::Now();
+    {
+      TInteractionScript script;
+      for (int i = 0; i < 4; ++i) script.Answer(IDOK);
+      ASSERT_TRUE(w.Out(round.Out, keys, outPause)) << "the cover's button did not open";
+    }
+    e = w.Shown();
+    const TLeft back = TLeft::Of(e);
+    EXPECT_EQ(back.Text, left.Text) << "keys given before the entry showed changed it";
+    EXPECT_FALSE(CurrentJournal->Document->Modified);
+    EXPECT_EQ(back.View, left.View) << "the view did not come back";
+    EXPECT_EQ(std::make_pair(back.CaretItem, back.CaretOffset), std::make_pair(left.CaretItem, left.CaretOffset))
+        << "the caret did not come back";
+    if (round.TypedOnCover) {
+      EXPECT_FALSE(e->SelectionExists()) << "Open gave back the selection that keys typed next would replace";
+    } else {
+      EXPECT_EQ(std::make_tuple(back.From, back.FromOffs, back.To, back.ToOffs),
+                std::make_tuple(left.From, left.FromOffs, left.To, left.ToOffs))
+          << "the selection did not come back";
+    }
+    // Given before the entry showed, handed over after it: nothing changes.
+    const std::string before = e->GetItemTextUtf8(item);
+    TTimedKeys late;
+    late.At(beforeOut - 100);
+    late.Type("xyz", 30);
+    EXPECT_EQ(qytest::DocumentText(*e->VLData()), left.Text) << "keys given before the entry showed reached it";
+    // Typed on at a steady 120 ms a key once the entry shows: every key lands.
+    keys.From(0);
+    keys.Type("ok", 120);
+    const std::string expected =
+        round.TypedOnCover ? Typed(before, left.CaretOffset, left.CaretOffset, "ok") : Typed(before, 10, 19, "ok");
+    EXPECT_EQ(e->GetItemTextUtf8(item), expected) << "the keys given once the entry showed did not all land";
+  }
+}
+
+namespace {
+// A session's passwords and the journal's password forgotten at the end.
+struct TPasswordGone {
+  ~TPasswordGone() {
+    QuillorySession().RemoveAllPasswords();
+    WipeString(JournalPassword);
+  }
+};
+}  // namespace
+
+// With a password, after Ctrl+L: the password box, shown while the journal
+// opens, takes the keys given once it is up and not one given before it
+// showed; keys given after Enter in it, before the entry shows, change
+// nothing; those given once the entry shows land at a steady 120 ms a key.
+// The selection comes back only when nothing was typed on the cover.
+TEST(CoverKeys, ThePasswordBoxTakesTheKeysGivenOnceItIsUpAndTheEntryThoseGivenOnceItShows) {
+  const std::string password = "quietriver";
+  TPasswordGone gone;
+  TCoverWindow w([&] {
+    RestructureTablePassword("", password, "QUILLORY");
+    QuillorySession().AddPassword(password);
+    JournalPassword = password;
+  });
+  const auto box = std::make_unique<TPasswordDlg>(nullptr);
+  TTimedKeys keys;
+  const std::pair<bool, TOut> rounds[] = {
+      {false, TOut::Space}, {false, TOut::AltO}, {true, TOut::AltO}, {true, TOut::Click}, {false, TOut::Click}};
+  int paragraph = 0;
+  for (const auto& [typed, out] : rounds) {
+    SCOPED_TRACE(std::string(typed ? "typed on the cover" : "nothing typed") + ", opened by " + Name(out));
+    ASSERT_TRUE(w.Activate(w.Window()));
+    TVellumEdit* e = w.Shown();
+    CurrentJournal->EditorWindow->FocusEditor();
+    const Integer item = 30 + 5 * paragraph++;
+    e->SetSelectionBounds(item, 10, item, 19);
+    e->EditData()->ScrollToCaret();
+    ASSERT_TRUE(w.Settle());
+    const TLeft left = TLeft::Of(e);
+    ASSERT_TRUE(w.Into(TIn::CtrlL));
+    ASSERT_EQ(ScreenMode, smCover);
+    if (typed) {
+      keys.From(0);
+      keys.Type("hello", 200);
+      keys.Key(Qt::Key_Space, " ", 2500);
+      keys.Type("world", 1500);
+      ASSERT_EQ(ScreenMode, smCover) << "a Space typed on the cover opened the journal";
+    }
+    keys.From(0);
+    const unsigned long beforeOpen = TTimedKeys::Now();
+    unsigned long afterEnter = 0;
+    std::string took;
+    TInteractionScript script;
+    script.Do([&](TInteraction& r) {
+      auto* dlg = dynamic_cast<TPasswordDlg*>(r.Form);
+      if (!dlg) return static_cast<int>(mrCancel);
+      dlg->FormShow(dlg);
+      QWidget* field = WidgetOf(dlg->ePassword);
+      // Given before the box showed, handed over now.
+      TTimedKeys early;
+      early.At(beforeOpen);
+      early.Key(Qt::Key_Q, "q", 0, field);
+      // Typed once it is up, Enter at once after.
+      keys.From(0);
+      keys.Type(password, 30, field);
+      took = dlg->ePassword->GetText();
+      keys.Key(Qt::Key_Return, "\r", 30, field);
+      afterEnter = TTimedKeys::Now();
+      return static_cast<int>(dlg->ModalResult);
+    });
+    // A wrong password: its box, then the password box again, cancelled.
+    script.Answer(IDOK).Answer(mrCancel);
+    for (int i = 0; i < 3; ++i) script.Answer(IDOK);
+    w.Out(out, keys, 0);
+    ASSERT_EQ(ScreenMode, smOpen) << "the password box took \"" << took << "\", not the password typed once it was up";
+    e = w.Shown();
+    const TLeft back = TLeft::Of(e);
+    EXPECT_EQ(back.Text, left.Text) << "keys given before the entry showed changed it";
+    EXPECT_EQ(back.View, left.View) << "the view did not come back";
+    EXPECT_EQ(std::make_pair(back.CaretItem, back.CaretOffset), std::make_pair(left.CaretItem, left.CaretOffset))
+        << "the caret did not come back";
+    EXPECT_EQ(e->SelectionExists(), !typed) << (typed ? "Open gave back the selection after typing on the cover"
+                                                      : "Open did not give back the selection");
+    // Typed on after Enter in the box, before the entry showed, handed over
+    // after it: nothing changes.
+    const std::string before = e->GetItemTextUtf8(item);
+    TTimedKeys late;
+    late.At(afterEnter - 90);
+    late.Type("abc", 30);
+    EXPECT_EQ(qytest::DocumentText(*e->VLData()), left.Text) << "keys given before the entry showed reached it";
+    keys.From(0);
+    keys.Type("steady", 120);
+    EXPECT_EQ(e->GetItemTextUtf8(item),
+              typed ? Typed(before, left.CaretOffset, left.CaretOffset, "steady") : Typed(before, 10, 19, "steady"))
+        << "the keys given once the entry showed did not all land";
+  }
+}
+
+// The caret in a cell two tables deep, a word of it selected, or that cell
+// selected whole: after keys typed on the cover, Open (after a hide or a
+// lock) puts the caret back where the selection left it (in that cell; by
+// the inner table when cells were selected), with nothing selected; with
+// nothing typed, the selection comes back.
+TEST(CoverKeys, InACellTwoTablesDeepTypingOnTheCoverLeavesTheCaretWithoutTheSelection) {
+  for (TIn in : {TIn::CtrlH, TIn::CtrlL}) {
+    for (bool cell : {false, true}) {
+      for (bool typed : {false, true}) {
+        SCOPED_TRACE(std::string(Name(in)) + (cell ? ", the cell selected" : ", a word selected") +
+                     (typed ? ", typed on the cover" : ", nothing typed"));
+        TCoverWindow w({}, 0);
+        ASSERT_TRUE(w.Type("above"));
+        ASSERT_TRUE(w.Key(Qt::Key_Return));
+        ASSERT_TRUE(w.InsertTable(2, 2));
+        ASSERT_TRUE(w.InsertTable(2, 2));
+        ASSERT_TRUE(w.Type("inner words"));
+        for (int i = 0; i < 5; ++i) ASSERT_TRUE(w.Key(Qt::Key_Left, Qt::ShiftModifier));
+        ASSERT_EQ(WideToUtf8(w.Innermost()->GetSelTextW()), "words");
+        if (cell) {
+          ASSERT_TRUE(w.Menu("vlActionTableSelectCell"));
+        }
+        const auto left = CurrentJournal->Document->CaretPlace();
+        ASSERT_EQ(left.size(), cell ? 2u : 3u) << "the selection is not two tables deep";
+        ASSERT_EQ(left.back().CellsSelected, cell);
+        const std::string text = qytest::DocumentText(*w.Shown()->VLData());
+        ASSERT_TRUE(w.Into(in));
+        ASSERT_EQ(ScreenMode, smCover);
+        TTimedKeys keys;
+        keys.From(0);
+        if (typed) {
+          keys.Type("hello", 100);
+          keys.Key(Qt::Key_Return, "\r", 2000);
+          ASSERT_EQ(ScreenMode, smCover) << "Enter typed on the cover opened the journal";
+        }
+        ASSERT_TRUE(w.Out(typed ? TOut::Click : TOut::Enter, keys, 1500));
+        EXPECT_EQ(qytest::DocumentText(*w.Shown()->VLData()), text);
+        const auto back = CurrentJournal->Document->CaretPlace();
+        ASSERT_EQ(back.size(), left.size()) << "the caret did not go back into the cell";
+        for (size_t i = 0; i < back.size(); ++i) {
+          SCOPED_TRACE("step " + std::to_string(i));
+          const bool last = i + 1 == back.size();
+          // (Cells selected give no caret in a cell: the caret stands by
+          // their table.)
+          EXPECT_EQ(std::make_tuple(back[i].ItemNo, back[i].Offset, back[i].Row, back[i].Col),
+                    last && cell && typed ? std::make_tuple(left[i].ItemNo, left[i].Offset, -1, -1)
+                                          : std::make_tuple(left[i].ItemNo, left[i].Offset, left[i].Row, left[i].Col));
+          if (last) {
+            EXPECT_EQ(back[i].CellsSelected, cell && !typed) << "the cells selected";
+            EXPECT_EQ(back[i].FromItemNo, typed ? -1 : left[i].FromItemNo) << "the text selected";
+          }
+        }
+        if (cell) continue;
+        TCustomVellumEdit* inner = w.Shown()->GetInnermostEditor();
+        EXPECT_EQ(WideToUtf8(inner->GetSelTextW()), typed ? "" : "words");
+        keys.From(0);
+        keys.Type("ok", 120);
+        EXPECT_EQ(qytest::DocumentText(*inner->VLData()), typed ? "inner okwords" : "inner ok");
+      }
+    }
+  }
 }

@@ -3,14 +3,18 @@
 # openbox, driven by real key presses and clicks (xdotool).
 #   real_program_cover_test.sh PROGRAM OUT
 # An entry is selected whole; the cover comes over it by each route (Ctrl+H,
-# Ctrl+L, the idle minute's hide and lock, and the window given back by a
-# second start or the window manager after Hide or Lock minimized it); a
-# click on the cover and a sentence typed there must leave the cover up;
-# then the journal is opened by each route (Space and Enter on the focused
-# button, Alt+O, a click on the button), each followed at once by more
-# letters, typed before the entry is shown. The entry must read as before,
-# with its whole text still selected. Then again with a password, whose box
-# takes only the keys typed once it is shown.
+# Ctrl+L, the idle minute's hide (its lock: real_program_rhythm_test.sh),
+# and the window given back by a second start or the window manager after
+# Hide or Lock minimized it) and is clicked. In some rounds nothing is typed on it: Space or Enter on the
+# focused button, Alt+O or a click opens, and the entry must show its
+# selection (its highlight on the screen, the whole text copied). In the
+# others a sentence is typed there, then Space and Enter after pauses
+# longer than a second: the cover must stay; Alt+O or a click (or Enter in
+# the password box) opens, followed at once by more letters: the entry must
+# show no selection and read as before, with no more after it than the
+# last of those letters (the ones typed once it showed, at the caret). With
+# and without a password, whose box takes only the keys typed once it is
+# shown.
 set -uo pipefail
 
 program="$1"
@@ -34,11 +38,21 @@ expected="$(printf '%s\n%s' "$entry_a" "$entry_b")"
 text="$(entry_text)"
 [ "$text" = "$expected" ] || fail "the entry typed reads \"$text\""
 
+# Typed at once after the route out; those given once the entry shows land.
+after="again typed"
+# $2 ends with a tail of $1 (or is $1): letters of $after after the entry.
+ends_with_a_tail() {
+  local rest="${2#"$1"}"
+  [ "$rest" != "$2" ] || [ "$1" = "$2" ] || return 1
+  [ "${after%"$rest"}" != "$after" ] || [ -z "$rest" ]
+}
+
 rounds=0
-# One round: the cover by $1, the journal opened by $2, $3 = with a password.
+# One round: the cover by $1, the journal opened by $2; $3 = typed: a
+# sentence typed on the cover first; $4 = with a password.
 cover_round() {
-  local into="$1" outof="$2" locked="$3"
-  step="cover by $into, opened by $outof${locked:+, with a password}"
+  local into="$1" outof="$2" typing="$3" locked="$4"
+  step="cover by $into, ${typing:+typed on, }opened by $outof${locked:+, with a password}"
   case "$into" in restore-*) [ "$minimizes" = 1 ] || minimized_setting ;; esac
   click 300 300 0.4
   xdotool key ctrl+a; sleep 0.4
@@ -60,33 +74,58 @@ cover_round() {
   esac
   until_true 30 cover_up || { failed "no cover after $into"; return; }
   sleep 1
-  # A click on the cover, a sentence typed there: the cover stays.
   click 700 250 0.3
-  typed "hello world"
-  sleep 1.5
-  if ! cover_up || shown "Password"; then
-    failed "a sentence typed on the cover opened the journal"
-  else
-    # The route out, with letters typed at once after it.
-    # (One command: the letters come 30 ms after the route's key or click.)
-    case "$outof" in
-      space) xdotool key space type --delay 30 "again typed" ;;
-      enter) xdotool key Return type --delay 30 "again typed" ;;
-      alt-o) xdotool key alt+o type --delay 30 "again typed" ;;
-      click) cover_button; xdotool mousemove "$open_x" "$open_y" click 1 type --delay 30 "again typed" ;;
-    esac
+  if [ -n "$typing" ]; then
+    # A sentence typed on the cover, then Space and Enter after pauses:
+    # the cover stays.
+    typed "hello world"
+    local key
+    for key in space Return; do
+      sleep 1.5
+      xdotool key "$key"
+      sleep 1.2
+      if ! cover_up || shown "Password"; then
+        failed "$key typed on the cover after a pause of 1.5 s opened the journal"
+        return
+      fi
+    done
   fi
+  # The route out; after typing, letters typed at once after it (one
+  # command: the letters come 30 ms after the route's key or click), or,
+  # with a password, after Enter in its box.
+  local more=()
+  [ -z "$typing" ] || [ -n "$locked" ] || more=(type --delay 30 "$after")
+  case "$outof" in
+    space) xdotool key space "${more[@]}" ;;
+    enter) xdotool key Return "${more[@]}" ;;
+    alt-o) xdotool key alt+o "${more[@]}" ;;
+    click) cover_button; xdotool mousemove "$open_x" "$open_y" click 1 "${more[@]}" ;;
+  esac
   if [ -n "$locked" ]; then
-    window "Password"; typed "$password"; xdotool key Return; gone "Password"
+    window "Password"; typed "$password"
+    if [ -n "$typing" ]; then xdotool key Return type --delay 30 "$after"; else xdotool key Return; fi
+    gone "Password"
   fi
   sleep 3
-  # The selection is back: the whole entry goes to the clipboard.
-  local selected text
-  selected="$(copied ctrl+c)"
-  text="$(entry_text)"
-  echo "cover by $into, opened by $outof${locked:+ (password)}: the entry reads \"$(tr '\n' '|' <<< "$text")\""
-  [ "$text" = "$expected" ] || failed "the entry reads \"$text\""
-  [ "$selected" = "$expected" ] || failed "Open left \"$selected\" selected, not the whole entry"
+  cover_up && { failed "the journal did not open by $outof"; return; }
+  local text selected
+  if [ -n "$typing" ]; then
+    ! selection_highlighted || failed "Open gave back the selection after typing on the cover: a highlight on the screen"
+    text="$(entry_text)"
+    echo "$step: the entry reads \"$(tr '\n' '|' <<< "$text")\""
+    if ends_with_a_tail "$expected" "$text"; then
+      expected="$text"
+    else
+      failed "the entry lost what it read or took keys typed before it showed: \"$text\""
+    fi
+  else
+    selection_highlighted || failed "Open gave back no selection: no highlight on the screen"
+    selected="$(copied ctrl+c)"
+    text="$(entry_text)"
+    echo "$step: the entry reads \"$(tr '\n' '|' <<< "$text")\""
+    [ "$text" = "$expected" ] || failed "the entry reads \"$text\""
+    [ "$selected" = "$expected" ] || failed "Open left \"$selected\" selected, not the whole entry"
+  fi
   rounds=$((rounds + 1))
 }
 
@@ -114,25 +153,26 @@ second_start() {
     LANG=C.UTF-8 timeout 60 "$program" >> "$out/second-start.log" 2>&1
 }
 
+# QY_COVER_INTO chooses the first rounds' routes in.
 for into in ${QY_COVER_INTO:-hide lock}; do
-  for outof in ${QY_COVER_OUT:-space enter alt-o click}; do cover_round "$into" "$outof" ""; done
+  cover_round "$into" space "" ""
+  cover_round "$into" enter "" ""
+  cover_round "$into" alt-o typed ""
+  cover_round "$into" click "" ""
 done
-[ -z "${QY_COVER_OUT:-}" ] || exit 0
+cover_round lock click typed ""
 idle_setting hide
-cover_round idle-hide space ""
+cover_round idle-hide alt-o "" ""
 idle_setting hide
-idle_setting lock 1
-cover_round idle-lock enter ""
 
 step="the password"
 set_password "$password"
-cover_round idle-lock click 1
-idle_setting lock 30
-for outof in space enter alt-o click; do cover_round lock "$outof" 1; done
-cover_round hide alt-o ""
+cover_round lock space "" 1
+cover_round lock click typed 1
+cover_round hide enter "" ""
 # Last: from here on Hide and Lock minimize the window.
-cover_round restore-hide space ""
-cover_round restore-lock enter 1
+cover_round restore-hide space "" ""
+cover_round restore-lock alt-o typed 1
 
 [ "$failures" -eq 0 ] || { echo "$failures checks of the cover failed" >&2; exit 1; }
 echo "the cover passed: $rounds rounds, the entry whole after each"

@@ -33,8 +33,10 @@ finish() {
 }
 trap finish EXIT
 
-# A display of its own: the server picks a free number.
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3> "$work/display" 2> "$out/xvfb.log" &
+# A display of its own: the server picks a free number. No key repeats: a
+# key xdotool presses and a busy machine keeps it from letting go at once
+# would type itself again.
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp -r 3> "$work/display" 2> "$out/xvfb.log" &
 pids+=($!)
 for _ in $(seq 300); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || { echo "Xvfb did not start"; cat "$out/xvfb.log"; exit 1; }
@@ -177,4 +179,29 @@ cover_up() {
   local d
   d=$(compare -metric AE "$work/cover-look.png" "$work/cover-now.png" /dev/null 2>&1 | cut -d' ' -f1)
   [ "${d%%.*}" -le 30 ] 2> /dev/null
+}
+
+# Whether the entry on the screen shows a selection: pixels of the colour
+# the editor paints a selection's highlight with (the toolkit's highlight)
+# in the entry's area of the main window ($main, 1400x900 at the screen's
+# corner), below the editor window's title bar (which is drawn in the same
+# colour) and the day's heading.
+highlight_colour="#308CC6"
+highlighted_pixels() {
+  import -window root "$work/highlight.png"
+  convert "$work/highlight.png" -crop 1380x700+5+155 +repage -fill black +opaque "$highlight_colour" \
+    -fill white -opaque "$highlight_colour" -format '%[fx:round(mean*w*h)]' info:
+}
+selection_highlighted() { [ "$(highlighted_pixels)" -ge 200 ] 2> /dev/null; }
+
+# A text file pasted into the entry where the caret is (through xclip's
+# clipboard), waited for until laid out: the program's memory holds still.
+paste_file() {
+  xclip -selection clipboard -t UTF8_STRING -i "$1" > /dev/null 2>&1
+  sleep 0.5; xdotool key ctrl+v; sleep 2
+  local before
+  for _ in $(seq 60); do
+    before=$(resident); sleep 1
+    [ "$(resident)" = "$before" ] && break
+  done
 }

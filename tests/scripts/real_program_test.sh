@@ -105,15 +105,6 @@ set_password "$password"
 
 step="the long entry"
 click 300 300 0.4; xdotool key ctrl+a Delete
-paste_file() {
-  xclip -selection clipboard -t UTF8_STRING -i "$1" > /dev/null 2>&1
-  sleep 0.5; xdotool key ctrl+v; sleep 2
-  # Pasted and laid out once the program's memory holds still.
-  for _ in $(seq 60); do
-    before=$(resident); sleep 1
-    [ "$(resident)" = "$before" ] && break
-  done
-}
 paste_file "$work/long.txt"
 xdotool key ctrl+s; sleep 1
 xdotool key alt+n; sleep 1.5; typed "A short day."; xdotool key ctrl+s; sleep 1; xdotool key alt+p; sleep 2

@@ -1,4 +1,5 @@
 #include "platform/gui/ControlsPrivate.h"
+#include "platform/gui/Dialogs.h"
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/InputFence.h"
@@ -9,12 +10,16 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QMessageBox>
+#include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ctime>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -207,15 +212,41 @@ TEST(KeyboardInput, MenuShortCutsFireOnTheKeysTheirTextNames) {
 
 }  // namespace
 
-// Input the user gave before what it acts on was shown: what is queued when
-// a fence falls and what comes while it stands goes nowhere, and so does a
-// burst of typing that runs through it, up to the first pause; keys the
-// program sends itself (no time) and keys after a pause pass.
-TEST(KeyboardInput, AFenceDropsTheKeysGivenBeforeItFellAndTheBurstThroughIt) {
+// The window system's clock: the system's monotonic milliseconds.
+unsigned long WindowSystemNow() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<unsigned long>(now.tv_sec * 1000 + now.tv_nsec / 1000000) & 0xffffffffUL;
+}
+
+// A key's press and release as the window system gives them at `time`
+// (0: no time), sent now or posted to wait in the queue.
+void GiveKey(QWidget* to, int key, const QString& text, unsigned long time, bool queued = false) {
+  for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+    auto* e = new QKeyEvent(type, key, Qt::NoModifier, text);
+    e->setTimestamp(time);
+    if (queued) {
+      QCoreApplication::postEvent(to, e);
+    } else {
+      QCoreApplication::sendEvent(to, e);
+      delete e;
+    }
+  }
+}
+
+// Input the user gave before what it acts on was shown: what comes while a
+// fence stands and what the window system gave before it fell goes
+// nowhere, however late it is handed over; what it gave after the fall
+// passes, at any rhythm, also a steady run of typing that began before;
+// keys the program sends itself (no time) pass.
+TEST(KeyboardInput, AFenceDropsTheKeysGivenBeforeItFellAndNoneAfter) {
+  constexpr int Untimed = 0, OtherClock = 1 << 20;
   struct TStep {
     char Kind;  // 't' typed now, 'q' queued, 'F' fence up, 'f' fence down, 'o' a shortcut's override
     char Key;
-    int After;  // ms after the previous key (0: no time; -1: another clock's)
+    // The window system's time: ms before the case began when negative,
+    // ms after the last fence fell when positive.
+    int At;
   };
   struct TCase {
     const char* Name;
@@ -224,27 +255,37 @@ TEST(KeyboardInput, AFenceDropsTheKeysGivenBeforeItFellAndTheBurstThroughIt) {
     int OverridesTaken;
   };
   const TCase cases[] = {
-      {"typed before the fence, then after a pause", {{'t', 'a', 30}, {'F', 0, 0}, {'f', 0, 0}, {'t', 'b', 500}}, "ab", 0},
-      {"queued while it stands", {{'F', 0, 0}, {'q', 'a', 30}, {'q', 'b', 30}, {'f', 0, 0}, {'t', 'c', 600}}, "c", 0},
-      {"typed while it stands", {{'F', 0, 0}, {'t', 'a', 30}, {'t', 'b', 600}, {'f', 0, 0}, {'t', 'c', 600}}, "c", 0},
-      {"a burst through it", {{'t', 'a', 30}, {'F', 0, 0}, {'f', 0, 0}, {'t', 'b', 30}, {'t', 'c', 300},
-                              {'t', 'd', 399}, {'t', 'e', 400}, {'t', 'f', 30}}, "aef", 0},
-      {"a burst's shortcut", {{'t', 'a', 30}, {'F', 0, 0}, {'f', 0, 0}, {'o', 'b', 30}}, "a", 1},
+      {"typed before the fence, then after it fell", {{'t', 'a', -300}, {'F', 0, 0}, {'f', 0, 0}, {'t', 'b', 1}}, "ab", 0},
+      {"queued while it stands", {{'F', 0, 0}, {'q', 'a', -200}, {'q', 'b', -170}, {'f', 0, 0}, {'t', 'c', 1}}, "c", 0},
+      {"typed while it stands", {{'F', 0, 0}, {'t', 'a', -300}, {'t', 'b', -10}, {'f', 0, 0}, {'t', 'c', 2}}, "c", 0},
+      {"given before it fell, handed over after",
+       {{'F', 0, 0}, {'f', 0, 0}, {'t', 'a', -100}, {'t', 'b', -50}, {'t', 'c', 1}, {'t', 'd', 5}}, "cd", 0},
+      {"a steady burst through it, 120 ms a key",
+       {{'t', 'a', -360}, {'t', 'b', -240}, {'F', 0, 0}, {'q', 'c', -120}, {'f', 0, 0}, {'t', 'd', 1},
+        {'t', 'e', 121}, {'t', 'f', 241}, {'t', 'g', 361}},
+       "abdefg", 0},
+      {"a quick burst after it fell, 30 ms a key", {{'F', 0, 0}, {'f', 0, 0}, {'t', 'a', 1}, {'t', 'b', 31},
+                                                   {'t', 'c', 61}, {'t', 'd', 91}}, "abcd", 0},
+      {"a shortcut given before it fell",
+       {{'t', 'a', -30}, {'F', 0, 0}, {'f', 0, 0}, {'o', 'b', -20}, {'t', 'c', 1}}, "ac", 1},
       {"nested fences drop when the outer one falls",
-       {{'F', 0, 0}, {'F', 0, 0}, {'f', 0, 0}, {'q', 'a', 30}, {'f', 0, 0}, {'t', 'b', 30}, {'t', 'c', 500}}, "c", 0},
-      {"keys the program sends itself", {{'t', 'a', 30}, {'F', 0, 0}, {'f', 0, 0}, {'t', 'b', 0}, {'t', 'c', 0}}, "abc", 0},
-      {"keys timed by another clock", {{'t', 'a', 30}, {'F', 0, 0}, {'f', 0, 0}, {'t', 'b', -1}, {'t', 'c', -1}}, "abc", 0},
+       {{'F', 0, 0}, {'F', 0, 0}, {'f', 0, 0}, {'q', 'a', -100}, {'f', 0, 0}, {'t', 'b', 1}, {'t', 'c', 500}}, "bc", 0},
+      {"keys the program sends itself",
+       {{'F', 0, 0}, {'t', 'a', Untimed}, {'f', 0, 0}, {'t', 'b', Untimed}, {'t', 'c', Untimed}}, "abc", 0},
+      {"keys timed by another clock", {{'t', 'a', -30}, {'F', 0, 0}, {'f', 0, 0}, {'t', 'b', OtherClock},
+                                       {'t', 'c', OtherClock}}, "abc", 0},
   };
-  // The window system's clock: the system's monotonic milliseconds.
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  unsigned long time = static_cast<unsigned long>(now.tv_sec * 1000 + now.tv_nsec / 1000000) & 0xffffffffUL;
+  // The clock read after the last fence fell (another test's, at first).
+  unsigned long fellAfter = WindowSystemNow();
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
+    // The case's times before it began come after the last case's fall.
+    while (WindowSystemNow() < fellAfter + 400)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const unsigned long began = WindowSystemNow();
     TKeyProbe probe;
     std::vector<std::unique_ptr<TInputFence>> fences;
     int overrides = 0;
-    time += 1000;
     for (const TStep& s : c.Steps) {
       if (s.Kind == 'F') {
         fences.push_back(std::make_unique<TInputFence>());
@@ -252,28 +293,23 @@ TEST(KeyboardInput, AFenceDropsTheKeysGivenBeforeItFellAndTheBurstThroughIt) {
       }
       if (s.Kind == 'f') {
         fences.pop_back();
+        fellAfter = WindowSystemNow();
         continue;
       }
-      if (s.After > 0) time += s.After;
+      const unsigned long time = s.At == Untimed      ? 0
+                                 : s.At == OtherClock ? 1000 + s.Key
+                                 : s.At < 0           ? began + s.At
+                                                      : fellAfter + s.At;
       const int key = Qt::Key_A + (s.Key - 'a');
       const QString text(QChar(s.Key));
       if (s.Kind == 'o') {
         QKeyEvent o(QEvent::ShortcutOverride, key, Qt::NoModifier, text);
-        o.setTimestamp(s.After > 0 ? time : s.After < 0 ? 1000 + s.Key : 0);
+        o.setTimestamp(time);
         o.ignore();
         QCoreApplication::sendEvent(WidgetOf(&probe.Edit), &o);
         overrides += o.isAccepted();
       }
-      for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
-        auto* e = new QKeyEvent(type, key, Qt::NoModifier, text);
-        e->setTimestamp(s.After > 0 ? time : s.After < 0 ? 1000 + s.Key : 0);
-        if (s.Kind == 'q') {
-          QCoreApplication::postEvent(WidgetOf(&probe.Edit), e);
-        } else {
-          QCoreApplication::sendEvent(WidgetOf(&probe.Edit), e);
-          delete e;
-        }
-      }
+      GiveKey(WidgetOf(&probe.Edit), key, text, time, s.Kind == 'q');
     }
     QCoreApplication::processEvents();
     const std::string reached(probe.Presses.begin(), probe.Presses.end());
@@ -282,4 +318,87 @@ TEST(KeyboardInput, AFenceDropsTheKeysGivenBeforeItFellAndTheBurstThroughIt) {
     EXPECT_EQ(probe.Ups.size(), probe.Downs.size());
     EXPECT_EQ(overrides, c.OverridesTaken);
   }
+}
+
+// A modal window shown inside a fence (the password box, shown again
+// after a mismatch; the welcome box of a first start) takes the keys given
+// once it is up, not those given before it showed; and after the fence
+// fell the keys given from then on reach the window below.
+TEST(KeyboardInput, AModalWindowShownInsideAFenceTakesTheKeysGivenOnceItIsUp) {
+  TKeyProbe below;
+  unsigned long fellAfter = 0;
+  {
+    const unsigned long before = WindowSystemNow();
+    TInputFence fence;
+    TForm box(nullptr);
+    TEdit edit(&box);
+    edit.SetParent(&box);
+    // Typed before the box showed, still queued when it comes.
+    GiveKey(WidgetOf(&edit), Qt::Key_X, "x", before, true);
+    unsigned long closed = 0;
+    TInteractionScript script;
+    for (int showing = 1; showing <= 2; ++showing)
+      script.Do([&, showing](TInteraction&) {
+        const unsigned long up = WindowSystemNow();
+        QCoreApplication::processEvents();
+        QWidget* w = WidgetOf(&edit);
+        if (showing == 1) {
+          GiveKey(w, Qt::Key_Y, "y", before);
+          GiveKey(w, Qt::Key_A, "a", up + 1);
+          GiveKey(w, Qt::Key_B, "b", up + 31);
+        } else {
+          // Given after the box closed, before it showed again.
+          GiveKey(w, Qt::Key_Z, "z", closed);
+          GiveKey(w, Qt::Key_C, "c", up + 1);
+        }
+        return static_cast<int>(mrOk);
+      });
+    EXPECT_EQ(box.ShowModal(), mrOk);
+    closed = WindowSystemNow();
+    EXPECT_EQ(box.ShowModal(), mrOk);
+    EXPECT_EQ(edit.GetText(), "abc") << "the box took keys given before it showed, or not those given once it was up";
+    // Queued for the window below while the box was up: given before the fall.
+    GiveKey(WidgetOf(&below.Edit), Qt::Key_W, "w", WindowSystemNow(), true);
+  }
+  fellAfter = WindowSystemNow();
+  GiveKey(WidgetOf(&below.Edit), Qt::Key_D, "d", fellAfter + 1);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(below.Edit.GetText(), "d");
+
+  // A message box (the welcome box shows while the journal opens): Escape
+  // given before it showed would answer No; Enter given once it is up
+  // answers Yes, its default.
+  while (WindowSystemNow() < fellAfter + 400) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  struct THook {
+    TInteractionHook* Previous = SetInteractionHook(nullptr);
+    ~THook() { SetInteractionHook(Previous); }
+  } real;
+  std::string told;
+  QTimer timer;
+  timer.setInterval(10);
+  const unsigned long before = WindowSystemNow();
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    timer.stop();
+    const unsigned long up = WindowSystemNow();
+    GiveKey(box, Qt::Key_Escape, "\x1b", before);
+    if (!box->isVisible()) {
+      told = "Escape given before the box showed answered it";
+      return;
+    }
+    GiveKey(box, Qt::Key_Return, "\r", up + 1);
+    if (box->isVisible()) {
+      told = "the box did not take Enter given once it was up";
+      box->reject();
+    }
+  });
+  timer.start();
+  int answer = 0;
+  {
+    TInputFence fence;
+    answer = MessageBox("Create your first journal now?", "Welcome", MB_YESNO | MB_ICONQUESTION);
+  }
+  EXPECT_EQ(told, "");
+  EXPECT_EQ(answer, IDYES);
 }
