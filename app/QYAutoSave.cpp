@@ -121,8 +121,10 @@ bool LockJournal(bool automatic) {
   QuillorySession().RemoveAllPasswords();
   WipeString(JournalPassword);
   // A selection in an entry or in the find window's box is offered to
-  // other programs as the primary selection, which keeps a copy of it.
+  // other programs as the primary selection, and what was copied as the
+  // clipboard: each keeps a copy of it, offered to any program that asks.
   PrimarySelection().GiveUp();
+  Clipboard().GiveUp();
   if (automatic) Panel(2, "autolock");
   ToCover(automatic, ProfileSettings.AutoLockMinimize);
   return true;
