@@ -15,6 +15,7 @@
 #include "platform/gui/Messages.h"
 #include "platform/gui/ModalWatch.h"
 #include "platform/gui/Mouse.h"
+#include "richtext/view/VLTextMeasurer.h"
 
 #include <algorithm>
 
@@ -117,6 +118,10 @@ bool LockJournal(bool automatic) {
   UnloadJournals();
   // The tree reads no more without the password; it goes on at the next open.
   StopEntryTreeThreads();
+  // The text measured last stays in the measuring's scratch until the next
+  // measure: a selection's or a copy's may not have been wiped with its
+  // entry.
+  TVLExtentsCache::WipeScratch();
   // The password goes from memory: the next open asks for it again.
   QuillorySession().RemoveAllPasswords();
   WipeString(JournalPassword);

@@ -2,12 +2,12 @@
 # Text copied from the entry before a lock, in the built program as its
 # user runs it (Xvfb with openbox, a fresh HOME, xdotool's keys and clicks):
 #   real_program_clipboard_test.sh PROGRAM OUT
-# A line of the entry selected and copied by Ctrl+C, then Lock by each route
-# that takes no idle minutes (Ctrl+L, File > Lock, the tool button, the
-# cover's Lock button): another program (xclip) then reads nothing of the
-# line from the clipboard or the primary selection, and (as root, which may
-# read the program's memory) no copy of the line is left in the locked
-# program's memory. Last, a clipboard another program took after the copy
+# A line of the protected entry selected and copied by Ctrl+C, then Lock by
+# each route that takes no idle minutes (Ctrl+L, File > Lock, the tool
+# button, the cover's Lock button): another program (xclip) then reads
+# nothing of the line from the clipboard or the primary selection, and (as
+# root, which may read the program's memory) no copy of the line is left in
+# the locked program's memory. Last, a clipboard another program took after the copy
 # is left to it by the lock. After each lock Open brings the entry back.
 # Screenshots of a failing step and the logs stay in OUT; without Xvfb,
 # openbox, xdotool, xclip or ImageMagick the test skips (exit 77).
@@ -23,11 +23,17 @@ start_program
 line="Kestrel $(tr -dc 'a-z' < /dev/urandom | head -c 40) harbour"
 printf '%s' "$line" > "$work/line"
 
+password='Zq7#wirklich-geheim'
+
 step="first start"
 first_start "Diary"
 click 300 300 0.4
 typed "$line"
 xdotool key ctrl+s; sleep 1
+# A lock keeps nothing of a journal it protects: without a password the
+# open file's pages stay readable, as they are on disk.
+step="the password"
+set_password "$password"
 
 lock_by() {
   case "$1" in
@@ -52,7 +58,8 @@ line_copies() {
   printf '%s' "$now"
 }
 open_again() {
-  xdotool key alt+o; sleep 3
+  xdotool key alt+o; window "Password"; typed "$password"; xdotool key Return
+  gone "Password"; sleep 3
   click 300 300 0.4
   local text
   text="$(entry_text)"

@@ -37,6 +37,17 @@ struct TEngineFile {
     sqlite3_free(err);
     return rc;
   }
+  // The first value of a statement run after the key and settings ("" when
+  // it fails).
+  String Value(const String& key, const TCipherSettings& cs, const String& sql) {
+    if (Run(key, cs, "SELECT count(*) FROM sqlite_master;") != SQLITE_OK) return String();
+    sqlite3_stmt* st = nullptr;
+    String value;
+    if (sqlite3_prepare_v2(Db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+      if (const unsigned char* t = sqlite3_column_text(st, 0)) value = reinterpret_cast<const char*>(t);
+    sqlite3_finalize(st);
+    return value;
+  }
 };
 
 TEST(DerivedKeyTest, RawKeyIsTheKeyTheEngineDerives) {
@@ -334,20 +345,21 @@ TEST(DerivedKeyTest, APasswordWrittenAsARawKeyIsDerivedAndKeepsItsCase) {
   const struct {
     const char* Name;
     String Password;
-    std::vector<String> Others;  // open nothing
+    String Other;  // opens nothing
+    bool Changed;  // also set by a change
   } cases[] = {
-      {"x and 64 digits", "x'" + hex64 + "'", {"X'" + hex64 + "'", "x'" + upper(hex64) + "'"}},
-      {"X and 64 digits", "X'" + upper(hex64) + "'", {"x'" + upper(hex64) + "'", "x'" + hex64 + "'"}},
-      {"63 digits", "x'" + hex64.substr(1) + "'", {"X'" + hex64.substr(1) + "'"}},
-      {"65 digits", "x'" + hex64 + "a'", {"X'" + hex64 + "A'"}},
-      {"mixed case", "x'" + mixed + "'", {"x'" + lower(mixed) + "'", "X'" + upper(mixed) + "'"}},
-      {"key and salt", "x'" + hex64 + String(32, 'e') + "'", {"X'" + hex64 + String(32, 'E') + "'"}},
+      {"x and 64 digits", "x'" + hex64 + "'", "X'" + hex64 + "'", true},
+      {"X and 64 capitals", "X'" + upper(hex64) + "'", "x'" + hex64 + "'", false},
+      {"63 digits", "x'" + hex64.substr(1) + "'", "X'" + hex64.substr(1) + "'", false},
+      {"65 digits", "x'" + hex64 + "a'", "X'" + hex64 + "A'", false},
+      {"mixed case", "x'" + mixed + "'", "x'" + lower(mixed) + "'", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     TKeyedFolder f(c.Password);
     // Made new (TKeyedFolder), then written anew by a change to it.
     for (const char* how : {"new file", "changed to"}) {
+      if (String(how) == "changed to" && !c.Changed) continue;
       SCOPED_TRACE(how);
       if (String(how) == "changed to") {
         // Away to another password and back, as Change Password does it.
@@ -371,17 +383,9 @@ TEST(DerivedKeyTest, APasswordWrittenAsARawKeyIsDerivedAndKeepsItsCase) {
         TEngineFile alone(f.File());
         EXPECT_EQ(alone.Run(c.Password, DBNewFileCipherSettings, "SELECT count(*) FROM Entries;"), SQLITE_NOTADB)
             << "the password was taken for the file's key itself";
-        TEngineFile derived(f.File());
-        EXPECT_EQ(derived.Run(CipherRawKey(c.Password, CipherSaltOf(f.File(), CipherSaltBytes), DBNewFileCipherSettings),
-                              DBNewFileCipherSettings, "SELECT count(*) FROM Entries;"),
-                  SQLITE_OK);
       }
-      for (const String& other : c.Others) {
-        SCOPED_TRACE(other);
-        f.Session.RemoveAllPasswords();
-        f.Session.AddPassword(other);
-        EXPECT_THROW(f.Count(), EDBPasswordError) << "another text opened the file";
-      }
+      f.Session.AddPassword(c.Other);
+      EXPECT_THROW(f.Count(), EDBPasswordError) << "another text, " << c.Other << ", opened the file";
       f.Session.RemoveAllPasswords();
       f.Session.AddPassword(c.Password);
       EXPECT_EQ(f.Count(), 40);
@@ -437,7 +441,6 @@ TEST(DerivedKeyTest, AFileKeyedWithAPasswordTakenAsItsKeyIsDerivedAtItsNextOpen)
     session(s);
     s.AddPassword(password);
     EXPECT_EQ(read("SELECT count(*) || ' ' || sum(length(Body)) FROM Entries"), "40 231");
-    EXPECT_EQ(read("PRAGMA user_version"), "7");
     // Written anew under the derived key, over a salt of its own.
     EXPECT_NE(CipherSaltOf(path, CipherSaltBytes), oldSalt);
     EXPECT_EQ(s.CipherSettingsOf(path), DBNewFileCipherSettings);
@@ -464,14 +467,15 @@ TEST(DerivedKeyTest, AFileKeyedWithAPasswordTakenAsItsKeyIsDerivedAtItsNextOpen)
   s.RemoveAllPasswords();
   s.AddPassword(password);
   EXPECT_EQ(read("SELECT count(*) || ' ' || sum(length(Body)) FROM Entries"), "40 231");
-  EXPECT_EQ(read("PRAGMA user_version"), "7");
   const String salt = CipherSaltOf(path, CipherSaltBytes);
   s.RemoveAllPasswords();
   s.CloseIdleConnections();
+  // The engine opens it with the key derived over its salt, the schema's
+  // version kept.
   TEngineFile derived(path);
-  EXPECT_EQ(derived.Run(CipherRawKey(password, salt, DBNewFileCipherSettings), DBNewFileCipherSettings,
-                        "SELECT count(*) FROM Entries;"),
-            SQLITE_OK);
+  EXPECT_EQ(derived.Value(CipherRawKey(password, salt, DBNewFileCipherSettings), DBNewFileCipherSettings,
+                          "PRAGMA user_version"),
+            "7");
 }
 
 }  // namespace

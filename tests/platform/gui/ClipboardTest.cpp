@@ -113,8 +113,11 @@ TEST(ClipboardTest, GivingUpLetsGoOfOursAndWipesItAndLeavesAnotherProgramsAlone)
       c.GiveUp();
       EXPECT_FALSE(c.Owned()) << "the program still owns the " << name;
       EXPECT_EQ(c.GetAsText(), "") << "what the program offered can still be read";
-      if (!lazy) EXPECT_TRUE(Wiped(text)) << "the text given up was not wiped: " << text.toStdString();
-      if (lazy) EXPECT_TRUE(Wiped(bytes)) << "the rendered text given up was not wiped";
+      if (lazy) {
+        EXPECT_TRUE(Wiped(bytes)) << "the rendered text given up was not wiped";
+      } else {
+        EXPECT_TRUE(Wiped(text)) << "the text given up was not wiped: " << text.toStdString();
+      }
       if (xclip) {
         std::string read;
         if (FILE* p = popen((std::string("xclip -o -selection ") + name + " 2> /dev/null").c_str(), "r")) {
