@@ -15,6 +15,7 @@
 #include "platform/gui/Messages.h"
 #include "platform/gui/ModalWatch.h"
 #include "platform/gui/Mouse.h"
+#include "richtext/view/VLTextMeasurer.h"
 
 #include <algorithm>
 
@@ -117,12 +118,18 @@ bool LockJournal(bool automatic) {
   UnloadJournals();
   // The tree reads no more without the password; it goes on at the next open.
   StopEntryTreeThreads();
+  // The text measured last stays in the measuring's scratch until the next
+  // measure: a selection's or a copy's may not have been wiped with its
+  // entry.
+  TVLExtentsCache::WipeScratch();
   // The password goes from memory: the next open asks for it again.
   QuillorySession().RemoveAllPasswords();
   WipeString(JournalPassword);
   // A selection in an entry or in the find window's box is offered to
-  // other programs as the primary selection, which keeps a copy of it.
+  // other programs as the primary selection, and what was copied as the
+  // clipboard: each keeps a copy of it, offered to any program that asks.
   PrimarySelection().GiveUp();
+  Clipboard().GiveUp();
   if (automatic) Panel(2, "autolock");
   ToCover(automatic, ProfileSettings.AutoLockMinimize);
   return true;

@@ -124,6 +124,102 @@ bool FsyncPath(const String& path, bool directory) {
   return ok;
 }
 
+void RemoveWithLogs(const String& path) {
+  std::remove(path.c_str());
+  std::remove((path + "-wal").c_str());
+  std::remove((path + "-shm").c_str());
+  std::remove((path + "-journal").c_str());
+}
+
+// The keys of a file written anew under a password: derived once, here,
+// over a salt of ours, with the salt appended for the engine to write
+// (newKey), and without it to check and open the new file (checkKey). No
+// password: no keys.
+void NewFileKeys(const String& password, const TCipherSettings& settings, String& salt, String& newKey,
+                 String& checkKey) {
+  if (password.empty()) return;
+  salt = NewCipherSalt();
+  newKey = CipherRawKey(password, salt, settings, true);
+  checkKey.reserve(3 + 64);
+  checkKey.append(newKey, 0, 2 + 64);
+  checkKey += '\'';
+}
+
+// Writes the database open on db into the file target (made private from
+// its first byte) under newKey, and checks that it opens with checkKey and
+// is whole. Raises EDBEngineError, leaving no target behind, when it fails;
+// the database on db stays as it was either way.
+void ExportTo(sqlite3* db, const String& target, const String& newKey, const String& checkKey,
+              const TCipherSettings& settings) {
+  RemoveWithLogs(target);
+  // The new file is private from its first byte (the engine would make it
+  // readable by all), and so is the journal the engine writes beside it.
+  if (!CreatePrivateFile(target))
+    throw EDBEngineError("Cannot create " + target + ": " + std::strerror(errno), SQLITE_CANTOPEN);
+  try {
+    Exec(db, "PRAGMA wal_checkpoint(TRUNCATE)");
+    String userVersion = QueryText(db, "PRAGMA user_version");
+    sqlite3_stmt* st = nullptr;
+    // File name and key are values: bound, never part of the text.
+    int rc = sqlite3_prepare_v2(db, "ATTACH DATABASE ? AS qy_new KEY ?", -1, &st, nullptr);
+    if (rc == SQLITE_OK) {
+      sqlite3_bind_text(st, 1, target.c_str(), -1, SQLITE_TRANSIENT);
+      // Static: the engine makes no copy of the key that it would free unwiped.
+      sqlite3_bind_blob(st, 2, newKey.data(), static_cast<int>(newKey.size()), SQLITE_STATIC);
+      rc = sqlite3_step(st);
+      if (rc == SQLITE_DONE) rc = SQLITE_OK;
+    }
+    String msg = rc != SQLITE_OK ? EngineMessage(db, rc) : String();
+    sqlite3_finalize(st);
+    if (rc != SQLITE_OK) throw EDBEngineError("ATTACH failed: " + msg, rc);
+    try {
+      if (!newKey.empty() && ApplyKey(db, newKey, settings, "qy_new.") != SQLITE_OK)
+        throw EDBEngineError("Cannot key the restructured table file", SQLITE_ERROR);
+      QueryText(db, "SELECT sqlcipher_export('qy_new')");
+      Exec(db, "PRAGMA qy_new.user_version = " + IntToStr(StrToInt64Def(userVersion, 0)));
+    } catch (...) {
+      sqlite3_exec(db, "DETACH DATABASE qy_new", nullptr, nullptr, nullptr);
+      throw;
+    }
+    Exec(db, "DETACH DATABASE qy_new");
+    // Packs the new file (export already wrote it compactly) and checks it
+    // opens with the new key before it replaces the old one.
+    sqlite3* check = nullptr;
+    rc = sqlite3_open_v2(target.c_str(), &check, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc == SQLITE_OK) rc = ApplyKey(check, checkKey, settings);
+    String ok = rc == SQLITE_OK ? QueryText(check, "PRAGMA quick_check", &rc) : String();
+    if (rc == SQLITE_OK) {
+      try {
+        Exec(check, "PRAGMA journal_mode = WAL");
+      } catch (...) {
+        sqlite3_close(check);
+        throw;
+      }
+    }
+    sqlite3_close(check);
+    if (rc != SQLITE_OK || ok != "ok")
+      throw EDBEngineError("The restructured table file does not check", rc);
+  } catch (...) {
+    RemoveWithLogs(target);
+    throw;
+  }
+}
+
+// Puts the checked new file in place of the old one, whose connections are
+// all closed: false (the old file as it was, the new one gone) when the
+// rename fails.
+bool ReplaceWithExport(const String& target, const String& path) {
+  FsyncPath(target, false);
+  std::remove((path + "-wal").c_str());
+  std::remove((path + "-shm").c_str());
+  if (std::rename(target.c_str(), path.c_str()) != 0) {
+    std::remove(target.c_str());
+    return false;
+  }
+  FsyncPath(ExtractFileDir(path), true);
+  return true;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -386,8 +482,8 @@ void TSession::TFileKey::Wipe() {
 String TSession::RawKeyOf(const String& path, const String& password,
                           const TCipherSettings& settings, const String& salt) {
   std::lock_guard<std::recursive_mutex> g(FLock);
-  if (password.empty() || IsCipherRawKey(password) || salt.size() != CipherSaltBytes)
-    return String();
+  // A password written as a raw key is a password like any other: derived.
+  if (password.empty() || salt.size() != CipherSaltBytes) return String();
   auto last = FLastKey.find(path);
   // The page size plays no part in the key.
   if (last != FLastKey.end() && !last->second.RawKey.empty() && last->second.Password == password &&
@@ -480,6 +576,7 @@ TDBConnection& TSession::Acquire(const String& path, const void* exclusiveHolder
     case dfPlain:
     case dfEncrypted: break;
   }
+  bool rekeyTried = false, retry = false;
   for (;;) {
     // A plain file opens without a key; an encrypted one is tried with the
     // key that fitted last time first, then the rest, each with the file's
@@ -519,49 +616,48 @@ TDBConnection& TSession::Acquire(const String& path, const void* exclusiveHolder
           raw = RawKeyOf(path, k, cs, salt);
           rawFor = &cs;
         }
+        // A password goes to the engine only derived: as it is, the engine
+        // would take one written as a raw key for the key itself.
+        if (!k.empty() && raw.empty()) break;
         sqlite3* db = OpenWithKey(path, raw.empty() ? k : raw, cs, rc);
-        if (db) {
-          if (String cut = TruncationOf(db, path); !cut.empty()) {
-            sqlite3_close(db);
-            throw EDBEngineError("Table file " + path + " is damaged: " + cut, SQLITE_CORRUPT);
-          }
-          sqlite3_busy_timeout(db, 5000);
-          sqlite3_extended_result_codes(db, 0);
-          try {
-            Exec(db, "PRAGMA journal_mode = WAL");
-            Exec(db, "PRAGMA synchronous = FULL");
-            // Room for the pages a large entry frees and those it writes in
-            // one update: a smaller cache spills them to the log mid-save and
-            // reads and decrypts the old ones again to free them.
-            Exec(db, "PRAGMA cache_size = -8192");
-            // Sorts and temporary tables stay in memory: on disk they would be
-            // clear text beside an encrypted file.
-            Exec(db, "PRAGMA temp_store = MEMORY");
-          } catch (...) {
-            sqlite3_close(db);
-            throw;
-          }
-          RegisterDialectFunctions(db);
-          auto c = std::make_unique<TDBConnection>();
-          c->Db = db;
-          c->Path = path;
-          c->Key = k;
-          LeaveOutOfCoreDumps(c->Key.data(), c->Key.size());
-          c->Owner = me;
-          c->Users = 1;
-          c->ExclusiveHolder = exclusiveHolder;
-          if (!k.empty()) {
-            RememberKey(path, k, cs, salt, raw);
-            FCipher[path] = cs;
-          }
-          FConnections.push_back(std::move(c));
-          return *FConnections.back();
-        }
+        if (db) return Adopt(db, path, k, cs, salt, raw, exclusiveHolder);
         if (rc != SQLITE_NOTADB) {
           throw EDBEngineError("Cannot open table file " + path + ": " + sqlite3_errstr(rc), rc);
         }
         if (k.empty()) break;  // settings mean nothing without a key
       }
+    }
+    // Earlier builds took a password written as a raw key ("x'" and 64 or
+    // 96 hex digits, either case) for the key itself. A file keyed so opens
+    // with it once more and is written anew at once under the key derived
+    // from it: from then on only that password, as typed, opens it. When
+    // the file cannot be written anew it opens as it is, and is written
+    // anew at a later open.
+    if (kind == dfEncrypted)
+      for (const String& k : keys) {
+        if (!IsCipherRawKey(k)) continue;
+        for (const TCipherSettings& cs : settings) {
+          sqlite3* db = OpenWithKey(path, k, cs, rc);
+          if (!db) {
+            if (rc != SQLITE_NOTADB)
+              throw EDBEngineError("Cannot open table file " + path + ": " + sqlite3_errstr(rc), rc);
+            continue;
+          }
+          if (!rekeyTried) {
+            rekeyTried = true;
+            if (RekeyTakenAsRawKey(db, path, k)) {
+              retry = true;
+              break;
+            }
+          }
+          String none;
+          return Adopt(db, path, k, cs, salt, none, exclusiveHolder);
+        }
+        if (retry) break;
+      }
+    if (retry) {
+      retry = false;
+      continue;
     }
     if (kind == dfPlain)
       throw EDBEngineError("Cannot open table file " + path + ": " + sqlite3_errstr(rc), rc);
@@ -575,6 +671,73 @@ TDBConnection& TSession::Acquire(const String& path, const void* exclusiveHolder
       throw EDBPasswordError("Invalid password for table file " + ExtractFileName(path),
                              SQLITE_NOTADB);
   }
+}
+
+TDBConnection& TSession::Adopt(sqlite3* db, const String& path, const String& password,
+                              const TCipherSettings& settings, const String& salt, String& rawKey,
+                              const void* exclusiveHolder) {
+  std::lock_guard<std::recursive_mutex> g(FLock);
+  if (String cut = TruncationOf(db, path); !cut.empty()) {
+    sqlite3_close(db);
+    throw EDBEngineError("Table file " + path + " is damaged: " + cut, SQLITE_CORRUPT);
+  }
+  sqlite3_busy_timeout(db, 5000);
+  sqlite3_extended_result_codes(db, 0);
+  try {
+    Exec(db, "PRAGMA journal_mode = WAL");
+    Exec(db, "PRAGMA synchronous = FULL");
+    // Room for the pages a large entry frees and those it writes in
+    // one update: a smaller cache spills them to the log mid-save and
+    // reads and decrypts the old ones again to free them.
+    Exec(db, "PRAGMA cache_size = -8192");
+    // Sorts and temporary tables stay in memory: on disk they would be
+    // clear text beside an encrypted file.
+    Exec(db, "PRAGMA temp_store = MEMORY");
+  } catch (...) {
+    sqlite3_close(db);
+    throw;
+  }
+  RegisterDialectFunctions(db);
+  auto c = std::make_unique<TDBConnection>();
+  c->Db = db;
+  c->Path = path;
+  c->Key = password;
+  LeaveOutOfCoreDumps(c->Key.data(), c->Key.size());
+  c->Owner = std::this_thread::get_id();
+  c->Users = 1;
+  c->ExclusiveHolder = exclusiveHolder;
+  if (!password.empty()) {
+    RememberKey(path, password, settings, salt, rawKey);
+    FCipher[path] = settings;
+  }
+  FConnections.push_back(std::move(c));
+  return *FConnections.back();
+}
+
+bool TSession::RekeyTakenAsRawKey(sqlite3* db, const String& path, const String& password) {
+  std::lock_guard<std::recursive_mutex> g(FLock);
+  // Another connection to the file would go on with the old one, and what
+  // it wrote would be lost.
+  for (auto& c : FConnections)
+    if (c->Path == path) return false;
+  const TCipherSettings settings = DBNewFileCipherSettings;
+  const String target = RestructureTargetName(path);
+  String salt, newKey, checkKey;
+  const TWipeOnExit wipeKeys({&salt, &newKey, &checkKey});
+  try {
+    NewFileKeys(password, settings, salt, newKey, checkKey);
+    ExportTo(db, target, newKey, checkKey, settings);
+  } catch (const std::exception&) {
+    // A read-only folder or a full disk: the file opens as it is.
+    return false;
+  }
+  // The last connection checkpoints the log into the old file, which the
+  // new one already holds whole.
+  sqlite3_close(db);
+  if (!ReplaceWithExport(target, path)) return true;  // opened again as it is
+  SetCipherSettings(path, settings);
+  RememberKey(path, password, settings, salt, checkKey);
+  return true;
 }
 
 void TSession::CheckAccess(TDBConnection& c) {
@@ -676,7 +839,9 @@ void TSession::CreateDatabaseFile(const String& path, const String& password,
     if (!password.empty()) {
       // Argon2id is ours, not the engine's: the file gets a salt of ours and
       // the key derived over it.
-      String key = settings.UsesArgon2() && !IsCipherRawKey(password)
+      // A password written as a raw key would be taken for the key itself
+      // by the engine: it is derived here too.
+      String key = settings.UsesArgon2() || IsCipherRawKey(password)
                        ? CipherRawKey(password, NewCipherSalt(), settings, true)
                        : password;
       rc = ApplyKey(db, key, settings);
@@ -876,79 +1041,15 @@ void TTable::RestructurePassword(const String& newPassword) {
   RequireExclusive("restructure");
   sqlite3* db = FConnection->Db;
   const String target = RestructureTargetName(FPath);
-  std::remove(target.c_str());
-  std::remove((target + "-wal").c_str());
-  std::remove((target + "-shm").c_str());
-  std::remove((target + "-journal").c_str());
-  // The new file is private from its first byte (the engine would make it
-  // readable by all), and so is the journal the engine writes beside it.
-  if (!CreatePrivateFile(target))
-    throw EDBEngineError("Cannot create " + target + ": " + std::strerror(errno), SQLITE_CANTOPEN);
   const TCipherSettings settings = DBNewFileCipherSettings;  // a rewritten file takes the defaults
   // The new file gets a salt of ours, so its key is derived once, here: the
   // export and the check take it raw, and the session keeps it for the
-  // connections to the new file.
+  // connections to the new file. A password written as a raw key is
+  // derived like any other.
   String salt, newKey, checkKey;
   const TWipeOnExit wipeKeys({&salt, &newKey, &checkKey});
-  if (newPassword.empty() || IsCipherRawKey(newPassword)) {
-    newKey = checkKey = newPassword;
-  } else {
-    salt = NewCipherSalt();
-    newKey = CipherRawKey(newPassword, salt, settings, true);
-    checkKey.reserve(3 + 64);
-    checkKey.append(newKey, 0, 2 + 64);
-    checkKey += '\'';
-  }
-  try {
-    Exec(db, "PRAGMA wal_checkpoint(TRUNCATE)");
-    String userVersion = QueryText(db, "PRAGMA user_version");
-    sqlite3_stmt* st = nullptr;
-    // File name and key are values: bound, never part of the text.
-    int rc = sqlite3_prepare_v2(db, "ATTACH DATABASE ? AS qy_new KEY ?", -1, &st, nullptr);
-    if (rc == SQLITE_OK) {
-      sqlite3_bind_text(st, 1, target.c_str(), -1, SQLITE_TRANSIENT);
-      // Static: the engine makes no copy of the key that it would free unwiped.
-      sqlite3_bind_blob(st, 2, newKey.data(), static_cast<int>(newKey.size()), SQLITE_STATIC);
-      rc = sqlite3_step(st);
-      if (rc == SQLITE_DONE) rc = SQLITE_OK;
-    }
-    String msg = rc != SQLITE_OK ? EngineMessage(db, rc) : String();
-    sqlite3_finalize(st);
-    if (rc != SQLITE_OK) throw EDBEngineError("ATTACH failed: " + msg, rc);
-    try {
-      if (!newKey.empty() && ApplyKey(db, newKey, settings, "qy_new.") != SQLITE_OK)
-        throw EDBEngineError("Cannot key the restructured table file", SQLITE_ERROR);
-      QueryText(db, "SELECT sqlcipher_export('qy_new')");
-      Exec(db, "PRAGMA qy_new.user_version = " + IntToStr(StrToInt64Def(userVersion, 0)));
-    } catch (...) {
-      sqlite3_exec(db, "DETACH DATABASE qy_new", nullptr, nullptr, nullptr);
-      throw;
-    }
-    Exec(db, "DETACH DATABASE qy_new");
-    // Packs the new file (export already wrote it compactly) and checks it
-    // opens with the new key before it replaces the old one.
-    sqlite3* check = nullptr;
-    rc = sqlite3_open_v2(target.c_str(), &check, SQLITE_OPEN_READWRITE, nullptr);
-    if (rc == SQLITE_OK) rc = ApplyKey(check, checkKey, settings);
-    String ok = rc == SQLITE_OK ? QueryText(check, "PRAGMA quick_check", &rc) : String();
-    if (rc == SQLITE_OK) {
-      try {
-        Exec(check, "PRAGMA journal_mode = WAL");
-      } catch (...) {
-        sqlite3_close(check);
-        throw;
-      }
-    }
-    sqlite3_close(check);
-    if (rc != SQLITE_OK || ok != "ok")
-      throw EDBEngineError("The restructured table file does not check", rc);
-  } catch (...) {
-    std::remove(target.c_str());
-    std::remove((target + "-wal").c_str());
-    std::remove((target + "-shm").c_str());
-    std::remove((target + "-journal").c_str());
-    throw;
-  }
+  NewFileKeys(newPassword, settings, salt, newKey, checkKey);
+  ExportTo(db, target, newKey, checkKey, settings);
   // Every connection to the old file closes before the rename.
   TSession& s = Session();
   TDBConnection* c = FConnection;
@@ -956,15 +1057,10 @@ void TTable::RestructurePassword(const String& newPassword) {
   c->ExclusiveHolder = this;
   s.Release(*c);
   s.CloseFile(FPath);
-  FsyncPath(target, false);
-  std::remove((FPath + "-wal").c_str());
-  std::remove((FPath + "-shm").c_str());
-  if (std::rename(target.c_str(), FPath.c_str()) != 0) {
-    std::remove(target.c_str());
+  if (!ReplaceWithExport(target, FPath)) {
     s.ReleaseExclusive(FPath, this);
     throw EDBEngineError("Cannot replace table file " + ExtractFileName(FPath));
   }
-  FsyncPath(ExtractFileDir(FPath), true);
   s.SetCipherSettings(FPath, settings);
   // The old file's key goes: a copy of that file must not open with it.
   String kept = salt.empty() ? String() : std::move(checkKey);

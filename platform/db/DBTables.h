@@ -195,10 +195,16 @@ private:
   sqlite3* OpenWithKey(const String& path, const String& key, const TCipherSettings& settings,
                        int& rc);
   // The raw key of the password for the file with that salt: the kept one
-  // when it fits, else derived now; "" when the password must go to the
-  // engine as it is.
+  // when it fits, else derived now; "" for no password (or no salt).
   String RawKeyOf(const String& path, const String& password, const TCipherSettings& settings,
                   const String& salt);
+  // The connection made of an opened engine handle (closed when it fails).
+  TDBConnection& Adopt(sqlite3* db, const String& path, const String& password, const TCipherSettings& settings,
+                       const String& salt, String& rawKey, const void* exclusiveHolder);
+  // Writes a file that opened with a password taken as the key itself anew
+  // under the key derived from that password, and puts it in place of the
+  // old one (db is closed then); false, db still open, when it cannot.
+  bool RekeyTakenAsRawKey(sqlite3* db, const String& path, const String& password);
   void ForgetKey(const String& path);
   void FinishTransaction(const String& folder, const char* sql);
 

@@ -2,6 +2,7 @@
 
 #include "platform/gui/LazyMimeDataPrivate.h"
 
+#include "platform/base/Wipe.h"
 #include "platform/gui/Graphics.h"
 #include "platform/gui/QtText.h"
 
@@ -10,6 +11,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
+#include <QPointer>
 #include <QUrl>
 #include <cctype>
 #include <mutex>
@@ -93,6 +95,44 @@ QImage DibToImage(const AnsiString& dib) {
   QImage image;
   image.loadFromData(file, "BMP");
   return image;
+}
+
+// The content this program last handed to the clipboard and to the
+// selection. Where the platform cannot say who owns them (no window
+// system), what the toolkit still holds from us is ours.
+QPointer<QMimeData>& Committed(bool selection) {
+  static QPointer<QMimeData> committed[2];
+  return committed[selection ? 1 : 0];
+}
+
+QClipboard::Mode ModeOf(bool selection) { return selection ? QClipboard::Selection : QClipboard::Clipboard; }
+
+// Overwrites the bytes a text or byte array shares with its other holders
+// (literals, which cannot be written, have no capacity).
+void WipeShared(const QByteArray& bytes) {
+  if (bytes.capacity() > 0) WipeBytes(const_cast<char*>(bytes.constData()), static_cast<size_t>(bytes.capacity()));
+}
+void WipeShared(const QString& text) {
+  if (text.capacity() > 0)
+    WipeBytes(const_cast<QChar*>(text.constData()), static_cast<size_t>(text.capacity()) * sizeof(QChar));
+}
+
+// Wipes what a content holds, in place, so that no copy of a selection
+// outlives it in the heap: its text as the toolkit keeps it (UTF-16) and
+// every format kept as bytes. Formats not rendered yet are dropped unmade;
+// pictures are left as they are.
+void WipeContent(QMimeData* data) {
+  if (!data) return;
+  if (auto* lazy = dynamic_cast<TLazyMimeData*>(data)) lazy->Wipe();
+  for (const QString& mime : data->formats()) {
+    if (mime == QLatin1String("text/plain"))
+      WipeShared(data->text());
+    else if (mime == QLatin1String("text/html"))
+      WipeShared(data->html());
+    else if (!mime.startsWith(QLatin1String("image/")) && mime != QLatin1String("application/x-qt-image") &&
+             mime != QLatin1String("text/uri-list"))
+      WipeShared(data->data(mime));
+  }
 }
 
 }  // namespace
@@ -265,9 +305,9 @@ void TClipboard::SetLazyData(Word format, std::function<AnsiString()> render) {
 }
 
 void TClipboard::Commit(std::unique_ptr<QMimeData> data) {
-  if (Available())
-    QGuiApplication::clipboard()->setMimeData(data.release(),
-                                              FSelection ? QClipboard::Selection : QClipboard::Clipboard);
+  if (!Available()) return;
+  Committed(FSelection) = data.get();
+  QGuiApplication::clipboard()->setMimeData(data.release(), ModeOf(FSelection));
 }
 
 void TClipboard::Clear() {
@@ -278,13 +318,26 @@ void TClipboard::Clear() {
   Commit(std::make_unique<QMimeData>());
 }
 
-void TClipboard::GiveUp() {
-  FPending.reset();
-  if (!Available()) return;
+bool TClipboard::Owned() const {
+  if (!Available()) return false;
   QClipboard* cb = QGuiApplication::clipboard();
+  if (FSelection ? cb->ownsSelection() : cb->ownsClipboard()) return true;
+  const QPointer<QMimeData>& ours = Committed(FSelection);
+  return ours && cb->mimeData(ModeOf(FSelection)) == ours.data();
+}
+
+void TClipboard::GiveUp() {
+  WipeContent(FPending.get());
+  FPending.reset();
   // Clearing sets no owner at all, which would also take another program's.
-  if (FSelection ? cb->ownsSelection() : cb->ownsClipboard())
-    cb->clear(FSelection ? QClipboard::Selection : QClipboard::Clipboard);
+  if (!Owned()) return;
+  QClipboard* cb = QGuiApplication::clipboard();
+  // Content of ours is wiped before the toolkit frees it. What a control
+  // of the toolkit put there may share its text with the control, which
+  // would show the wiped text: it is only let go.
+  const QMimeData* held = cb->mimeData(ModeOf(FSelection));
+  if (held && held == Committed(FSelection).data()) WipeContent(const_cast<QMimeData*>(held));
+  cb->clear(ModeOf(FSelection));
 }
 
 bool TClipboard::HasFormat(Word format) const {

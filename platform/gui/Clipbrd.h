@@ -41,9 +41,11 @@ public:
   void Open();
   void Close();
   void Clear();
-  // Stops offering what this program put here, which its copy goes with;
-  // what another program offers stays.
+  // Stops offering what this program put here, its bytes wiped before they
+  // go; what another program offers stays.
   void GiveUp();
+  // Whether what is offered here now is this program's.
+  bool Owned() const;
 
   bool HasFormat(Word format) const;
   // The formats on the clipboard, standard and registered, that we know.

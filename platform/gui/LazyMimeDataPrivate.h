@@ -1,6 +1,7 @@
 #pragma once
 // Clipboard and drag data whose formats may be rendered only when a reader
 // first asks for them (inside the GUI layer only).
+#include "platform/base/Wipe.h"
 #include "platform/gui/Clipbrd.h"
 
 #include <QMimeData>
@@ -48,6 +49,17 @@ public:
       FRendered[mime] = rendered.data(mime);
       FLazy.erase(mime);
     }
+  }
+
+  // Wipes the bytes rendered and drops what was not rendered yet (its
+  // makers hold the selection).
+  void Wipe() {
+    for (auto& [mime, bytes] : FRendered)
+      // In place: other holders of the same bytes (a reader's copy) see zeros.
+      if (bytes.capacity() > 0) WipeBytes(const_cast<char*>(bytes.constData()), static_cast<size_t>(bytes.capacity()));
+    FRendered.clear();
+    FLazy.clear();
+    FRenderers.clear();
   }
 
   QStringList formats() const override {

@@ -90,6 +90,10 @@ TVLExtentsCache::TScratch& TVLExtentsCache::Scratch() {
   return *late;
 }
 
+void TVLExtentsCache::WipeScratch() {
+  if (TScratch* s = LiveScratch()) WipeText(s->Text);
+}
+
 TVLExtentsCache::TEntry& TVLExtentsCache::NewEntry() {
   if (FEntryChunks.empty() || FChunkUsed == ChunkSize(FEntryChunks.size() - 1)) {
     FEntryChunks.push_back(std::make_unique<TEntry[]>(ChunkSize(FEntryChunks.size())));

@@ -102,6 +102,10 @@ public:
   void Forget(const void* item);
   // Gives back every entry and all storage.
   void Clear();
+  // Wipes what the thread measured last (it may be an entry's text that a
+  // cache not marked secret measured, a copy's or a selection's), as a
+  // lock does.
+  static void WipeScratch();
   // Entries of items (those forgotten not counted).
   size_t Size() const { return FEntryCount - FDropped; }
   // Bytes taken in the blocks: the texts and extents held, and the rooms

@@ -310,24 +310,61 @@ TEST(GlobalFindTest, TheGuiAnswersWhileTheWorkerRunsAndCancelStopsIt) {
   EXPECT_LT(readAtClose, rows / 2);
 }
 
-TEST(GlobalFindTest, ALockWhileWaitingAtAHitEndsTheSearch) {
-  TFindReportWorld w;
-  const Integer a = w.Journal("Alpha");
-  w.Store({{a, EncodeDate(2012, 1, 1), TFindReportWorld::EntryVLF({"move one"})},
-           {a, EncodeDate(2012, 1, 2), TFindReportWorld::EntryVLF({"move two"})}});
-  w.StartFind("move");
-  int seen = 0;
-  ASSERT_TRUE(w.NextHit(seen));
-  ASSERT_TRUE(w.Find->FindRunning);
-  TInteractionScript script;
-  for (int i = 0; i < 5; ++i) script.Answer(IDOK);
-  w.Main->ActionLockExecute(w.Main);
-  EXPECT_FALSE(w.Find->FindRunning);
-  EXPECT_FALSE(w.Find->GetVisible());
-  EXPECT_EQ(w.Find->HitsShown, 1);
-  // Nothing further arrives once the thread is gone.
-  for (int i = 0; i < 20; ++i) Application->ProcessMessages();
-  EXPECT_EQ(w.Find->HitsShown, 1);
+// A lock ends a search that waits at a hit, and forgets the words searched
+// for (they tell what the entries hold) at a hit and after a search that
+// ended, by the command and by the idle minutes alike: the box, the status
+// (which names the words a search did not find) and the window's note of
+// them are empty.
+TEST(GlobalFindTest, ALockEndsTheSearchAndForgetsItsWords) {
+  const struct {
+    const char* Name;
+    const char* Words;
+    bool Idle;
+  } cases[] = {{"at a hit, by the command", "move", false},
+               {"at a hit, idle", "move", true},
+               {"not found, by the command", "zebrafinch", false},
+               {"not found, idle", "zebrafinch", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TFindReportWorld w;
+    const Integer a = w.Journal("Alpha");
+    w.Store({{a, EncodeDate(2012, 1, 1), TFindReportWorld::EntryVLF({"move one"})},
+             {a, EncodeDate(2012, 1, 2), TFindReportWorld::EntryVLF({"move two"})}});
+    // A journal open, which the idle minutes lock.
+    ASSERT_NE(w.OpenWindow("Beta", 0), nullptr);
+    w.StartFind(c.Words);
+    int seen = 0;
+    const bool hit = w.NextHit(seen);
+    ASSERT_EQ(hit, String(c.Words) == "move");
+    if (hit) {
+      ASSERT_TRUE(w.Find->FindRunning);
+    } else {
+      ASSERT_TRUE(TFindReportWorld::PumpUntil([&] { return w.FindStatus().find(c.Words) != String::npos; }))
+          << w.FindStatus();
+    }
+    ASSERT_EQ(w.Find->leTextToFind->GetText(), c.Words);
+    TInteractionScript script;
+    for (int i = 0; i < 5; ++i) script.Answer(IDOK);
+    if (c.Idle) {
+      ProfileSettings.AutoLockOn = true;
+      AutomaticSaveTimerTimer(LastActivityTime + (ProfileSettings.AutoLockInterval + 1) / 1440.0);
+      ProfileSettings.AutoLockOn = false;
+    } else {
+      w.Main->ActionLockExecute(w.Main);
+    }
+    ASSERT_FALSE(JournalsLoaded) << "no lock";
+    EXPECT_FALSE(w.Find->FindRunning);
+    EXPECT_FALSE(w.Find->GetVisible());
+    EXPECT_EQ(w.Find->HitsShown, hit ? 1 : 0);
+    EXPECT_EQ(w.Find->leTextToFind->GetText(), "") << "the search box keeps the words searched for after Lock";
+    EXPECT_EQ(w.FindStatus(), "") << "the search status keeps \"" << w.FindStatus() << "\" after Lock";
+    EXPECT_EQ(w.Find->FindText, "") << "the search window keeps the words searched for after Lock";
+    // Nothing further arrives once the thread is gone.
+    for (int i = 0; i < 20; ++i) Application->ProcessMessages();
+    EXPECT_EQ(w.Find->HitsShown, hit ? 1 : 0);
+    EXPECT_EQ(w.Find->leTextToFind->GetText(), "");
+    EXPECT_EQ(w.FindStatus(), "");
+  }
 }
 
 

@@ -3,12 +3,16 @@
 // them back; a hide keeps both.
 #include "DatabaseTestSupport.h"
 #include "JournalTestSupport.h"
+#include "WindowSeamSupport.h"
 
+#include "app/QYAutoSave.h"
 #include "app/QYJournals.h"
 #include "app/QYMain.h"
 #include "app/QYPassword.h"
 #include "app/QYStartup.h"
 #include "platform/db/DBPassword.h"
+#include "platform/gui/Clipbrd.h"
+#include "platform/gui/ComCtrls.h"
 #include "platform/gui/Forms.h"
 
 #include <gtest/gtest.h>
@@ -126,13 +130,28 @@ TEST_F(LockTest, LockForgetsEntryAndPasswordAndOnlyThePasswordBringsThemBack) {
 // A password longer than 15 characters is kept whole by the change box and
 // the password box alike: once set and the journal locked, it opens the
 // journal and all of it but its last letter does not. One of 15, as earlier
-// builds set, opens the journal it protects as before.
+// builds set, opens the journal it protects as before. One written as the
+// database's raw key ("x'" and 64 hex digits) is a password too, derived
+// and kept to its case: the same digits after "X'" or in capitals open
+// nothing.
 TEST_F(LockTest, APasswordOfAnyLengthOpensTheJournalItWasSetFor) {
   Open({kPassword}, false);
   ASSERT_EQ(ScreenMode, smOpen);
   TChangePasswordDlg change(nullptr);
   String current = kPassword;
-  for (const String fresh : {"Fifteen-chars!!", "Sixteen-chars!!!", "forty characters: a sentence to remember"}) {
+  const String digits = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
+  const String capitals = "0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF";
+  const struct {
+    String Fresh;
+    std::vector<String> Near;  // open nothing
+  } cases[] = {
+      {"Fifteen-chars!!", {"Fifteen-chars!"}},
+      {"Sixteen-chars!!!", {"Sixteen-chars!!"}},
+      {"forty characters: a sentence to remember", {"forty characters: a sentence to remembe"}},
+      {"x'" + digits + "'", {"X'" + digits + "'", "x'" + capitals + "'", "x'" + digits}},
+  };
+  for (const auto& c : cases) {
+    const String fresh = c.Fresh;
     SCOPED_TRACE(fresh);
     {
       TInteractionScript script;
@@ -152,9 +171,13 @@ TEST_F(LockTest, APasswordOfAnyLengthOpensTheJournalItWasSetFor) {
     current = fresh;
     Main->ActionLock->Execute();
     ASSERT_EQ(ScreenMode, smCover);
-    Open({fresh.substr(0, fresh.size() - 1)}, true);
-    EXPECT_EQ(ScreenMode, smCover);
-    EXPECT_FALSE(JournalsLoaded);
+    for (const String& near : c.Near) {
+      SCOPED_TRACE(near);
+      Open({near}, true);
+      EXPECT_EQ(ScreenMode, smCover) << "the journal opened with another password";
+      EXPECT_FALSE(JournalsLoaded);
+      if (JournalsLoaded) Main->ActionLock->Execute();
+    }
     Open({fresh}, false);
     ASSERT_EQ(ScreenMode, smOpen);
     EXPECT_EQ(ShownEntry(), kEntry);
@@ -185,6 +208,74 @@ TEST_F(LockTest, ExitWithAnEntryThatCannotBeSavedAsksFirst) {
   EXPECT_TRUE(CurrentJournal->Document->Modified);
   EXPECT_NE(ShownEntry().find("and more"), String::npos);
   World.Exec("DELETE FROM Journals WHERE JournalID = 999");
+}
+
+// Text of the entry copied by Ctrl+C before a lock is not offered after it,
+// whatever the route into the lock: the program gives up the clipboard and
+// the primary selection it holds (their copies of the text wiped), so that
+// no program can paste the entry while the journal is locked.
+TEST(LockClipboard, EveryRouteIntoLockGivesUpTheEntryCopied) {
+  qytest::TDiaryWindow w;
+  ProfileSettings.AutoHideMinimize = ProfileSettings.AutoLockMinimize = false;
+  const String line = "A line for nobody else to read";
+  ASSERT_TRUE(w.Type(line));
+  auto clickOn = [&](TControl* control) {
+    QWidget* widget = control ? WidgetOf(control) : nullptr;
+    if (!widget || !widget->isVisible()) return false;
+    QTest::mouseClick(widget, Qt::LeftButton);
+    return w.Settle();
+  };
+  const struct {
+    const char* Name;
+    std::function<bool()> Lock;
+  } routes[] = {
+      {"Ctrl+L", [&] { return w.WindowKey(Qt::Key_L, Qt::ControlModifier); }},
+      {"File > Lock", [&] { return w.Menu("ActionLock"); }},
+      {"the tool button", [&] { return clickOn(dynamic_cast<TControl*>(w.Main->FindComponent("tbActionLock"))); }},
+      {"the cover's Lock button",
+       [&] {
+         w.Main->ActionHide->Execute();
+         return w.Settle() && clickOn(w.Main->pbLockQuillory);
+       }},
+      {"the idle minutes",
+       [&] {
+         ProfileSettings.AutoLockOn = true;
+         AutomaticSaveTimerTimer(LastActivityTime + (ProfileSettings.AutoLockInterval + 1) / 1440.0);
+         ProfileSettings.AutoLockOn = false;
+         return w.Settle();
+       }},
+  };
+  for (const auto& route : routes) {
+    SCOPED_TRACE(route.Name);
+    // The line selected and copied by its key.
+    w.J = CurrentJournal;
+    ASSERT_NE(w.J, nullptr);
+    w.J->EditorWindow->FocusEditor();
+    w.Edit()->SelectAll();
+    ASSERT_TRUE(w.Key(Qt::Key_C, Qt::ControlModifier));
+    ASSERT_NE(Clipboard().GetAsText().find(line), String::npos) << "Ctrl+C copied \"" << Clipboard().GetAsText() << "\"";
+    ASSERT_TRUE(Clipboard().Owned());
+    {
+      TInteractionScript script;
+      for (int i = 0; i < 4; ++i) script.Answer(IDOK);
+      ASSERT_TRUE(route.Lock());
+    }
+    ASSERT_EQ(ScreenMode, smCover);
+    ASSERT_FALSE(JournalsLoaded) << "no lock";
+    EXPECT_EQ(Clipboard().GetAsText().find("nobody"), String::npos)
+        << "the line copied before Lock is still on the clipboard: \"" << Clipboard().GetAsText() << "\"";
+    EXPECT_FALSE(Clipboard().Owned()) << "the program still offers a clipboard after Lock";
+    EXPECT_FALSE(PrimarySelection().Owned()) << "the program still offers the primary selection after Lock";
+    // Open again (the journal has no password).
+    {
+      TInteractionScript script;
+      for (int i = 0; i < 4; ++i) script.Answer(IDOK);
+      w.Main->pbOpenQuilloryClick(nullptr);
+      ASSERT_TRUE(w.Settle());
+    }
+    ASSERT_EQ(ScreenMode, smOpen);
+    ASSERT_TRUE(w.ShowActive());
+  }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <openssl/evp.h>
 #include <sqlcipher/sqlite3.h>
 
+#include <cctype>
 #include <filesystem>
 #include <thread>
 
@@ -35,6 +36,17 @@ struct TEngineFile {
     if (error) *error = err ? err : "";
     sqlite3_free(err);
     return rc;
+  }
+  // The first value of a statement run after the key and settings ("" when
+  // it fails).
+  String Value(const String& key, const TCipherSettings& cs, const String& sql) {
+    if (Run(key, cs, "SELECT count(*) FROM sqlite_master;") != SQLITE_OK) return String();
+    sqlite3_stmt* st = nullptr;
+    String value;
+    if (sqlite3_prepare_v2(Db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+      if (const unsigned char* t = sqlite3_column_text(st, 0)) value = reinterpret_cast<const char*>(t);
+    sqlite3_finalize(st);
+    return value;
   }
 };
 
@@ -313,6 +325,157 @@ TEST(DerivedKeyTest, PasswordChangeIsNeverServedTheOldKey) {
   f.Session.AddPassword("old-key");
   EXPECT_EQ(f.Count(), 40);
   EXPECT_EQ(f.CountOnWorker(), 40);
+}
+
+// Passwords written as the engine's raw keys ("x'" and hex digits), and
+// the same digits in other cases: each is a password like any other,
+// derived into the file's key, and only the very text set opens the file,
+// whether it was set on a new file or by a change.
+TEST(DerivedKeyTest, APasswordWrittenAsARawKeyIsDerivedAndKeepsItsCase) {
+  const String hex64 = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
+  const String mixed = "0123456789aBcDeF0123456789AbCdEf0123456789abcdef0123456789ABCDEF";
+  auto upper = [](String t) {
+    for (char& c : t) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return t;
+  };
+  auto lower = [](String t) {
+    for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return t;
+  };
+  const struct {
+    const char* Name;
+    String Password;
+    String Other;  // opens nothing
+    bool Changed;  // also set by a change
+  } cases[] = {
+      {"x and 64 digits", "x'" + hex64 + "'", "X'" + hex64 + "'", true},
+      {"X and 64 capitals", "X'" + upper(hex64) + "'", "x'" + hex64 + "'", false},
+      {"63 digits", "x'" + hex64.substr(1) + "'", "X'" + hex64.substr(1) + "'", false},
+      {"65 digits", "x'" + hex64 + "a'", "X'" + hex64 + "A'", false},
+      {"mixed case", "x'" + mixed + "'", "x'" + lower(mixed) + "'", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TKeyedFolder f(c.Password);
+    // Made new (TKeyedFolder), then written anew by a change to it.
+    for (const char* how : {"new file", "changed to"}) {
+      if (String(how) == "changed to" && !c.Changed) continue;
+      SCOPED_TRACE(how);
+      if (String(how) == "changed to") {
+        // Away to another password and back, as Change Password does it.
+        f.Session.AddPassword(c.Password);
+        TTable t;
+        t.SessionName = f.Session.SessionName;
+        t.DatabaseName = "A";
+        t.TableName = "Entries";
+        t.Exclusive = true;
+        for (const String& to : {String("in-between"), c.Password}) {
+          f.Session.AddPassword(to);
+          t.Open();
+          t.RestructurePassword(to);
+          t.Close();
+        }
+        f.Session.RemoveAllPasswords();
+        f.Session.CloseIdleConnections();
+      }
+      {
+        // The engine alone does not take the text for the key.
+        TEngineFile alone(f.File());
+        EXPECT_EQ(alone.Run(c.Password, DBNewFileCipherSettings, "SELECT count(*) FROM Entries;"), SQLITE_NOTADB)
+            << "the password was taken for the file's key itself";
+      }
+      f.Session.AddPassword(c.Other);
+      EXPECT_THROW(f.Count(), EDBPasswordError) << "another text, " << c.Other << ", opened the file";
+      f.Session.RemoveAllPasswords();
+      f.Session.AddPassword(c.Password);
+      EXPECT_EQ(f.Count(), 40);
+      f.Session.RemoveAllPasswords();
+    }
+  }
+}
+
+// A file that an earlier build keyed with a password written as a raw key,
+// which the engine took for the key itself (the hex digits in either case
+// opened it): it opens with that password once more and is written anew at
+// that open under the key derived from it, nothing of it lost; from then on
+// only the password as typed opens it, in this session and the next.
+TEST(DerivedKeyTest, AFileKeyedWithAPasswordTakenAsItsKeyIsDerivedAtItsNextOpen) {
+  const String digits = "00112233445566778899aabbccddeeff00112233445566778899AABBCCDDEEFF";
+  const String password = "x'" + digits + "'";
+  String other = "X'" + digits + "'";
+  qytest::TempDir dir;
+  const String path = (dir / "Data.db").string();
+  {
+    // As the earlier build wrote it: the text as the key, the new files'
+    // pages, the write-ahead log, a version of the schema.
+    TEngineFile made(path);
+    ASSERT_EQ(made.Run(password, DBNewFileCipherSettings,
+                       "PRAGMA journal_mode = WAL; PRAGMA user_version = 7;"
+                       "CREATE TABLE Entries (ID INTEGER PRIMARY KEY, Body BLOB);"
+                       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40)"
+                       " INSERT INTO Entries SELECT i, 'row ' || i FROM n;"),
+              SQLITE_OK);
+  }
+  {
+    TEngineFile before(path);
+    ASSERT_EQ(before.Run(other, DBNewFileCipherSettings, "SELECT count(*) FROM Entries;"), SQLITE_OK)
+        << "the earlier file does not open with the other case of its digits: no test";
+  }
+  const String oldSalt = CipherSaltOf(path, CipherSaltBytes);
+  auto session = [&](TSession& s) {
+    s.SessionName = "EarlierRawKeySession";
+    s.AddStandardAlias("A", dir.str(), "STANDARD");
+    s.AddTableFile("Data.db", {"Entries"});
+    s.OnPassword = [](TSession*, bool& cont) { cont = false; };
+  };
+  auto read = [&](const String& sql) {
+    TQuery q;
+    q.SessionName = "EarlierRawKeySession";
+    q.DatabaseName = "A";
+    q.SQL.Add(sql);
+    q.Open();
+    return q.Fields(0).AsString();
+  };
+  {
+    TSession s;
+    session(s);
+    s.AddPassword(password);
+    EXPECT_EQ(read("SELECT count(*) || ' ' || sum(length(Body)) FROM Entries"), "40 231");
+    // Written anew under the derived key, over a salt of its own.
+    EXPECT_NE(CipherSaltOf(path, CipherSaltBytes), oldSalt);
+    EXPECT_EQ(s.CipherSettingsOf(path), DBNewFileCipherSettings);
+    EXPECT_FALSE(fs::exists(RestructureTargetName(path)));
+    {
+      TEngineFile alone(path);
+      EXPECT_EQ(alone.Run(password, DBNewFileCipherSettings, "SELECT count(*) FROM Entries;"), SQLITE_NOTADB)
+          << "the file still takes the password for its key";
+    }
+    // The other case does not open it, in the session that wrote it anew.
+    s.RemoveAllPasswords();
+    s.AddPassword(other);
+    EXPECT_THROW(read("SELECT count(*) FROM Entries"), EDBPasswordError) << "the other case opened the file";
+    s.RemoveAllPasswords();
+    s.AddPassword(password);
+    EXPECT_EQ(read("SELECT count(*) FROM Entries"), "40");
+    s.RemoveAllPasswords();
+  }
+  // The next session: the same.
+  TSession s;
+  session(s);
+  s.AddPassword(other);
+  EXPECT_THROW(read("SELECT count(*) FROM Entries"), EDBPasswordError) << "the other case opened the file";
+  s.RemoveAllPasswords();
+  s.AddPassword(password);
+  EXPECT_EQ(read("SELECT count(*) || ' ' || sum(length(Body)) FROM Entries"), "40 231");
+  const String salt = CipherSaltOf(path, CipherSaltBytes);
+  s.RemoveAllPasswords();
+  s.CloseIdleConnections();
+  // The engine opens it with the key derived over its salt, the schema's
+  // version kept.
+  TEngineFile derived(path);
+  EXPECT_EQ(derived.Value(CipherRawKey(password, salt, DBNewFileCipherSettings), DBNewFileCipherSettings,
+                          "PRAGMA user_version"),
+            "7");
 }
 
 }  // namespace

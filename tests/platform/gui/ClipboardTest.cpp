@@ -5,9 +5,13 @@
 #include "platform/gui/Forms.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QWidget>
@@ -62,6 +66,86 @@ TEST(ClipboardTest, CustomFormatAndUnicodeTextRoundTripAsOneContent) {
   Clipboard().SetAsText("plain");
   EXPECT_FALSE(Clipboard().HasFormat(vlf));
   EXPECT_EQ(Clipboard().GetAsUnicodeText(), u"plain");
+}
+
+// Whether every unit of a text is zero (wiped where it lay).
+bool Wiped(const QString& s) {
+  return std::all_of(s.begin(), s.end(), [](QChar c) { return c.unicode() == 0; });
+}
+bool Wiped(const QByteArray& b) {
+  return std::all_of(b.begin(), b.end(), [](char c) { return c == 0; });
+}
+
+// Runs a shell command, true when it exits 0.
+bool Shell(const std::string& command) { return std::system(command.c_str()) == 0; }
+
+// What the program put on the clipboard or the primary selection it gives
+// up whole: nothing of it can be read after, the text it held (as set, and
+// as rendered for a reader) is wiped where it lay, and it owns neither any
+// more. What another program offers stays: under X, xclip's (the test
+// registered with a display runs that part).
+TEST(ClipboardTest, GivingUpLetsGoOfOursAndWipesItAndLeavesAnotherProgramsAlone) {
+  const bool x11 = QGuiApplication::platformName() == "xcb";
+  const bool xclip = x11 && Shell("command -v xclip > /dev/null 2>&1");
+  for (const bool selection : {false, true}) {
+    SCOPED_TRACE(selection ? "primary selection" : "clipboard");
+    TClipboard& c = selection ? PrimarySelection() : Clipboard();
+    if (!c.Available()) continue;  // offscreen has no primary selection
+    const char* const name = selection ? "primary" : "clipboard";
+    for (const bool lazy : {false, true}) {
+      SCOPED_TRACE(lazy ? "rendered when read" : "set as text");
+      const String secret = "The secret line \xc3\xa9 of the entry";
+      if (lazy)
+        c.SetLazyData(CF_UNICODETEXT, [secret] {
+          WideString w = u"The secret line \u00e9 of the entry";
+          return AnsiString(reinterpret_cast<const char*>(w.data()), w.size() * 2);
+        });
+      else
+        c.SetAsText(secret);
+      ASSERT_TRUE(c.Owned());
+      ASSERT_EQ(c.GetAsText(), secret);
+      // The text as the content holds it, shared with it.
+      const QMimeData* held = c.Contents();
+      ASSERT_NE(held, nullptr);
+      const QString text = held->text();
+      const QByteArray bytes = lazy ? held->data("text/plain") : QByteArray();
+      ASSERT_FALSE(text.isEmpty());
+      c.GiveUp();
+      EXPECT_FALSE(c.Owned()) << "the program still owns the " << name;
+      EXPECT_EQ(c.GetAsText(), "") << "what the program offered can still be read";
+      if (lazy) {
+        EXPECT_TRUE(Wiped(bytes)) << "the rendered text given up was not wiped";
+      } else {
+        EXPECT_TRUE(Wiped(text)) << "the text given up was not wiped: " << text.toStdString();
+      }
+      if (xclip) {
+        std::string read;
+        if (FILE* p = popen((std::string("xclip -o -selection ") + name + " 2> /dev/null").c_str(), "r")) {
+          char buf[256];
+          while (size_t n = std::fread(buf, 1, sizeof buf, p)) read.append(buf, n);
+          pclose(p);
+        }
+        EXPECT_EQ(read, "") << "another program still reads the " << name;
+      }
+    }
+    if (!xclip) continue;
+    // Another program's: given up by this one, it stays.
+    ASSERT_TRUE(Shell(std::string("printf 'from another program' | xclip -selection ") + name +
+                      " -i > /dev/null 2>&1"));
+    auto theirs = [&] {
+      for (int i = 0; i < 500 && (c.Owned() || c.GetAsText() != "from another program"); ++i) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      return !c.Owned() && c.GetAsText() == "from another program";
+    };
+    ASSERT_TRUE(theirs()) << "xclip did not take the " << name;
+    c.GiveUp();
+    EXPECT_TRUE(theirs()) << "giving up took another program's " << name;
+    // Taken back, so that xclip ends.
+    c.SetAsText("ours again");
+    c.GiveUp();
+  }
 }
 
 TEST(ClipboardTest, PicturesGoThroughBitmaps) {

@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# Text copied from the entry before a lock, in the built program as its
+# user runs it (Xvfb with openbox, a fresh HOME, xdotool's keys and clicks):
+#   real_program_clipboard_test.sh PROGRAM OUT
+# A line of the protected entry selected and copied by Ctrl+C, then Lock by
+# each route that takes no idle minutes (Ctrl+L, File > Lock, the tool
+# button, the cover's Lock button): another program (xclip) then reads
+# nothing of the line from the clipboard or the primary selection, and (as
+# root, which may read the program's memory) no copy of the line is left in
+# the locked program's memory. Last, a clipboard another program took after the copy
+# is left to it by the lock. After each lock Open brings the entry back.
+# Screenshots of a failing step and the logs stay in OUT; without Xvfb,
+# openbox, xdotool, xclip or ImageMagick the test skips (exit 77).
+set -uo pipefail
+
+program="$1"
+out="$2"
+here="$(cd "$(dirname "$0")" && pwd)"
+source "$here/real_program_lib.sh"
+start_program
+
+# A line found nowhere in the program's own text.
+line="Kestrel $(tr -dc 'a-z' < /dev/urandom | head -c 40) harbour"
+printf '%s' "$line" > "$work/line"
+
+password='Zq7#wirklich-geheim'
+
+step="first start"
+first_start "Diary"
+click 300 300 0.4
+typed "$line"
+xdotool key ctrl+s; sleep 1
+# A lock keeps nothing of a journal it protects: without a password the
+# open file's pages stay readable, as they are on disk.
+step="the password"
+set_password "$password"
+
+lock_by() {
+  case "$1" in
+    key) xdotool key ctrl+l ;;
+    menu) click 17 8; click 72 365 ;;
+    button) click 591 92 ;;
+    cover) xdotool key ctrl+h; sleep 2; xdotool key alt+l ;;
+  esac
+}
+# What another program reads from a selection ("" for nothing).
+offered() { xclip -o -selection "$1" 2> /dev/null | tr -d '\r'; }
+# The copies of the line in the program's memory, once the count holds
+# still (what the lock let go may still be on its way).
+line_copies() {
+  local now before=""
+  for _ in $(seq 10); do
+    now=$(copies "$work/line" 2> /dev/null | head -1)
+    [ "$now" = "$before" ] && break
+    before="$now"
+    sleep 2
+  done
+  printf '%s' "$now"
+}
+open_again() {
+  xdotool key alt+o; window "Password"; typed "$password"; xdotool key Return
+  gone "Password"; sleep 3
+  click 300 300 0.4
+  local text
+  text="$(entry_text)"
+  [ "$text" = "$line" ] || fail "Open brought back \"$text\", not the entry \"$line\""
+}
+
+for route in key menu button cover; do
+  step="Ctrl+C, then Lock by $route"
+  click 300 300 0.4
+  copied_text="$(copied ctrl+Home shift+End ctrl+c)"
+  [ "$copied_text" = "$line" ] || fail "Ctrl+C put \"$copied_text\" on the clipboard, not the line \"$line\""
+  lock_by "$route"
+  until_true 60 cover_up || fail "no lock by $route"
+  sleep 2
+  clipboard="$(offered clipboard)"
+  primary="$(offered primary)"
+  echo "after Lock by $route another program reads: clipboard \"${clipboard:0:60}\", primary \"${primary:0:60}\""
+  [[ "$clipboard" != *Kestrel* ]] || failed "after Lock by $route the clipboard still offers the line copied: \"$clipboard\""
+  [[ "$primary" != *Kestrel* ]] || failed "after Lock by $route the primary selection still offers the line: \"$primary\""
+  if [ "$memory" = 1 ]; then
+    counted="$(line_copies)"
+    echo "after Lock by $route: the line $(cut -d' ' -f2- <<< "$counted")"
+    [ "$(awk '{ print $2 }' <<< "$counted")" -eq 0 ] ||
+      failed "$(awk '{ print $2 }' <<< "$counted") copies of the line copied stay in memory after Lock by $route"
+  fi
+  open_again
+done
+
+step="another program's clipboard"
+click 300 300 0.4
+copied_text="$(copied ctrl+Home shift+End ctrl+c)"
+[ "$copied_text" = "$line" ] || fail "Ctrl+C put \"$copied_text\" on the clipboard, not the line"
+printf 'from another program' | xclip -selection clipboard -i > /dev/null 2>&1
+until_true 10 test "$(offered clipboard)" = "from another program" || fail "xclip did not take the clipboard"
+lock_by key
+until_true 60 cover_up || fail "no lock by Ctrl+L"
+sleep 2
+clipboard="$(offered clipboard)"
+[ "$clipboard" = "from another program" ] ||
+  failed "the lock took the clipboard another program owned: it offers \"$clipboard\""
+echo "another program's clipboard after Lock: \"$clipboard\""
+open_again
+
+[ "$failures" -eq 0 ] || { echo "$failures checks of the clipboard after Lock failed" >&2; exit 1; }
+echo "after every Lock no program could read the line copied, nor was a copy left in memory"
