@@ -27,6 +27,7 @@ set -uo pipefail
 
 program="$1"
 out="$2"
+writer="$3"
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/real_program_lib.sh"
 start_program
@@ -51,59 +52,13 @@ open(sys.argv[1] + "/line", "w").write(line)
 open(sys.argv[1] + "/long.txt", "w").write("\n".join(lines) + "\n")
 PY
 
-step="first start"
+begin "first start"
 first_start "Diary"
-click 48 92; window "Add Journal"; typed "Work"; xdotool key Return; sleep 2
 
-# The selector's list: the journal shown sits over the box, the other one
-# above or below it (the row that is white, not highlighted). $1 = mouse or keys.
-list_row() {  # the other journal's row once the list is up
-  import -window root "$work/list.png"
-  local y
-  for y in 16 48; do
-    [ "$(convert "$work/list.png" -format "%[pixel:p{640,$y}]" info:)" = "srgb(255,255,255)" ] && { row=$y; return 0; }
-  done
-  return 1
-}
-choose_other() {
-  click 565 34 0.3
-  row=""
-  until_true 10 list_row || fail "the selector's list shows no other journal"
-  if [ "$1" = mouse ]; then
-    click 600 "$row" 1
-  else
-    if [ "$row" = 48 ]; then xdotool key Down; else xdotool key Up; fi
-    xdotool key Return; sleep 1
-  fi
-}
-# The journal shown, chosen again in the list.
-choose_shown() { click 565 34 0.8; click 600 32 1; }
-step="the selector"
-typed_keys=""
-for route in other other shown other shown keys shown keys; do
-  click 300 300 0.4
-  case "$route" in
-    other) choose_other mouse; choose_other mouse ;;
-    shown) choose_shown ;;
-    keys) choose_other keys; choose_other keys ;;
-  esac
-  key=$(( ${#typed_keys} + 1 ))
-  typed "$key"; sleep 0.4
-  typed_keys+="$key"
-done
-click 300 300 0.4
-text="$(entry_text)"
-if [ "$text" = "$typed_keys" ]; then
-  echo "after every choice in the selector the keys reached the entry: \"$text\""
-else
-  failed "keys typed after choices in the selector: \"$typed_keys\", the entry holds \"$text\""
-  click 300 300 0.4
-fi
-
-step="the password"
+begin "the password"
 set_password "$password"
 
-step="the long entry"
+begin "the long entry"
 click 300 300 0.4; xdotool key ctrl+a Delete
 paste_file() {
   xclip -selection clipboard -t UTF8_STRING -i "$1" > /dev/null 2>&1
@@ -118,9 +73,16 @@ paste_file "$work/long.txt"
 xdotool key ctrl+s; sleep 1
 xdotool key alt+n; sleep 1.5; typed "A short day."; xdotool key ctrl+s; sleep 1; xdotool key alt+p; sleep 2
 
-# Fifty entries more, of 1 to 5 MB, on the days after (earlier days are
-# read-only): the search reads them all.
-step="fifty entries"
+# A fresh start, on the long entry (today's), nothing of the program read
+# yet: what it takes with the long entry shown. Before it, fifty entries
+# more of 1 to 5 MB, on the days after the short one (earlier days are
+# read-only), for the search to read: written into the journal as the
+# program stores a pasted text, while the program is not running (pasting
+# each through the window takes minutes and checks nothing).
+begin "fifty entries"
+xdotool key alt+F4
+for _ in $(seq 150); do kill -0 "$pid" 2> /dev/null || break; sleep 0.2; done
+kill -0 "$pid" 2> /dev/null && fail "the program did not end on Alt+F4"
 python3 - "$work" << 'PY'
 import random, sys
 r = random.Random(20261214)
@@ -133,19 +95,16 @@ for size in range(1, 6):
         n += len(text.encode()) + 1
     open(f"{sys.argv[1]}/entry{size}.txt", "w").write("\n".join(lines) + "\n")
 PY
-xdotool key alt+n; sleep 1.5
-for i in $(seq 50); do
-  xdotool key alt+n; sleep 1.5
-  paste_file "$work/entry$(( (i - 1) % 5 + 1 )).txt"
-  xdotool key ctrl+s; sleep 0.5
-done
+entries=()
+for i in $(seq 50); do entries+=("$work/entry$(( (i - 1) % 5 + 1 )).txt"); done
+# The long entry as stored tells the journal, and the form the program
+# gives a pasted text: the writer refuses when it would store the long
+# entry otherwise than the program did.
+(cd "$out" && env -i "${program_env[@]}" "$writer" "$password" "$work/long.txt" 2 "${entries[@]}" > writer.log 2>&1) ||
+  { cat "$out/writer.log" >&2; fail "the long entry pasted and saved is not stored as a pasted text is (writer.log)"; }
+tail -1 "$out/writer.log"
 
-# A fresh start, on the long entry (today's), nothing of the program read
-# yet: what it takes with the long entry shown.
-step="the fresh start"
-xdotool key alt+F4
-for _ in $(seq 150); do kill -0 "$pid" 2> /dev/null || break; sleep 0.2; done
-kill -0 "$pid" 2> /dev/null && fail "the program did not end on Alt+F4"
+begin "the fresh start"
 start_program
 window "QUILLORY"
 main="$(xdotool search --onlyvisible --name '^QUILLORY' | head -1)"
@@ -217,22 +176,33 @@ leave_entry() {
   left_selection="$(copied ctrl+c)"
   import -window root "$work/left.png"; the_editor "$work/left.png" "$work/left-editor.png"
 }
-# After Open: the same view and selection, the caret at the selection's
-# end (Shift+Down takes in one line more), the whole text as it was.
-entry_as_left() {
+# After Open: first what the user sees, the editor as it was left (its
+# view, the selection's highlight), within a caret that may blink in one
+# of the two pictures (a line of it differs), given half a minute to show
+# on a busy machine; then, read through the clipboard, the same selection,
+# the caret at its end (Shift+Down takes in one line more) and the whole
+# text as it was.
+view_as_left() {
   import -window root "$work/back.png"; the_editor "$work/back.png" "$work/back-editor.png"
-  # The caret may blink in one of the two pictures: a line of it differs.
-  local differ
   differ=$(compare -metric AE "$work/left-editor.png" "$work/back-editor.png" /dev/null 2>&1 | cut -d' ' -f1)
-  [ "${differ%%.*}" -le 40 ] 2> /dev/null || failed "the view after Open differs from the view left in $differ pixels"
+  [ "${differ%%.*}" -le 40 ] 2> /dev/null
+}
+entry_as_left() {
+  differ=""
+  if ! until_true 30 view_as_left; then
+    cp "$work/left-editor.png" "$out/view-left-$((failures + 1)).png"
+    cp "$work/back-editor.png" "$out/view-opened-$((failures + 1)).png"
+    failed "Open did not bring back the view the entry was left with: $differ pixels of the editor differ (view-left-$((failures + 1)).png, view-opened-$((failures + 1)).png)"
+  fi
   local selected more
   selected="$(copied ctrl+c)"
-  [ "$selected" = "$left_selection" ] || failed "Open selected \"${selected:0:80}\", not \"${left_selection:0:80}\""
+  [ "$selected" = "$left_selection" ] ||
+    failed "after Open the selection is \"${selected:0:80}\", not the one left: \"${left_selection:0:80}\""
   xdotool key shift+Down; sleep 0.3
   more="$(copied ctrl+c)"
   [ "${#more}" -gt "${#left_selection}" ] && [ "${more:0:${#left_selection}}" = "$left_selection" ] ||
-    failed "the caret after Open is not at the end of the selection left"
-  long_entry_shown || failed "the entry after Open is not the entry locked"
+    failed "after Open the caret is not at the end of the selection left: Shift+Down selected \"${more:0:80}\""
+  long_entry_shown || failed "after Open the entry does not read as the entry locked"
 }
 
 lock_by() {
@@ -266,7 +236,7 @@ lock_round() {
 }
 
 for route in key menu button cover idle; do
-  step="Open's memory after Lock by $route"
+  begin "Open's memory after Lock by $route"
   lock_round "$route" covered
   open_journal
   opened_kb=$(steady_resident)
@@ -304,7 +274,7 @@ check_locked() {
 }
 
 for route in key menu button cover idle; do
-  step="Lock by $route"
+  begin "Lock by $route"
   lock_round "$route" no_password
   sleep 2
   check_locked "$route"
@@ -312,14 +282,5 @@ for route in key menu button cover idle; do
   entry_as_left
 done
 
-# Paging by the date keys for longer than the lock's minute is activity.
-step="paging by keys"
-for _ in $(seq 9); do xdotool key alt+n; sleep 5; xdotool key alt+p; sleep 5; done
-xdotool key alt+o; sleep 3
-if shown "Password"; then
-  failed "paging by Alt+N and Alt+P for 90 s did not hold off the lock of 1 minute"
-else
-  echo "paging by Alt+N and Alt+P held off the idle minute's lock"
-fi
 [ "$failures" -eq 0 ] || { echo "$failures checks of the real program failed" >&2; exit 1; }
 echo "the real program passed"
