@@ -3,31 +3,38 @@
 # HOME, driven by real key presses and clicks through the window system
 # (xdotool) and measured from outside (its memory read through
 # /proc/PID/mem, its windows, its files).
-#   real_program_test.sh PROGRAM OUT
+#   real_program_test.sh PROGRAM OUT WRITER [ROUTE...]
+# WRITER is the tool that writes entries into the journal while the
+# program is stopped (qy_write_entries); the routes into Lock are key
+# (Ctrl+L), menu (File > Lock Quillory), button (the tool button), cover
+# (the cover's Lock button after Ctrl+H) and idle (the idle minute with the
+# search window still up), all of them when none is given. ./test runs
+# them two or one to a session, side by side: each session takes minutes.
 # Checks, in one session:
-#  - a journal chosen in the selector, by the mouse or the keys, the other
-#    one or the one shown, gives the keys back to the entry (the next
-#    letter lands there);
-#  - with fifty more entries of 1 to 5 MB in the journal and the program
-#    started afresh on the long entry, Open after every route into Lock
-#    (Ctrl+L, the menu, the tool button, the cover's button, the idle
-#    minute with the search window still up), a working round before each
-#    (round trips, a search across all entries that finds the long entry
-#    and goes on to the end, two previews, a print to PDF), leaves the
-#    program resident within twice what the fresh start took: measured
-#    before anything read its memory, since reading a process's memory
-#    from outside makes its untouched pages resident;
-#  - after every route into Lock, no copy of a line of the long entry, of
-#    the password or of the words searched for stays in the program's
-#    memory, and the search window is gone;
-#  - after every Open the entry reads as before, with its selection, caret
-#    and view where the user left them;
-#  - paging by Alt+N and Alt+P holds off the idle minutes' lock.
+#  - with a password set, an entry of a megabyte pasted, fifty more
+#    entries of 1 to 5 MB in the journal and the program started afresh on
+#    the long entry, Open after every route into Lock, a working round
+#    before each (round trips, a search across all entries that finds the
+#    long entry and goes on to the end, two previews, a print to PDF),
+#    leaves the program resident within twice what the fresh start took:
+#    measured before anything read its memory, since reading a process's
+#    memory from outside makes its untouched pages resident;
+#  - then, after every route into Lock again, no copy of a line of the long
+#    entry, of the password or of the words searched for stays in the
+#    program's memory, and the search window is gone;
+#  - after every Open the entry shows the view it was left with (a
+#    screenshot), and reads as before, with its selection and caret.
 set -uo pipefail
 
 program="$1"
 out="$2"
 writer="$3"
+shift 3
+routes=("$@")
+[ ${#routes[@]} -gt 0 ] || routes=(key menu button cover idle)
+for route in "${routes[@]}"; do
+  case "$route" in key | menu | button | cover | idle) ;; *) echo "no route into Lock called $route" >&2; exit 2 ;; esac
+done
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/real_program_lib.sh"
 start_program
@@ -235,7 +242,7 @@ lock_round() {
   until_true 90 "$2" || failed "no lock by $1"
 }
 
-for route in key menu button cover idle; do
+for route in "${routes[@]}"; do
   begin "Open's memory after Lock by $route"
   lock_round "$route" covered
   open_journal
@@ -244,7 +251,9 @@ for route in key menu button cover idle; do
   [ "$opened_kb" -le $((2 * shown_kb)) ] || failed "Open left $opened_kb kB resident, over twice $shown_kb kB"
   entry_as_left
 done
-idle_setting lock 30
+# The idle route left the idle lock at one minute: back to thirty for the
+# rounds of the next pass.
+[[ " ${routes[*]} " != *" idle "* ]] || idle_setting lock 30
 
 # After a lock by $1: no copy of the entry's line, of the password or of
 # the words searched for; no search window.
@@ -255,17 +264,19 @@ check_locked() {
     ! shown "Advanced Find" || failed "the search window stays up after Lock by $1"
     return
   fi
-  # Counted once the count holds still: what a worker the lock stopped
-  # was still letting go is not what stays.
-  local before=""
+  # Counted once the counts hold still: what a worker the lock stopped
+  # was still letting go is not what stays. (One read of the memory counts
+  # all three.)
+  local counts before=""
   for _ in $(seq 10); do
-    line=$(copies "$work/line" 2> /dev/null | head -1)
-    [ "$line" = "$before" ] && break
-    before="$line"
+    counts=$(copies "$work/line" "$work/password" "$work/searched" 2> /dev/null | head -3)
+    [ "$counts" = "$before" ] && break
+    before="$counts"
     sleep 2
   done
-  pw=$(copies "$work/password" 2> /dev/null | head -1)
-  searched=$(copies "$work/searched" 2> /dev/null | head -1)
+  line=$(sed -n 1p <<< "$counts")
+  pw=$(sed -n 2p <<< "$counts")
+  searched=$(sed -n 3p <<< "$counts")
   echo "after Lock by $1: line $(cut -d' ' -f2- <<< "$line"); password $(cut -d' ' -f2- <<< "$pw"); searched $(cut -d' ' -f2- <<< "$searched")"
   [ "$(awk '{ print $2 }' <<< "$line")" -eq 0 ] || failed "$(awk '{ print $2 }' <<< "$line") copies of the entry's line stay after Lock by $1"
   [ "$(awk '{ print $2 }' <<< "$pw")" -eq 0 ] || failed "the password stays in memory after Lock by $1"
@@ -273,7 +284,7 @@ check_locked() {
   ! shown "Advanced Find" || failed "the search window stays up after Lock by $1"
 }
 
-for route in key menu button cover idle; do
+for route in "${routes[@]}"; do
   begin "Lock by $route"
   lock_round "$route" no_password
   sleep 2
