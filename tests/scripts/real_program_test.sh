@@ -3,13 +3,15 @@
 # HOME, driven by real key presses and clicks through the window system
 # (xdotool) and measured from outside (its memory read through
 # /proc/PID/mem, its windows, its files).
-#   real_program_test.sh PROGRAM OUT WRITER [ROUTE...]
+#   real_program_test.sh PROGRAM OUT WRITER [PASS [ROUTE...]]
 # WRITER is the tool that writes entries into the journal while the
-# program is stopped (qy_write_entries); the routes into Lock are key
+# program is stopped (qy_write_entries). The routes into Lock are key
 # (Ctrl+L), menu (File > Lock Quillory), button (the tool button), cover
 # (the cover's Lock button after Ctrl+H) and idle (the idle minute with the
-# search window still up), all of them when none is given. ./test runs
-# them two or one to a session, side by side: each session takes minutes.
+# search window still up), all of them when none is given. PASS is open
+# (what Open leaves resident), locked (what a lock leaves in memory) or
+# both, one after the other (the default). ./test runs the passes and the
+# routes in sessions of a few minutes each, side by side.
 # Checks, in one session:
 #  - with a password set, an entry of a megabyte pasted, fifty more
 #    entries of 1 to 5 MB in the journal and the program started afresh on
@@ -19,9 +21,10 @@
 #    leaves the program resident within twice what the fresh start took:
 #    measured before anything read its memory, since reading a process's
 #    memory from outside makes its untouched pages resident;
-#  - then, after every route into Lock again, no copy of a line of the long
-#    entry, of the password or of the words searched for stays in the
-#    program's memory, and the search window is gone;
+#  - after every route into Lock (after the pass above, when both run),
+#    no copy of a line of the long entry, of the password or of the words
+#    searched for stays in the program's memory, and the search window is
+#    gone;
 #  - after every Open the entry shows the view it was left with (a
 #    screenshot), and reads as before, with its selection and caret.
 set -uo pipefail
@@ -29,14 +32,22 @@ set -uo pipefail
 program="$1"
 out="$2"
 writer="$3"
-shift 3
+pass="${4:-both}"
+shift $(($# < 4 ? $# : 4))
 routes=("$@")
 [ ${#routes[@]} -gt 0 ] || routes=(key menu button cover idle)
+case "$pass" in open | locked | both) ;; *) echo "no pass called $pass" >&2; exit 2 ;; esac
 for route in "${routes[@]}"; do
   case "$route" in key | menu | button | cover | idle) ;; *) echo "no route into Lock called $route" >&2; exit 2 ;; esac
 done
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/real_program_lib.sh"
+# The session's end: how many checks failed.
+verdict() {
+  [ "$failures" -eq 0 ] || { echo "$failures checks of the real program failed" >&2; exit 1; }
+  echo "the real program passed"
+  exit 0
+}
 start_program
 
 password='Zq7#wirklich-geheim'
@@ -107,7 +118,7 @@ for i in $(seq 50); do entries+=("$work/entry$(( (i - 1) % 5 + 1 )).txt"); done
 # The long entry as stored tells the journal, and the form the program
 # gives a pasted text: the writer refuses when it would store the long
 # entry otherwise than the program did.
-(cd "$out" && env -i "${program_env[@]}" "$writer" "$password" "$work/long.txt" 2 "${entries[@]}" > writer.log 2>&1) ||
+(cd "$out" && env -i PATH="$PATH" "${program_env[@]}" "$writer" "$password" "$work/long.txt" 2 "${entries[@]}" > writer.log 2>&1) ||
   { cat "$out/writer.log" >&2; fail "the long entry pasted and saved is not stored as a pasted text is (writer.log)"; }
 tail -1 "$out/writer.log"
 
@@ -195,8 +206,14 @@ view_as_left() {
   [ "${differ%%.*}" -le 40 ] 2> /dev/null
 }
 entry_as_left() {
+  # (Half a minute of the clock: on a busy machine each look takes long.)
+  local shown_by=$((SECONDS + 30)) as_left=1
   differ=""
-  if ! until_true 30 view_as_left; then
+  until view_as_left; do
+    [ "$SECONDS" -lt "$shown_by" ] || { as_left=0; break; }
+    sleep 0.5
+  done
+  if [ "$as_left" = 0 ]; then
     cp "$work/left-editor.png" "$out/view-left-$((failures + 1)).png"
     cp "$work/back-editor.png" "$out/view-opened-$((failures + 1)).png"
     failed "Open did not bring back the view the entry was left with: $differ pixels of the editor differ (view-left-$((failures + 1)).png, view-opened-$((failures + 1)).png)"
@@ -242,18 +259,21 @@ lock_round() {
   until_true 90 "$2" || failed "no lock by $1"
 }
 
-for route in "${routes[@]}"; do
-  begin "Open's memory after Lock by $route"
-  lock_round "$route" covered
-  open_journal
-  opened_kb=$(steady_resident)
-  echo "resident after Lock by $route and Open: $opened_kb kB"
-  [ "$opened_kb" -le $((2 * shown_kb)) ] || failed "Open left $opened_kb kB resident, over twice $shown_kb kB"
-  entry_as_left
-done
+if [ "$pass" != locked ]; then
+  for route in "${routes[@]}"; do
+    begin "Open's memory after Lock by $route"
+    lock_round "$route" covered
+    open_journal
+    opened_kb=$(steady_resident)
+    echo "resident after Lock by $route and Open: $opened_kb kB"
+    [ "$opened_kb" -le $((2 * shown_kb)) ] || failed "Open left $opened_kb kB resident, over twice $shown_kb kB"
+    entry_as_left
+  done
+fi
+[ "$pass" != open ] || verdict
 # The idle route left the idle lock at one minute: back to thirty for the
 # rounds of the next pass.
-[[ " ${routes[*]} " != *" idle "* ]] || idle_setting lock 30
+[ "$pass" != both ] || [[ " ${routes[*]} " != *" idle "* ]] || idle_setting lock 30
 
 # After a lock by $1: no copy of the entry's line, of the password or of
 # the words searched for; no search window.
@@ -293,5 +313,4 @@ for route in "${routes[@]}"; do
   entry_as_left
 done
 
-[ "$failures" -eq 0 ] || { echo "$failures checks of the real program failed" >&2; exit 1; }
-echo "the real program passed"
+verdict

@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <exception>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -128,8 +129,12 @@ int Run(int argc, char** argv) {
             "ModifiedDate, Editor ) VALUES ( :bJournalID, :bJournalDate, :bJournalText, :bItemNumber, "
             ":bItemOffset, :bCreatedDate, :bModifiedDate, 'VLF' )");
   q.Prepare();
+  // A file named again is built once.
+  std::map<std::string, TBuilt> builds;
   for (int i = 4; i < argc; ++i) {
-    const TBuilt built = Build(stored, ReadFile(argv[i]));
+    auto found = builds.find(argv[i]);
+    if (found == builds.end()) found = builds.emplace(argv[i], Build(stored, ReadFile(argv[i]))).first;
+    const TBuilt& built = found->second;
     q.ParamByName("bJournalID").SetAsInteger(journalID);
     q.ParamByName("bJournalDate").SetAsDate(today + first + (i - 4));
     q.ParamByName("bJournalText").SetAsBlob(built.Blob, ftFmtMemo);
