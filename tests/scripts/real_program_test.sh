@@ -70,6 +70,21 @@ open(sys.argv[1] + "/line", "w").write(line)
 open(sys.argv[1] + "/long.txt", "w").write("\n".join(lines) + "\n")
 PY
 
+# The texts of fifty entries more, of 1 to 5 MB, made meanwhile.
+python3 - "$work" << 'PY' &
+import random, sys
+r = random.Random(20261214)
+words = "garden morning letter quiet river walked remember the and of under window summer café Łódź don’t".split()
+for size in range(1, 6):
+    lines, n = [], 0
+    while n < size << 20:
+        text = " ".join(r.choice(words) for _ in range(14))
+        lines.append(text)
+        n += len(text.encode()) + 1
+    open(f"{sys.argv[1]}/entry{size}.txt", "w").write("\n".join(lines) + "\n")
+PY
+texts=$!
+
 begin "first start"
 first_start "Diary"
 
@@ -101,18 +116,7 @@ begin "fifty entries"
 xdotool key alt+F4
 for _ in $(seq 150); do kill -0 "$pid" 2> /dev/null || break; sleep 0.2; done
 kill -0 "$pid" 2> /dev/null && fail "the program did not end on Alt+F4"
-python3 - "$work" << 'PY'
-import random, sys
-r = random.Random(20261214)
-words = "garden morning letter quiet river walked remember the and of under window summer café Łódź don’t".split()
-for size in range(1, 6):
-    lines, n = [], 0
-    while n < size << 20:
-        text = " ".join(r.choice(words) for _ in range(14))
-        lines.append(text)
-        n += len(text.encode()) + 1
-    open(f"{sys.argv[1]}/entry{size}.txt", "w").write("\n".join(lines) + "\n")
-PY
+wait "$texts" || fail "the texts of the fifty entries were not made"
 entries=()
 for i in $(seq 50); do entries+=("$work/entry$(( (i - 1) % 5 + 1 )).txt"); done
 # The long entry as stored tells the journal, and the form the program
