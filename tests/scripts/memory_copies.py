@@ -8,11 +8,16 @@ heap and anonymous writable mappings (read through /proc/PID/mem, as a
 debugger or a core file would see them) in every form the program holds
 text in: UTF-8, UTF-16 (also the entries' stored form), Latin-1 and UTF-32.
 Prints one line per file, "<file> <total> utf8=N utf16=N latin1=N utf32=N",
-and last "resident_kb=N" from the process's status. Needs the right to read
+and last "resident_kb=N" from the process's status. The memory is read once
+for all the files. Needs the right to read
 the process's memory (root, for a program that makes itself undumpable).
 """
 import os
 import sys
+
+
+# What one read takes of the process's memory.
+CHUNK = 16 << 20
 
 
 def ranges(pid):
@@ -43,13 +48,12 @@ def forms(text):
 def count(pid, patterns):
     totals = {name: 0 for name in patterns}
     longest = max(len(p) for p in patterns.values())
-    chunk = 16 << 20
     with open(f"/proc/{pid}/mem", "rb", buffering=0) as mem:
         for start, end in ranges(pid):
             at = start
             tail = b""
             while at < end:
-                size = min(chunk, end - at)
+                size = min(CHUNK, end - at)
                 try:
                     mem.seek(at)
                     data = mem.read(size)
@@ -57,15 +61,15 @@ def count(pid, patterns):
                     break
                 if not data:
                     break
-                block = tail + data
                 for name, pattern in patterns.items():
-                    # Matches lying wholly inside the carried tail were
-                    # counted with the block before.
-                    n = block.count(pattern)
+                    n = data.count(pattern)
+                    # Those across the seam with the block before (the
+                    # ones wholly inside its tail were counted with it).
                     if tail:
-                        n -= tail.count(pattern)
+                        seam = tail + data[:len(pattern) - 1]
+                        n += seam.count(pattern) - tail.count(pattern)
                     totals[name] += n
-                tail = block[-(longest - 1):] if longest > 1 else b""
+                tail = (tail + data if len(data) < longest else data)[-(longest - 1):] if longest > 1 else b""
                 at += len(data)
     return totals
 
@@ -74,11 +78,18 @@ def main():
     if len(sys.argv) < 3:
         sys.exit(__doc__)
     pid = int(sys.argv[1])
-    for name in sys.argv[2:]:
+    names = sys.argv[2:]
+    # One read of the memory counts every text: the counts are of one moment.
+    patterns = {}
+    for name in names:
         with open(name, encoding="utf-8") as f:
             text = f.read().rstrip("\n")
-        totals = count(pid, forms(text))
-        print(name, sum(totals.values()), " ".join(f"{k}={v}" for k, v in totals.items()))
+        for form, pattern in forms(text).items():
+            patterns[(name, form)] = pattern
+    totals = count(pid, patterns)
+    for name in names:
+        found = {form: n for (of, form), n in totals.items() if of == name}
+        print(name, sum(found.values()), " ".join(f"{k}={v}" for k, v in found.items()))
     with open(f"/proc/{pid}/status") as status:
         for line in status:
             if line.startswith("VmRSS:"):

@@ -47,6 +47,12 @@ sleep 1
 
 step="start"
 failures=0
+# A step of the session, named in its failures and told with the seconds
+# the session has taken so far.
+begin() {
+  step="$1"
+  echo "[$SECONDS s] $1"
+}
 shot() { import -window root "$out/$1.png" 2> /dev/null; }
 # A check that failed: told, and the session goes on to the next one.
 failed() {
@@ -105,11 +111,14 @@ until_true() {
   return 1
 }
 
+# The program's environment besides the caller's PATH: the fresh HOME
+# alone. (A list, not a function: a program started through a function
+# has the function's shell for $!.)
+program_env=(DISPLAY="$DISPLAY" HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data"
+  XDG_CACHE_HOME="$home/cache" XDG_RUNTIME_DIR="$home/runtime" LANG=C.UTF-8)
 # The program, started in the fresh HOME; its log in $out/program.log.
 start_program() {
-  env -i PATH="$PATH" DISPLAY="$DISPLAY" HOME="$home" XDG_CONFIG_HOME="$home/config" \
-    XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" XDG_RUNTIME_DIR="$home/runtime" \
-    LANG=C.UTF-8 "$program" > "$out/program.log" 2>&1 &
+  env -i PATH="$PATH" "${program_env[@]}" "$program" > "$out/program.log" 2>&1 &
   pid=$!
   pids+=($pid)
 }

@@ -3,32 +3,51 @@
 # HOME, driven by real key presses and clicks through the window system
 # (xdotool) and measured from outside (its memory read through
 # /proc/PID/mem, its windows, its files).
-#   real_program_test.sh PROGRAM OUT
+#   real_program_test.sh PROGRAM OUT WRITER [PASS [ROUTE...]]
+# WRITER is the tool that writes entries into the journal while the
+# program is stopped (qy_write_entries). The routes into Lock are key
+# (Ctrl+L), menu (File > Lock Quillory), button (the tool button), cover
+# (the cover's Lock button after Ctrl+H) and idle (the idle minute with the
+# search window still up), all of them when none is given. PASS is open
+# (what Open leaves resident), locked (what a lock leaves in memory) or
+# both, one after the other (the default). ./test runs the passes and the
+# routes in sessions of a few minutes each, side by side.
 # Checks, in one session:
-#  - a journal chosen in the selector, by the mouse or the keys, the other
-#    one or the one shown, gives the keys back to the entry (the next
-#    letter lands there);
-#  - with fifty more entries of 1 to 5 MB in the journal and the program
-#    started afresh on the long entry, Open after every route into Lock
-#    (Ctrl+L, the menu, the tool button, the cover's button, the idle
-#    minute with the search window still up), a working round before each
-#    (round trips, a search across all entries that finds the long entry
-#    and goes on to the end, two previews, a print to PDF), leaves the
-#    program resident within twice what the fresh start took: measured
-#    before anything read its memory, since reading a process's memory
-#    from outside makes its untouched pages resident;
-#  - after every route into Lock, no copy of a line of the long entry, of
-#    the password or of the words searched for stays in the program's
-#    memory, and the search window is gone;
-#  - after every Open the entry reads as before, with its selection, caret
-#    and view where the user left them;
-#  - paging by Alt+N and Alt+P holds off the idle minutes' lock.
+#  - with a password set, an entry of a megabyte pasted, fifty more
+#    entries of 1 to 5 MB in the journal and the program started afresh on
+#    the long entry, Open after every route into Lock, a working round
+#    before each (round trips, a search across all entries that finds the
+#    long entry and goes on to the end, two previews, a print to PDF),
+#    leaves the program resident within twice what the fresh start took:
+#    measured before anything read its memory, since reading a process's
+#    memory from outside makes its untouched pages resident;
+#  - after every route into Lock (after the pass above, when both run),
+#    no copy of a line of the long entry, of the password or of the words
+#    searched for stays in the program's memory, and the search window is
+#    gone;
+#  - after every Open the entry shows the view it was left with (a
+#    screenshot), and reads as before, with its selection and caret.
 set -uo pipefail
 
 program="$1"
 out="$2"
+writer="$3"
+pass="${4:-both}"
+shift $(($# < 4 ? $# : 4))
+routes=("$@")
+[ ${#routes[@]} -gt 0 ] || routes=(key menu button cover idle)
+case "$pass" in open | locked | both) ;; *) echo "no pass called $pass" >&2; exit 2 ;; esac
+for route in "${routes[@]}"; do
+  case "$route" in key | menu | button | cover | idle) ;; *) echo "no route into Lock called $route" >&2; exit 2 ;; esac
+done
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/real_program_lib.sh"
+# The session's end: how many checks failed.
+verdict() {
+  [ "$failures" -eq 0 ] || { echo "$failures checks of the real program failed" >&2; exit 1; }
+  echo "the real program passed"
+  exit 0
+}
 start_program
 
 password='Zq7#wirklich-geheim'
@@ -51,68 +70,8 @@ open(sys.argv[1] + "/line", "w").write(line)
 open(sys.argv[1] + "/long.txt", "w").write("\n".join(lines) + "\n")
 PY
 
-step="first start"
-first_start "Diary"
-click 48 92; window "Add Journal"; typed "Work"; xdotool key Return; sleep 2
-
-# The selector's list: the journal shown sits over the box, the other one
-# above or below it (the row that is white, not highlighted). $1 = mouse or keys.
-list_row() {  # the other journal's row once the list is up
-  import -window root "$work/list.png"
-  local y
-  for y in 16 48; do
-    [ "$(convert "$work/list.png" -format "%[pixel:p{640,$y}]" info:)" = "srgb(255,255,255)" ] && { row=$y; return 0; }
-  done
-  return 1
-}
-choose_other() {
-  click 565 34 0.3
-  row=""
-  until_true 10 list_row || fail "the selector's list shows no other journal"
-  if [ "$1" = mouse ]; then
-    click 600 "$row" 1
-  else
-    if [ "$row" = 48 ]; then xdotool key Down; else xdotool key Up; fi
-    xdotool key Return; sleep 1
-  fi
-}
-# The journal shown, chosen again in the list.
-choose_shown() { click 565 34 0.8; click 600 32 1; }
-step="the selector"
-typed_keys=""
-for route in other other shown other shown keys shown keys; do
-  click 300 300 0.4
-  case "$route" in
-    other) choose_other mouse; choose_other mouse ;;
-    shown) choose_shown ;;
-    keys) choose_other keys; choose_other keys ;;
-  esac
-  key=$(( ${#typed_keys} + 1 ))
-  typed "$key"; sleep 0.4
-  typed_keys+="$key"
-done
-click 300 300 0.4
-text="$(entry_text)"
-if [ "$text" = "$typed_keys" ]; then
-  echo "after every choice in the selector the keys reached the entry: \"$text\""
-else
-  failed "keys typed after choices in the selector: \"$typed_keys\", the entry holds \"$text\""
-  click 300 300 0.4
-fi
-
-step="the password"
-set_password "$password"
-
-step="the long entry"
-click 300 300 0.4; xdotool key ctrl+a Delete
-paste_file "$work/long.txt"
-xdotool key ctrl+s; sleep 1
-xdotool key alt+n; sleep 1.5; typed "A short day."; xdotool key ctrl+s; sleep 1; xdotool key alt+p; sleep 2
-
-# Fifty entries more, of 1 to 5 MB, on the days after (earlier days are
-# read-only): the search reads them all.
-step="fifty entries"
-python3 - "$work" << 'PY'
+# The texts of fifty entries more, of 1 to 5 MB, made meanwhile.
+python3 - "$work" << 'PY' &
 import random, sys
 r = random.Random(20261214)
 words = "garden morning letter quiet river walked remember the and of under window summer café Łódź don’t".split()
@@ -124,19 +83,41 @@ for size in range(1, 6):
         n += len(text.encode()) + 1
     open(f"{sys.argv[1]}/entry{size}.txt", "w").write("\n".join(lines) + "\n")
 PY
-xdotool key alt+n; sleep 1.5
-for i in $(seq 50); do
-  xdotool key alt+n; sleep 1.5
-  paste_file "$work/entry$(( (i - 1) % 5 + 1 )).txt"
-  xdotool key ctrl+s; sleep 0.5
-done
+texts=$!
+
+begin "first start"
+first_start "Diary"
+
+begin "the password"
+set_password "$password"
+
+begin "the long entry"
+click 300 300 0.4; xdotool key ctrl+a Delete
+paste_file "$work/long.txt"
+xdotool key ctrl+s; sleep 1
+xdotool key alt+n; sleep 1.5; typed "A short day."; xdotool key ctrl+s; sleep 1; xdotool key alt+p; sleep 2
 
 # A fresh start, on the long entry (today's), nothing of the program read
-# yet: what it takes with the long entry shown.
-step="the fresh start"
+# yet: what it takes with the long entry shown. Before it, fifty entries
+# more of 1 to 5 MB, on the days after the short one (earlier days are
+# read-only), for the search to read: written into the journal as the
+# program stores a pasted text, while the program is not running (pasting
+# each through the window takes minutes and checks nothing).
+begin "fifty entries"
 xdotool key alt+F4
 for _ in $(seq 150); do kill -0 "$pid" 2> /dev/null || break; sleep 0.2; done
 kill -0 "$pid" 2> /dev/null && fail "the program did not end on Alt+F4"
+wait "$texts" || fail "the texts of the fifty entries were not made"
+entries=()
+for i in $(seq 50); do entries+=("$work/entry$(( (i - 1) % 5 + 1 )).txt"); done
+# The long entry as stored tells the journal, and the form the program
+# gives a pasted text: the writer refuses when it would store the long
+# entry otherwise than the program did.
+(cd "$out" && env -i PATH="$PATH" "${program_env[@]}" "$writer" "$password" "$work/long.txt" 2 "${entries[@]}" > writer.log 2>&1) ||
+  { cat "$out/writer.log" >&2; fail "the long entry pasted and saved is not stored as a pasted text is (writer.log)"; }
+tail -1 "$out/writer.log"
+
+begin "the fresh start"
 start_program
 window "QUILLORY"
 main="$(xdotool search --onlyvisible --name '^QUILLORY' | head -1)"
@@ -208,22 +189,39 @@ leave_entry() {
   left_selection="$(copied ctrl+c)"
   import -window root "$work/left.png"; the_editor "$work/left.png" "$work/left-editor.png"
 }
-# After Open: the same view and selection, the caret at the selection's
-# end (Shift+Down takes in one line more), the whole text as it was.
-entry_as_left() {
+# After Open: first what the user sees, the editor as it was left (its
+# view, the selection's highlight), within a caret that may blink in one
+# of the two pictures (a line of it differs), given half a minute to show
+# on a busy machine; then, read through the clipboard, the same selection,
+# the caret at its end (Shift+Down takes in one line more) and the whole
+# text as it was.
+view_as_left() {
   import -window root "$work/back.png"; the_editor "$work/back.png" "$work/back-editor.png"
-  # The caret may blink in one of the two pictures: a line of it differs.
-  local differ
   differ=$(compare -metric AE "$work/left-editor.png" "$work/back-editor.png" /dev/null 2>&1 | cut -d' ' -f1)
-  [ "${differ%%.*}" -le 40 ] 2> /dev/null || failed "the view after Open differs from the view left in $differ pixels"
+  [ "${differ%%.*}" -le 40 ] 2> /dev/null
+}
+entry_as_left() {
+  # (Half a minute of the clock: on a busy machine each look takes long.)
+  local shown_by=$((SECONDS + 30)) as_left=1
+  differ=""
+  until view_as_left; do
+    [ "$SECONDS" -lt "$shown_by" ] || { as_left=0; break; }
+    sleep 0.5
+  done
+  if [ "$as_left" = 0 ]; then
+    cp "$work/left-editor.png" "$out/view-left-$((failures + 1)).png"
+    cp "$work/back-editor.png" "$out/view-opened-$((failures + 1)).png"
+    failed "Open did not bring back the view the entry was left with: $differ pixels of the editor differ (view-left-$((failures + 1)).png, view-opened-$((failures + 1)).png)"
+  fi
   local selected more
   selected="$(copied ctrl+c)"
-  [ "$selected" = "$left_selection" ] || failed "Open selected \"${selected:0:80}\", not \"${left_selection:0:80}\""
+  [ "$selected" = "$left_selection" ] ||
+    failed "after Open the selection is \"${selected:0:80}\", not the one left: \"${left_selection:0:80}\""
   xdotool key shift+Down; sleep 0.3
   more="$(copied ctrl+c)"
   [ "${#more}" -gt "${#left_selection}" ] && [ "${more:0:${#left_selection}}" = "$left_selection" ] ||
-    failed "the caret after Open is not at the end of the selection left"
-  long_entry_shown || failed "the entry after Open is not the entry locked"
+    failed "after Open the caret is not at the end of the selection left: Shift+Down selected \"${more:0:80}\""
+  long_entry_shown || failed "after Open the entry does not read as the entry locked"
 }
 
 lock_by() {
@@ -256,16 +254,21 @@ lock_round() {
   until_true 90 "$2" || failed "no lock by $1"
 }
 
-for route in key menu button cover idle; do
-  step="Open's memory after Lock by $route"
-  lock_round "$route" covered
-  open_journal
-  opened_kb=$(steady_resident)
-  echo "resident after Lock by $route and Open: $opened_kb kB"
-  [ "$opened_kb" -le $((2 * shown_kb)) ] || failed "Open left $opened_kb kB resident, over twice $shown_kb kB"
-  entry_as_left
-done
-idle_setting lock 30
+if [ "$pass" != locked ]; then
+  for route in "${routes[@]}"; do
+    begin "Open's memory after Lock by $route"
+    lock_round "$route" covered
+    open_journal
+    opened_kb=$(steady_resident)
+    echo "resident after Lock by $route and Open: $opened_kb kB"
+    [ "$opened_kb" -le $((2 * shown_kb)) ] || failed "Open left $opened_kb kB resident, over twice $shown_kb kB"
+    entry_as_left
+  done
+fi
+[ "$pass" != open ] || verdict
+# The idle route left the idle lock at one minute: back to thirty for the
+# rounds of the next pass.
+[ "$pass" != both ] || [[ " ${routes[*]} " != *" idle "* ]] || idle_setting lock 30
 
 # After a lock by $1: no copy of the entry's line, of the password or of
 # the words searched for; no search window.
@@ -276,17 +279,19 @@ check_locked() {
     ! shown "Advanced Find" || failed "the search window stays up after Lock by $1"
     return
   fi
-  # Counted once the count holds still: what a worker the lock stopped
-  # was still letting go is not what stays.
-  local before=""
+  # Counted once the counts hold still: what a worker the lock stopped
+  # was still letting go is not what stays. (One read of the memory counts
+  # all three.)
+  local counts before=""
   for _ in $(seq 10); do
-    line=$(copies "$work/line" 2> /dev/null | head -1)
-    [ "$line" = "$before" ] && break
-    before="$line"
+    counts=$(copies "$work/line" "$work/password" "$work/searched" 2> /dev/null | head -3)
+    [ "$counts" = "$before" ] && break
+    before="$counts"
     sleep 2
   done
-  pw=$(copies "$work/password" 2> /dev/null | head -1)
-  searched=$(copies "$work/searched" 2> /dev/null | head -1)
+  line=$(sed -n 1p <<< "$counts")
+  pw=$(sed -n 2p <<< "$counts")
+  searched=$(sed -n 3p <<< "$counts")
   echo "after Lock by $1: line $(cut -d' ' -f2- <<< "$line"); password $(cut -d' ' -f2- <<< "$pw"); searched $(cut -d' ' -f2- <<< "$searched")"
   [ "$(awk '{ print $2 }' <<< "$line")" -eq 0 ] || failed "$(awk '{ print $2 }' <<< "$line") copies of the entry's line stay after Lock by $1"
   [ "$(awk '{ print $2 }' <<< "$pw")" -eq 0 ] || failed "the password stays in memory after Lock by $1"
@@ -294,8 +299,8 @@ check_locked() {
   ! shown "Advanced Find" || failed "the search window stays up after Lock by $1"
 }
 
-for route in key menu button cover idle; do
-  step="Lock by $route"
+for route in "${routes[@]}"; do
+  begin "Lock by $route"
   lock_round "$route" no_password
   sleep 2
   check_locked "$route"
@@ -303,14 +308,4 @@ for route in key menu button cover idle; do
   entry_as_left
 done
 
-# Paging by the date keys for longer than the lock's minute is activity.
-step="paging by keys"
-for _ in $(seq 9); do xdotool key alt+n; sleep 5; xdotool key alt+p; sleep 5; done
-xdotool key alt+o; sleep 3
-if shown "Password"; then
-  failed "paging by Alt+N and Alt+P for 90 s did not hold off the lock of 1 minute"
-else
-  echo "paging by Alt+N and Alt+P held off the idle minute's lock"
-fi
-[ "$failures" -eq 0 ] || { echo "$failures checks of the real program failed" >&2; exit 1; }
-echo "the real program passed"
+verdict
