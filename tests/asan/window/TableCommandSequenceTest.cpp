@@ -3392,7 +3392,9 @@ struct TSequence : TStillClock, TFindReportWorld {
     return OnScreen(s.Editor, QPoint(item->Left - d->GetHOffset() + x, item->Top - d->GetVOffset() + y), from);
   }
   // The border dragged by `by` pixels: only widths change, every table
-  // keeps its selected cells, and the cell editors and the caret stay.
+  // keeps its selected cells, and the cell editors and the caret stay (a
+  // nested table's border too, its cell not edited: the editors opened to
+  // carry the drag go again).
   void DragBorderBy(const TSpot& s, bool column, Integer k, QPoint from, int by) {
     // Short of the drag distance the press is a click; a kept replay drags
     // on as it did when it was drawn, the border that far.
@@ -3424,8 +3426,8 @@ struct TSequence : TStillClock, TFindReportWorld {
     if (Chain().size() == editors && cellOf(Innermost()) == innerCell) {
       EXPECT_EQ(SelectedPlace(Innermost()), selection) << "a border drag moved the selection";
     }
-    if (editors > 1 && !J->EditorWindow->ReadOnly()) {
-      EXPECT_EQ(Chain().size(), editors) << "the cell editors open before a border drag are not open after it";
+    if (!J->EditorWindow->ReadOnly()) {
+      EXPECT_EQ(Chain().size(), editors) << "the cell editors open before a border drag are not open after it, or others are";
       // The cell's text wraps anew: the caret keeps its offset where the
       // new lines show it.
       if (Chain().size() == editors && cellOf(Innermost()) == innerCell) {
