@@ -253,17 +253,17 @@ bool TVLTableInplaceEdit::DoKeyPress(char16_t& key) {
   return TCustomVellumEdit::DoKeyPress(key);
 }
 
-TVLTableInplaceEdit::TSelBounds TVLTableInplaceEdit::SelectionNow() {
-  TSelBounds b;
+TVLTableInplaceEdit::TSelBounds SelectionOf(TCustomVellumEdit& e) {
+  TVLTableInplaceEdit::TSelBounds b;
   // Without a selection its stored bounds are stale: the caret is where
   // typing goes on.
-  if (EditData()->SelectionExists()) {
-    GetSelectionBounds(b.StartItem, b.StartOffs, b.EndItem, b.EndOffs, false);
+  if (e.EditData()->SelectionExists()) {
+    e.GetSelectionBounds(b.StartItem, b.StartOffs, b.EndItem, b.EndOffs, false);
   } else {
-    b.StartItem = b.EndItem = CurItemNo();
-    b.StartOffs = b.EndOffs = OffsetInCurItem();
+    b.StartItem = b.EndItem = e.CurItemNo();
+    b.StartOffs = b.EndOffs = e.OffsetInCurItem();
   }
-  if (auto* block = dynamic_cast<TVLTableItemInfo*>(EditData()->ActiveItem.Get()); block && block->CellsSelected()) {
+  if (auto* block = dynamic_cast<TVLTableItemInfo*>(e.EditData()->ActiveItem.Get()); block && block->CellsSelected()) {
     b.Block = block;
     b.BlockRow = block->SelStartRow;
     b.BlockCol = block->SelStartCol;
@@ -272,6 +272,22 @@ TVLTableInplaceEdit::TSelBounds TVLTableInplaceEdit::SelectionNow() {
   }
   return b;
 }
+
+void GiveSelectionBack(TCustomVellumEdit& e, const TVLTableInplaceEdit::TSelBounds& b) {
+  const Integer n = e.EditData()->GetItemCount();
+  const bool inside = b.StartItem >= 0 && b.StartItem < n && b.EndItem >= 0 && b.EndItem < n;
+  if (inside) e.SetSelectionBounds(b.StartItem, b.StartOffs, b.EndItem, b.EndOffs);
+  auto* block = dynamic_cast<TVLTableItemInfo*>(b.Block.Get());
+  if (block && block->GetVLData() == e.EditData()) {
+    block->Select(b.BlockRow, b.BlockCol, b.BlockCols, b.BlockRows);
+    // Selecting the block lets go of the text: text selected beside it (by
+    // the keys from the table's end) comes back as it was.
+    if (inside && (b.StartItem != b.EndItem || b.StartOffs != b.EndOffs))
+      e.SetSelectionBounds(b.StartItem, b.StartOffs, b.EndItem, b.EndOffs);
+  }
+}
+
+TVLTableInplaceEdit::TSelBounds TVLTableInplaceEdit::SelectionNow() { return SelectionOf(*this); }
 
 void TVLTableInplaceEdit::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
   BeforePress = SelectionNow();
@@ -448,18 +464,7 @@ std::function<void()> TVLTableItemInfo::SuspendInplaceEditor(bool beforePress) {
       t.FResuming = false;
       if (!opened) break;
       last = t.FInplaceEditor;
-      const Integer n = last->EditData()->GetItemCount();
-      const TVLTableInplaceEdit::TSelBounds& b = level.Sel;
-      const bool inside = b.StartItem >= 0 && b.StartItem < n && b.EndItem >= 0 && b.EndItem < n;
-      if (inside) last->SetSelectionBounds(b.StartItem, b.StartOffs, b.EndItem, b.EndOffs);
-      auto* block = dynamic_cast<TVLTableItemInfo*>(b.Block.Get());
-      if (block && block->GetVLData() == last->EditData()) {
-        block->Select(b.BlockRow, b.BlockCol, b.BlockCols, b.BlockRows);
-        // Selecting the block lets go of the text: text selected beside
-        // it (by the keys from the table's end) comes back as it was.
-        if (inside && (b.StartItem != b.EndItem || b.StartOffs != b.EndOffs))
-          last->SetSelectionBounds(b.StartItem, b.StartOffs, b.EndItem, b.EndOffs);
-      }
+      GiveSelectionBack(*last, level.Sel);
     }
     // Also behind a dialog: its window's keyboard comes back to the cell.
     if (last && focused && last->ParentEditor && last->ParentEditor->Showing()) SetWindowFocus(last);

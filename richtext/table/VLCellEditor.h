@@ -92,3 +92,8 @@ public:
 private:
   void PostGetOut(Integer direction);
 };
+
+// An editor's selection (or its caret), with a block of cells selected in
+// a table of its document; and the same put back in it.
+TVLTableInplaceEdit::TSelBounds SelectionOf(TCustomVellumEdit& e);
+void GiveSelectionBack(TCustomVellumEdit& e, const TVLTableInplaceEdit::TSelBounds& b);

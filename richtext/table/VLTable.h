@@ -1046,6 +1046,15 @@ private:
   bool FDragWandered = false;
   // Opens the editors a border drag closed again, as they were.
   std::function<void()> FResumeAfterDrag;
+  // A press on a border of a table nested in a cell not being edited opens
+  // the cell's editor only to carry the drag: let go with no caret put in
+  // a cell (a drag, not a click), the editor goes and this gives back what
+  // the document had before (the editors open in another cell, else its
+  // selection and caret).
+  std::function<void(TCustomVellumEdit&)> FGiveBackAfterDrag;
+  // A press at (x, y) starts a drag of a border of this table, or of a
+  // table nested in a cell there that is not being edited (at any depth).
+  bool SizingPressAt(Integer x, Integer y) const;
   // The cell pressed last (the anchor of Shift+click).
   Integer FPressedRow = -1, FPressedCol = -1;
 };

@@ -316,9 +316,25 @@ bool TVLTableItemInfo::MouseMove(TShiftState shift, Integer x, Integer y, Intege
 }
 
 bool TVLTableItemInfo::PressStartsSizing(Integer x, Integer y, TCustomVLData* vlData) const {
-  if (Rows.IsEmpty() || IsUpdating() || !EditorOf(vlData)) return false;
+  return EditorOf(vlData) && SizingPressAt(x, y);
+}
+
+bool TVLTableItemInfo::SizingPressAt(Integer x, Integer y) const {
+  if (Rows.IsEmpty() || IsUpdating()) return false;
   Integer row, col, pos, prev;
-  if (GetCellAt(x, y, row, col) || EditedLineAt(x, y, row, col)) return false;
+  if (EditedLineAt(x, y, row, col)) return false;
+  if (GetCellAt(x, y, row, col)) {
+    // An edited cell's editor sees to the tables in it; in another cell
+    // the items lie inside its padding.
+    auto* cell = const_cast<TVLTableItemInfo*>(this)->GetCell(row, col);
+    if (!cell || cell->InplaceData) return false;
+    const Integer cx = x - cell->Left - CellPadding, cy = y - cell->Top - cell->GetVAlignOffset() - CellPadding;
+    const Integer n = cell->FindDrawItemAtPoint(cx, cy);
+    if (n < 0) return false;
+    const TVLDrawLineInfo* d = cell->DrawItems[n];
+    auto* inner = dynamic_cast<const TVLTableItemInfo*>(cell->GetItem(d->ItemNo));
+    return inner && inner->SizingPressAt(cx - d->Left, cy - d->Top);
+  }
   return (ColBorderAt(x, pos, prev) > 0 && Options.Contains(vltoColSizing)) ||
          (RowBorderAt(y, pos, prev) > 0 && Options.Contains(vltoRowSizing));
 }
@@ -347,6 +363,8 @@ bool TVLTableItemInfo::MouseDown(TMouseButton button, TShiftState shift, Integer
   // mode with them).
   if (button == mbLeft && PressOnLink(vlData, DrawItemNo, x, y)) return false;
   FShowCaretOnRelease = false;
+  // Not for this press: one whose release never came.
+  FGiveBackAfterDrag = nullptr;
   TCustomVellumEdit* hostEditor = EditorOf(vlData);
   TVLControlData* view = ControlDataOf(vlData);
   Integer row, col;
@@ -379,6 +397,23 @@ bool TVLTableItemInfo::MouseDown(TMouseButton button, TShiftState shift, Integer
       // line partly shown scrolls nothing, or a double click's second press
       // would land on what scrolled there.
       const TFlagGuard press(FPressing);
+      // On a border of a table nested in a cell not being edited, the cell's
+      // editor opens to carry the drag, and what the document had (the
+      // editors open in another cell, else its selection) is kept to come
+      // back once the drag is over, as around a drag of this table's border.
+      std::function<void(TCustomVellumEdit&)> giveBack;
+      if (button == mbLeft && (!FInplaceEditor || FInplaceEditor->Cell != cell) && SizingPressAt(x, y)) {
+        if (!FInplaceEditor) {
+          giveBack = [before = SelectionOf(*hostEditor)](TCustomVellumEdit& host) { GiveSelectionBack(host, before); };
+        } else {
+          try {
+            if (std::function<void()> resume = SuspendInplaceEditor())
+              giveBack = [resume](TCustomVellumEdit&) { resume(); };
+          } catch (const EVLTableInplaceError&) {
+            giveBack = nullptr;
+          }
+        }
+      }
       if (!FInplaceEditor || FInplaceEditor->Cell != cell) CreateInplaceEditor(itemNo, row, col, false, false, false, false);
       if (FInplaceEditor && FInplaceEditor->Cell == cell) {
         // A press on the editor reaches the editors that hold it too: the
@@ -396,6 +431,7 @@ bool TVLTableItemInfo::MouseDown(TMouseButton button, TShiftState shift, Integer
         // begin a drag of it, which selects no cells; the table keeps the
         // mouse all the same, for the document around to leave it alone.
         if (button == mbLeft && (DragPendingIn(FInplaceEditor) || StartSelecting(row, col))) Capture(vlData, this);
+        if (giveBack && Captured(vlData, this) && BorderDragIn(FInplaceEditor)) FGiveBackAfterDrag = std::move(giveBack);
       }
       return false;
     }
@@ -519,10 +555,24 @@ bool TVLTableItemInfo::MouseUp(TMouseButton button, TShiftState shift, Integer x
   }
   const bool wasSelecting = FSelecting;
   FSelecting = false;
+  const std::function<void(TCustomVellumEdit&)> giveBack =
+      button == mbLeft ? std::exchange(FGiveBackAfterDrag, {}) : nullptr;
   if (FInplaceEditor && !FCellsSelected && (button == mbLeft || button == mbRight)) {
     TVLTableCellData* cell = FInplaceEditor->Cell;
     if (wasSelecting || button == mbRight)
       FInplaceEditor->MouseUp(button, shift, x - cell->Left, y - cell->Top - cell->GetVAlignOffset());
+    // The drag of a nested table's border is over, and no click put a
+    // caret in a cell of it (the editor opened for the press holds no
+    // other): the editor goes, and the document gets back its editors or
+    // its selection, the view staying where it is.
+    TCustomVellumEdit* host = EditorOf(vlData);
+    if (giveBack && host && FInplaceEditor && FInplaceEditor->Cell == cell && !FInplaceEditor->GetInplaceEditor()) {
+      std::optional<TVLEditVLData::THoldView> still;
+      if (TCustomVellumEdit* root = host->GetRootEditor()) still.emplace(*root->EditData());
+      DestroyInplaceEditor(true);
+      giveBack(*host);
+      return false;
+    }
     if (showCaret && FInplaceEditor) ShowInplaceCaret(true);
     return false;
   }

@@ -197,8 +197,12 @@ TEST(TableCellGestures, ABorderDragGivesTheCaretAndTheCellEditorsBack) {
 // let go 1, 2, 3 pixels or just short of the drag distance away (across the
 // line or along it), the press is the same click, it sizes nothing and the
 // letter lands where a still click puts it. Also with the entry scrolled so
-// that "Monday" is out of sight ("away"). Let go just past the distance, it
-// is a drag: the line moves and no cell is selected.
+// that "Monday" is out of sight ("away"). Let go just past the distance
+// (along the line's normal, or diagonally: short of it across, past it
+// along), it is a drag: the line moves, no cell is selected and no cell
+// editor stays open, "Monday" stays selected with the caret at its end, as
+// around a drag of a border of the entry's own table, and the next letter
+// replaces it; two Undos take back the letter and the drag.
 TEST(TableCellGestures, AClickOnABorderPutsTheCaretInTheNearestCell) {
   enum TPlace { BetweenRows, BetweenCols, RightEdge, BottomEdge, Padding, Around, RowsAway, ColsAway };
   const char* names[] = {"between rows",        "between columns",
@@ -282,6 +286,7 @@ TEST(TableCellGestures, AClickOnABorderPutsTheCaretInTheNearestCell) {
           points.push_back({grip, nullptr, QPoint(0, by)});
         }
         points.push_back({grip, nullptr, QPoint(-(distance - 1), -(distance - 1))});
+        points.push_back({grip, nullptr, rows ? QPoint(distance, distance - 1) : QPoint(distance - 1, distance)});
         points.push_back({grip, nullptr, rows ? QPoint(0, distance + 1) : QPoint(distance + 1, 0)});
       };
       switch (place) {
@@ -332,6 +337,8 @@ TEST(TableCellGestures, AClickOnABorderPutsTheCaretInTheNearestCell) {
           ASSERT_GE(w.Edit()->EditData()->GetVOffset(), first->Top + first->Height) << "\"Monday\" is in sight";
         }
         const Integer width = a->Width, height = a->Height, nextWidth = right->Width, nextHeight = below->Height;
+        TVLEditVLData& body = *w.Edit()->EditData();
+        const Integer caretItem = body.GetCaretItemNo(), caretOffs = body.GetCaretOffset();
         const bool past = std::max(std::abs(move.x()), std::abs(move.y())) >= distance;
         ASSERT_TRUE(w.WindowMouse(qytest::TWindowMouseAct::Press, at));
         if (!move.isNull()) {
@@ -344,8 +351,21 @@ TEST(TableCellGestures, AClickOnABorderPutsTheCaretInTheNearestCell) {
             EXPECT_FALSE(in->CellsSelected()) << "cells selected at depth " << k + 1;
           }
         if (past) {
-          // A drag: the line moved with the pointer.
+          // A drag: the line moved with the pointer, and the entry's
+          // selection is where it was.
           EXPECT_GT(rows ? a->Height : a->Width, rows ? height : width) << "the drag sized nothing";
+          EXPECT_TRUE(w.Cells().empty()) << w.Cells().size() << " cell editors stayed open after the drag";
+          EXPECT_EQ(WideToUtf8(w.Edit()->GetSelTextW()), "Monday") << "the drag let go of the selection";
+          EXPECT_TRUE(body.GetCaretItemNo() == caretItem && body.GetCaretOffset() == caretOffs)
+              << "the caret is not at the end of \"Monday\": item " << body.GetCaretItemNo() << " offset "
+              << body.GetCaretOffset() << ", was item " << caretItem << " offset " << caretOffs;
+          ASSERT_TRUE(w.WindowType("q"));
+          const std::string shown = w.Shown();
+          EXPECT_EQ(shown.rfind("q entry line.", 0), 0u) << "the letter did not replace \"Monday\": " << shown;
+          ASSERT_TRUE(w.Key(Qt::Key_Z, Qt::ControlModifier));
+          ASSERT_TRUE(w.Key(Qt::Key_Z, Qt::ControlModifier));
+          EXPECT_EQ(w.Shown().rfind("Monday entry line.", 0), 0u) << w.Shown();
+          EXPECT_EQ(rows ? a->Height : a->Width, rows ? height : width) << "Undo did not take the drag back";
           continue;
         }
         EXPECT_EQ(a->Width, width) << "the click sized the column";

@@ -3290,6 +3290,7 @@ struct TSequence : TStillClock, TFindReportWorld {
   // A column or row border of a table dragged to a new place: the text
   // stays, and so do the cell editors and the caret in them.
   void DragBorder() {
+    if (!KeptReplay && Chance(25) && DragClosedNestedBorder()) return;
     std::vector<TSpot> tables;
     for (const TSpot& s : Spots())
       if (s.Row == 0 && s.Col == 0) tables.push_back(s);
@@ -3318,6 +3319,63 @@ struct TSequence : TStillClock, TFindReportWorld {
     DragBorderBy(s, column, k, from, Pick(-30, 40));
   }
   static int DragDistance() { return QGuiApplication::styleHints()->startDragDistance(); }
+  // A table nested in cells not being edited, named so in the notes.
+  std::string Closed(const TSpot& s) const { return s.Level > 0 && s.Editor == Edit() ? " (its cell closed)" : ""; }
+  // Tables nested in the entry's tables in cells no editor has open, each
+  // with its level and its top left corner in the entry's document (a
+  // cell's items lie inside its padding).
+  struct TClosedTable {
+    TVLTableItemInfo* Table;
+    int Level;
+    QPoint Corner;
+  };
+  std::vector<TClosedTable> ClosedNestedTables() const {
+    std::vector<TClosedTable> found;
+    std::function<void(TVLTableItemInfo*, QPoint, int)> inside = [&](TVLTableItemInfo* t, QPoint corner, int level) {
+      for (Integer r = 0; r < t->RowCount(); ++r)
+        for (Integer c = 0; c < t->ColCount(); ++c) {
+          TVLTableCellData* cell = t->GetCell(r, c);
+          if (!cell || cell->InplaceData) continue;
+          for (Integer n = 0; n < cell->DrawItems.Count(); ++n) {
+            const TVLDrawLineInfo* line = cell->DrawItems[n];
+            auto* inner = dynamic_cast<TVLTableItemInfo*>(cell->GetItem(line->ItemNo));
+            if (!inner) continue;
+            const QPoint at = corner + QPoint(cell->Left + t->CellPadding + line->Left,
+                                              cell->Top + cell->GetVAlignOffset() + t->CellPadding + line->Top);
+            found.push_back({inner, level + 1, at});
+            inside(inner, at, level + 1);
+          }
+        }
+    };
+    TVLEditVLData* d = Edit()->EditData();
+    for (Integer i = 0; i < d->GetItemCount(); ++i)
+      if (auto* t = dynamic_cast<TVLTableItemInfo*>(d->GetItem(i)))
+        if (const TVLDrawLineInfo* line = LineOf(d, t)) inside(t, QPoint(line->Left, line->Top), 0);
+    return found;
+  }
+  // A border of a table nested in the entry's tables, no cell editor open,
+  // the caret in the entry's text (a word of its first line double-clicked
+  // first, or where it was): a drag leaves the word selected and the caret
+  // where it was, as around a drag of the entry's own table's border; a
+  // click puts the caret in a cell beside the border.
+  bool DragClosedNestedBorder() {
+    if (Chain().size() > 1 || Chance(50)) {
+      QPoint word;
+      if (!FirstLinePoint(word, 3)) return false;
+      Note("double-click the entry's first word");
+      MouseAt(qytest::TWindowMouseAct::DoubleClick, word);
+      Settle();
+    }
+    const std::vector<TClosedTable> tables = ClosedNestedTables();
+    if (Chain().size() != 1 || tables.empty()) return true;
+    const TClosedTable& c = OneOf(tables);
+    const bool column = Chance(60);
+    const Integer k = Pick(1, column ? c.Table->ColCount() : c.Table->RowCount());
+    const TSpot s{Edit(), c.Table, 0, 0, c.Level};
+    QPoint from;
+    if (BorderPoint(s, column, k, from, &c.Corner)) DragBorderBy(s, column, k, from, Pick(-30, 40));
+    return true;
+  }
   // A click on a border (or a drag by less than the drag distance) starts no
   // drag: the caret goes into a cell of that table beside the border, no
   // column or row changes its size, and a word typed lands there, not over
@@ -3326,7 +3384,7 @@ struct TSequence : TStillClock, TFindReportWorld {
     const std::string before = Shown(false);
     const std::vector<Integer> widths = s.Table->FormattingInfo.ColWidths, heights = s.Table->FormattingInfo.RowHeights;
     Note(std::string("click the ") + (column ? "column" : "row") + " border " + std::to_string(k) +
-         " of the table at level " + std::to_string(s.Level) +
+         " of the table at level " + std::to_string(s.Level) + Closed(s) +
          (by.isNull() ? std::string() : " let go " + std::to_string(by.x()) + "," + std::to_string(by.y()) + " away"));
     MouseAt(qytest::TWindowMouseAct::Press, at);
     if (!by.isNull()) {
@@ -3354,12 +3412,15 @@ struct TSequence : TStillClock, TFindReportWorld {
   }
   // Where the border k of a table's columns (or rows) is grabbed, in the
   // main window; false when it has none there or it is not on the screen.
-  bool BorderPoint(const TSpot& s, bool column, Integer k, QPoint& from) {
+  // `corner`: where the table lies in its editor's document, nested in
+  // cells not being edited.
+  bool BorderPoint(const TSpot& s, bool column, Integer k, QPoint& from, const QPoint* corner = nullptr) {
     TVLTableItemInfo* t = s.Table;
     TVLEditVLData* d = s.Editor->EditData();
-    const TVLDrawLineInfo* item = LineOf(d, t);
+    const TVLDrawLineInfo* item = corner ? nullptr : LineOf(d, t);
+    const QPoint place = corner ? *corner : item ? QPoint(item->Left, item->Top) : QPoint();
     const auto& f = t->FormattingInfo;
-    if (!item || f.ColStarts.size() < static_cast<size_t>(t->ColCount()) ||
+    if ((!item && !corner) || f.ColStarts.size() < static_cast<size_t>(t->ColCount()) ||
         f.RowStarts.size() < static_cast<size_t>(t->RowCount()) || k < 1 || k > (column ? t->ColCount() : t->RowCount()))
       return false;
     // Grabbed beside a cell that it bounds: inside a merged cell there is
@@ -3389,10 +3450,12 @@ struct TSequence : TStillClock, TFindReportWorld {
     }
     Integer pos, prev;
     if ((column ? t->ColBorderAt(x, pos, prev) : t->RowBorderAt(y, pos, prev)) != k) return false;
-    return OnScreen(s.Editor, QPoint(item->Left - d->GetHOffset() + x, item->Top - d->GetVOffset() + y), from);
+    return OnScreen(s.Editor, QPoint(place.x() - d->GetHOffset() + x, place.y() - d->GetVOffset() + y), from);
   }
   // The border dragged by `by` pixels: only widths change, every table
-  // keeps its selected cells, and the cell editors and the caret stay.
+  // keeps its selected cells, and the cell editors and the caret stay (a
+  // nested table's border too, its cell not edited: the editors opened to
+  // carry the drag go again).
   void DragBorderBy(const TSpot& s, bool column, Integer k, QPoint from, int by) {
     // Short of the drag distance the press is a click; a kept replay drags
     // on as it did when it was drawn, the border that far.
@@ -3413,7 +3476,7 @@ struct TSequence : TStillClock, TFindReportWorld {
     const std::array<Integer, 4> selection = SelectedPlace(Innermost());
     TCaretAt caretAt = CaretAt();
     Note(std::string("drag the ") + (column ? "column" : "row") + " border " + std::to_string(k) + " of the table at level " +
-         std::to_string(s.Level) + " by " + std::to_string(by));
+         std::to_string(s.Level) + Closed(s) + " by " + std::to_string(by));
     DragTo(from, to);
     Settle();
     EXPECT_EQ(Shown(false), before) << "a border drag changed more than widths";
@@ -3424,8 +3487,8 @@ struct TSequence : TStillClock, TFindReportWorld {
     if (Chain().size() == editors && cellOf(Innermost()) == innerCell) {
       EXPECT_EQ(SelectedPlace(Innermost()), selection) << "a border drag moved the selection";
     }
-    if (editors > 1 && !J->EditorWindow->ReadOnly()) {
-      EXPECT_EQ(Chain().size(), editors) << "the cell editors open before a border drag are not open after it";
+    if (!J->EditorWindow->ReadOnly()) {
+      EXPECT_EQ(Chain().size(), editors) << "the cell editors open before a border drag are not open after it, or others are";
       // The cell's text wraps anew: the caret keeps its offset where the
       // new lines show it.
       if (Chain().size() == editors && cellOf(Innermost()) == innerCell) {
@@ -4339,6 +4402,9 @@ struct TSequence : TStillClock, TFindReportWorld {
   //                         to the right edge of the entry's view
   //   border L.T column|row K N  the border before column or row K (from 1)
   //                         of the table dragged by N
+  //   closed-border T column|row K N  the same of the T-th table (from 0)
+  //                         nested in the entry's tables, no cell editor
+  //                         open (in the order of ClosedNestedTables)
   //   size N                the tool bar's size box set to N by its keys
   //   font NAME             the tool bar's font box set to NAME
   //   lock, undo N, redo N
@@ -4497,6 +4563,20 @@ struct TSequence : TStillClock, TFindReportWorld {
         return false;
       Note("drag from " + Name(spot) + " to " + std::to_string(row) + "," + std::to_string(col));
       DragTo(at, end);
+      return true;
+    }
+    if (verb == "closed-border") {
+      char kind[16] = {};
+      int n = 0, k = 0, by = 0;
+      const std::vector<TClosedTable> tables = ClosedNestedTables();
+      if (std::sscanf(rest.c_str(), "%d %15s %d %d", &n, kind, &k, &by) != 4 || n < 0 ||
+          n >= static_cast<int>(tables.size()))
+        return false;
+      const TClosedTable& c = tables[static_cast<size_t>(n)];
+      spot = TSpot{Edit(), c.Table, 0, 0, c.Level};
+      QPoint from;
+      if (!BorderPoint(spot, std::string(kind) == "column", k, from, &c.Corner)) return false;
+      DragBorderBy(spot, std::string(kind) == "column", k, from, by);
       return true;
     }
     if (verb == "border") {
