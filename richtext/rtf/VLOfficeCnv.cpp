@@ -1661,8 +1661,10 @@ void NumberNestedListsByTheirLevels(const String& document) {
     }
     bool changed = false;
     for (const auto& [outer, depths] : byDepth) {
-      if (std::all_of(depths.begin(), depths.end(), [&](const auto& d) {
-            return d.second.first == outer && d.second.second == d.first;
+      // A copy of the name: clang 14, which builds the fuzz targets,
+      // cannot capture a structured binding.
+      if (std::all_of(depths.begin(), depths.end(), [name = outer](const auto& d) {
+            return d.second.first == name && d.second.second == d.first;
           }))
         continue;
       const TListLevels& own = levels(outer);

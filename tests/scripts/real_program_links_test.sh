@@ -8,7 +8,11 @@
 # after it by Ctrl+K, Tab into the cell beside it, and the link (found on a
 # screenshot by its blue) Ctrl+clicked. The program hands a web link to the
 # desktop, which is an xdg-open first on the program's PATH here: it
-# notes the address it is given, which must be the link's.
+# notes the address it is given, which must be the link's, and the file
+# creation mask it runs with. The program is started with the mask 027: it
+# makes its own files with 077 (0600, as real_program_files checks), but
+# the program a link opens (a browser that saves the user's downloads) gets
+# the user's own mask, and the program's own is 077 again after it.
 # Screenshots of a failing step and the logs stay in OUT; without Xvfb,
 # openbox, xdotool, xclip or ImageMagick the test skips (exit 77).
 set -uo pipefail
@@ -20,15 +24,23 @@ source "$here/real_program_lib.sh"
 
 mkdir -p "$work/bin"
 opened="$work/opened"
+opener_mask="$work/opener-mask"
 cat > "$work/bin/xdg-open" << SH
 #!/bin/sh
+sed -n 's/^Umask:[[:space:]]*//p' /proc/self/status > "$opener_mask"
 printf '%s\n' "\$1" >> "$opened"
 SH
 chmod +x "$work/bin/xdg-open"
+user_mask=0027
+mask_before="$(umask)"
+umask "$user_mask"
 PATH="$work/bin:$PATH" start_program
+umask "$mask_before"
+own_mask() { sed -n 's/^Umask:[[:space:]]*//p' "/proc/$pid/status"; }
 
 step="first start"
 first_start "Diary"
+[ "$(own_mask)" = 0077 ] || failed "the program makes its files with the mask $(own_mask), not 0077: they are open to others"
 click 300 300 0.4
 
 # The middle of the link's blue on a screenshot, within the entry's area.
@@ -63,7 +75,7 @@ for depth in 1 2 3; do
     window "Insert Table"; xdotool key Return; gone "Insert Table"; sleep 1
   done
   typed "see "
-  rm -f "$opened"
+  rm -f "$opened" "$opener_mask"
   xdotool key ctrl+k; window "Insert Hyperlink"; sleep 0.5
   typed "the link"; xdotool key Tab; typed "$url"; xdotool key Return
   gone "Insert Hyperlink"; sleep 0.6
@@ -79,6 +91,11 @@ for depth in 1 2 3; do
   sleep 0.5
   got="$(cat "$opened")"
   [ "$got" = "$url" ] || failed "the desktop was given \"$got\", not \"$url\""
+  mask="$(cat "$opener_mask")"
+  [ "$mask" = "$user_mask" ] ||
+    failed "the link was opened with the file mask $mask, not the user's $user_mask: what the opened program saves is not as the user's own files are"
+  [ "$(own_mask)" = 0077 ] ||
+    failed "after the link the program makes its files with the mask $(own_mask), not 0077: they are open to others"
   echo "$depth deep: followed $(tr '\n' ' ' <<< "$got")"
   shot "followed-$depth"
 done
