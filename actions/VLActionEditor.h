@@ -164,13 +164,13 @@ public:
   virtual void Change() {}
   // A whole file at the caret in place of the selection; false when it
   // could not be read (nothing changes then).
-  virtual bool InsertVLFFromFile(const String&) { return false; }
+  // Progress (0 to 1, false cancels) for a document that takes a while.
+  virtual bool InsertVLFFromFile(const String&, const std::function<bool(double)>& = {}) { return false; }
   // The last insert was refused and the editor told the user why.
   virtual bool InsertRefusalTold() { return false; }
-  // Progress (0 to 1, false cancels) for a document that takes a while.
   virtual bool InsertRTFFromFile(const String&, const std::function<bool(double)>& = {}) { return false; }
   virtual bool InsertRTFFromStream(TStream&, const std::function<bool(double)>& = {}) { return false; }
-  // The last RTF insertion was cancelled through its progress.
+  // The last document insertion was cancelled through its progress.
   virtual bool InsertCancelled() { return false; }
   virtual bool InsertTextFromFile(const String&) { return false; }
   virtual bool InsertUnicodeTextFromFile(const String&) { return false; }

@@ -10,6 +10,7 @@
 #include "platform/gui/Graphics.h"
 #include "platform/gui/ProgressWindow.h"
 #include "richtext/editor/VLEditData.h"
+#include "richtext/model/VLFMisc.h"
 #include "richtext/model/VLPictureLimits.h"
 #include "richtext/model/VLUni.h"
 #include "richtext/rtf/VLOfficeCnv.h"
@@ -260,6 +261,9 @@ bool HoldsText(const String& name, TTextBytes kind) {
   return IsUtf8(bytes);
 }
 
+// A VLF document starts with a record's header line.
+bool StartsAsVLF(const String& name) { return VLFStartsAsDocument(VLFileHead(name, 4096)); }
+
 // What the file was to be, as the messages name it.
 String KindOfFile(TvlFileImportFilter kind, TVLOfficeConverter& converter, int converterIndex) {
   switch (kind) {
@@ -276,6 +280,7 @@ String KindOfFile(TvlFileImportFilter kind, TVLOfficeConverter& converter, int c
 bool OfKind(const String& name, TvlFileImportFilter kind, TVLOfficeConverter& converter, int converterIndex) {
   switch (kind) {
     case ffiRTF: return StartsAsRTF(name);
+    case ffiVLF: return StartsAsVLF(name);
     case ffiTextANSI: return HoldsText(name, TTextBytes::EightBit);
     case ffiTextUnicode: return HoldsText(name, TTextBytes::Utf16);
     case ffiTextAuto:
@@ -293,13 +298,13 @@ void ShowNotInserted(const String& name, const String& why) {
   MessageBox("The file " + name + " was not inserted: " + why, LanguageText(213), MB_OK | MB_ICONERROR);
 }
 
-// RTF of a few megabytes takes seconds to go in: it does so under a
+// A document of a few megabytes takes seconds to go in: it does so under a
 // progress window with Cancel, shown at once so that the entry waits behind
 // it from the start. Smaller documents go in without one.
 constexpr Int64 ProgressFromBytes = Int64(4) << 20;
 
-bool InsertRTF(Int64 bytes, const std::function<bool(const std::function<bool(double)>&)>& insert,
-               bool& cancelled) {
+bool InsertUnderProgress(Int64 bytes, const std::function<bool(const std::function<bool(double)>&)>& insert,
+                         bool& cancelled) {
   if (bytes < ProgressFromBytes) return insert({});
   TProgressWindow progress(Application ? Application->GetTitle() : String(), "Inserting the document\u2026", 0);
   const bool ok = insert([&progress](double done) {
@@ -359,9 +364,9 @@ void TvlActionInsertFile::ExecuteTarget(TObject* Target) {
       }
       kind = FormatOfFile(name, format);
       kindIndex = converterIndex;
-      // Sizes first: RTF too long to be held is not read at all.
       struct stat st {};
       const Int64 size = ::stat(name.c_str(), &st) == 0 ? static_cast<Int64>(st.st_size) : 0;
+      // RTF too long to be held is not read at all.
       if (kind == ffiRTF)
         if (const String tooLong = VLRTFTooLongText(size, "it is "); !tooLong.empty()) {
           ShowNotInserted(name, tooLong);
@@ -373,11 +378,22 @@ void TvlActionInsertFile::ExecuteTarget(TObject* Target) {
         ShowNotInserted(name, "it is not " + KindOfFile(kind, converter, converterIndex) + ".");
         return;
       }
+      // Our own documents are held to the same length as RTF (only their
+      // first bytes are read to tell what they are).
+      if (kind == ffiVLF)
+        if (const String tooLong = VLDocumentTooLongText(size, "it is ", VLFFormatName); !tooLong.empty()) {
+          ShowNotInserted(name, tooLong);
+          return;
+        }
       tried = true;
       switch (kind) {
-        case ffiVLF: ok = E->InsertVLFFromFile(name); break;
+        case ffiVLF:
+          ok = InsertUnderProgress(size, [&](const std::function<bool(double)>& progress) {
+            return E->InsertVLFFromFile(name, progress);
+          }, cancelled);
+          break;
         case ffiRTF:
-          ok = InsertRTF(size, [&](const std::function<bool(double)>& progress) {
+          ok = InsertUnderProgress(size, [&](const std::function<bool(double)>& progress) {
             return E->InsertRTFFromFile(name, progress);
           }, cancelled);
           break;
@@ -398,7 +414,7 @@ void TvlActionInsertFile::ExecuteTarget(TObject* Target) {
               return;
             }
             converter.Stream.SetPosition(0);
-            ok = InsertRTF(bytes, [&](const std::function<bool(double)>& progress) {
+            ok = InsertUnderProgress(bytes, [&](const std::function<bool(double)>& progress) {
               return E->InsertRTFFromStream(converter.Stream, progress);
             }, cancelled);
           }

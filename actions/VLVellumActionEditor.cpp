@@ -226,7 +226,9 @@ public:
   void SaveCurrentItemParaWidth(Integer& Width) override { E->SaveCurrentItemParaWidth(Width); }
   void ReformatAfterCurrentItemChange(Integer Width) override { E->ReformatAfterCurrentItemChange(Width); }
   void Change() override { E->Change(); }
-  bool InsertVLFFromFile(const String& FileName) override { return E->InsertVLFFromFile(FileName); }
+  bool InsertVLFFromFile(const String& FileName, const std::function<bool(double)>& Progress) override {
+    return E->InsertVLFFromFile(FileName, Progress);
+  }
   bool InsertRTFFromFile(const String& FileName, const std::function<bool(double)>& Progress) override {
     return E->InsertRTFFromFile(FileName, Progress);
   }

@@ -40,6 +40,14 @@ TProgressWindow::TProgressWindow(const String& Caption, const String& Text, int 
   dialog->setWindowModality(Qt::ApplicationModal);
   dialog->setAutoClose(false);
   dialog->setAutoReset(false);
+  // Typing meant for the window it stands over does not press Cancel: the
+  // button takes no keyboard focus (a space would press it) and is no
+  // default one (nor would Return). Escape and a click still cancel.
+  if (auto* button = dialog->findChild<QPushButton*>()) {
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setAutoDefault(false);
+    button->setDefault(false);
+  }
   // Shown by Pump, not by the dialog's own timer.
   dialog->setMinimumDuration(INT_MAX);
   dialog->hide();

@@ -41,11 +41,13 @@ using TVLInsertProgress = std::function<bool(double done)>;
 
 // No RTF document longer is inserted: read, its text takes about twenty
 // times its size in memory and a second of work for every two to four
-// megabytes.
+// megabytes. A document file of our own format is held to it too.
 inline constexpr Int64 VLMaxInsertedRTFBytes = Int64(64) << 20;
 // Why RTF of that many bytes is not inserted, after lead ("it is "); empty
 // when it is.
 String VLRTFTooLongText(Int64 bytes, const String& lead);
+// The same for a document of the kind named.
+String VLDocumentTooLongText(Int64 bytes, const String& lead, const String& kind);
 
 class TVLEditVLData : public TVellumVLData {
 public:
@@ -321,12 +323,12 @@ public:
   // its pictures kept; one undo group. A document that cannot be read whole
   // changes nothing (beep, false), nor does one holding a table the reader
   // left out: RefusedTable() then says why.
-  // An RTF document may report how far its insertion got through progress;
-  // one cancelled there changes nothing either (InsertCancelled() then).
-  // One longer than VLMaxInsertedRTFBytes is refused unread.
-  bool InsertVLFFromStream(TStream& stream);
+  // A document may report how far its insertion got through progress; one
+  // cancelled there changes nothing either (InsertCancelled() then). RTF
+  // longer than VLMaxInsertedRTFBytes is refused unread.
+  bool InsertVLFFromStream(TStream& stream, const TVLInsertProgress& progress = {});
   bool InsertRTFFromStream(TStream& stream, const TVLInsertProgress& progress = {});
-  bool InsertVLFFromFile(const String& fileName);
+  bool InsertVLFFromFile(const String& fileName, const TVLInsertProgress& progress = {});
   bool InsertRTFFromFile(const String& fileName, const TVLInsertProgress& progress = {});
   bool InsertCancelled() const { return FWork.Cancelled; }
   // Why the last document inserted was refused for a table in it
@@ -502,11 +504,11 @@ private:
     TVLInsertProgress Report;
     double From = 0, To = 1, Shown = 0;
     bool Cancelled = false;
-    // When the next report is due (microseconds of a steady clock): the
-    // steps tell often, the user is asked a few dozen times a second.
-    Int64 DueUs = 0;
     // part: 0 to 1 of the current step; false once cancelled.
     bool Tell(double part);
+    // Starts the step that fills from..to of the bar; what its ticks of
+    // total units in all tell.
+    std::function<bool(Int64 moved)> Step(double from, double to, Int64 total);
   };
   TInsertWork FWork;
   void JoinInsertedBoundaries(Integer& first, Integer& last, Integer& caretOffs);

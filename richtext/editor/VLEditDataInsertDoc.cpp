@@ -7,7 +7,6 @@
 #include "richtext/model/VLMarkers.h"
 
 #include <algorithm>
-#include <chrono>
 #include <optional>
 #include <vector>
 
@@ -86,12 +85,21 @@ void StartOwnLists(TCustomVLData& doc, Integer from, Integer to, TVLStyle* sheet
 }
 
 // Passes another stream's bytes on and tells tick how many have gone by at
-// every 64 KB; a false answer ends the reading or writing there with an
-// error.
+// every 64 KB (a read of the whole is taken in pieces of that size); a
+// false answer ends the reading or writing there with an error.
 class TTickingStream : public TStream {
 public:
+  static constexpr Int64 Piece = Int64(1) << 16;
   TTickingStream(TStream& inner, std::function<bool(Int64 moved)> tick) : FInner(inner), FTick(std::move(tick)) {}
-  Int64 Read(void* buffer, Int64 count) override { return Moved(FInner.Read(buffer, count)); }
+  Int64 Read(void* buffer, Int64 count) override {
+    Int64 done = 0;
+    while (done < count) {
+      const Int64 n = FInner.Read(static_cast<char*>(buffer) + done, std::min(count - done, Piece));
+      if (n <= 0) break;
+      done += Moved(n);
+    }
+    return done;
+  }
   Int64 Write(const void* buffer, Int64 count) override { return Moved(FInner.Write(buffer, count)); }
   Int64 Seek(Int64 offset, TSeekOrigin origin) override { return FInner.Seek(offset, origin); }
   Int64 GetSize() override { return FInner.GetSize(); }
@@ -100,36 +108,44 @@ private:
   Int64 Moved(Int64 n) {
     FMoved += n;
     if (FMoved >= FNext) {
-      FNext = FMoved + (Int64(1) << 16);
+      FNext = FMoved + Piece;
       if (!FTick(FMoved)) throw EStreamError("Stopped");
     }
     return n;
   }
   TStream& FInner;
   std::function<bool(Int64)> FTick;
-  Int64 FMoved = 0, FNext = Int64(1) << 16;
+  Int64 FMoved = 0, FNext = Piece;
 };
+
 
 }  // namespace
 
-String VLRTFTooLongText(Int64 bytes, const String& lead) {
+String VLDocumentTooLongText(Int64 bytes, const String& lead, const String& kind) {
   if (bytes <= VLMaxInsertedRTFBytes) return String();
   const auto megabytes = [](Int64 n) { return IntToStr((n + (Int64(1) << 20) - 1) >> 20); };
-  return lead + megabytes(bytes) + " MB long; RTF documents longer than " + megabytes(VLMaxInsertedRTFBytes) +
-         " MB are not inserted.";
+  return lead + megabytes(bytes) + " MB long; " + kind + " documents longer than " +
+         megabytes(VLMaxInsertedRTFBytes) + " MB are not inserted.";
 }
 
+String VLRTFTooLongText(Int64 bytes, const String& lead) { return VLDocumentTooLongText(bytes, lead, "RTF"); }
+
 bool TVLEditVLData::TInsertWork::Tell(double part) {
-  if (!Report || Cancelled) return !Cancelled;
-  const Int64 now = std::chrono::duration_cast<std::chrono::microseconds>(
-                        std::chrono::steady_clock::now().time_since_epoch()).count();
-  if (now < DueUs) return true;
-  DueUs = now + 25000;
+  if (!Report) return !Cancelled;
   // A step done again (a layout that a new scroll bar narrows) does not
   // take the bar back.
   Shown = std::max(Shown, From + (To - From) * std::clamp(part, 0.0, 1.0));
+  // Asked at every report, as often in every step on any machine; once
+  // cancelled, still told, so that the windows paint while the work that
+  // cannot stop half way (a layout, a join) ends.
   if (!Report(Shown)) Cancelled = true;
   return !Cancelled;
+}
+
+std::function<bool(Int64)> TVLEditVLData::TInsertWork::Step(double from, double to, Int64 total) {
+  From = from;
+  To = to;
+  return [this, total](Int64 moved) { return Tell(static_cast<double>(moved) / std::max<Int64>(total, 1)); };
 }
 
 // ---------------------------------------------------------------------------
@@ -385,7 +401,6 @@ bool TVLEditVLData::InsertDocument(const std::function<bool()>& read) {
   }
   // The user is asked once more at the end: a cancel up to here still
   // leaves the entry as it was.
-  FWork.DueUs = 0;
   if (!FWork.Tell(1)) {
     if (!RollBackTo(mark)) PlaceCaret(true, true, false);
     NotifyChange(true);
@@ -395,14 +410,29 @@ bool TVLEditVLData::InsertDocument(const std::function<bool()>& read) {
   return true;
 }
 
-bool TVLEditVLData::InsertVLFFromStream(TStream& stream) {
-  FWork = TInsertWork{};
+bool TVLEditVLData::InsertVLFFromStream(TStream& stream, const TVLInsertProgress& progress) {
+  FWork = TInsertWork{progress};
+  // With progress its bytes are taken in first, in pieces, each told; then
+  // it is read from them.
+  TMemoryStream bytes;
+  if (progress) {
+    try {
+      bytes.SetSize(stream.Remaining());
+      TTickingStream ticking(stream, FWork.Step(0, 0.05, bytes.GetSize()));
+      ticking.ReadBuffer(bytes.Memory(), bytes.GetSize());
+    } catch (const Exception&) {
+      if (!FWork.Cancelled) Beep();
+      return false;
+    }
+    FWork.Step(0.05, 0.5, 1);
+  }
+  TStream& source = progress ? static_cast<TStream&>(bytes) : stream;
   const std::optional<TListPlace> caretList = ListAtCaret(*this, GetCaretItemNo());
   return InsertDocument([&] {
     Integer index = GetItemCount();
     TColor color = clNone;
     // The document's background colour does not become the editor's.
-    const bool read = ReadVLFFromStream(stream, index, nullptr, nullptr, nullptr, color, true, false);
+    const bool read = ReadVLFFromStream(source, index, nullptr, nullptr, nullptr, color, true, false);
     // Its lists go on from the caret's or start anew, as those of RTF do
     // (its list is often the entry's own, copied from it).
     if (FInsertedFirst >= 0) {
@@ -433,11 +463,6 @@ bool TVLEditVLData::InsertRTFFromStream(TStream& stream, const TVLInsertProgress
   if (!reader) return false;
   // The shares of the whole, as the steps took them for a document of text:
   // reading the RTF, writing it as VLF, reading that in, then the layout.
-  const auto share = [this](double from, double to, Int64 total) {
-    FWork.From = from;
-    FWork.To = to;
-    return [this, total](Int64 moved) { return FWork.Tell(static_cast<double>(moved) / std::max<Int64>(total, 1)); };
-  };
   // The reader appends: it reads into a document of its own over our style
   // sheet (adding the styles it needs), which then goes in as VLF. Its links
   // go through this editor's link handler and keep tags of this editor's kind.
@@ -454,7 +479,7 @@ bool TVLEditVLData::InsertRTFFromStream(TStream& stream, const TVLInsertProgress
   };
   TLinkedDocument doc(GetStyle(), this);
   if (GetOptions().Contains(vloTagsArePChars)) doc.Options.Include(vloTagsArePChars);
-  TTickingStream rtf(stream, share(0, 0.15, size));
+  TTickingStream rtf(stream, FWork.Step(0, 0.15, size));
   if (reader->ReadFromStream(progress ? static_cast<TStream&>(rtf) : stream, &doc) != 0 || FWork.Cancelled) {
     if (!FWork.Cancelled) Beep();
     return false;
@@ -463,7 +488,7 @@ bool TVLEditVLData::InsertRTFFromStream(TStream& stream, const TVLInsertProgress
   StartOwnLists(doc, 0, doc.GetItemCount(), GetStyle(), *this, GetCaretItemNo(), continued);
   TMemoryStream vlf;
   // Written in memory, asked item by item.
-  share(0.15, 0.25, 1);
+  FWork.Step(0.15, 0.25, 1);
   if (progress)
     doc.OnWork = [this](Int64 done, Int64 total) { return FWork.Tell(static_cast<double>(done) / std::max<Int64>(total, 1)); };
   if (!doc.SaveVLFToStream(vlf, false, clNone, nullptr, bsNoBitmap, nullptr) || FWork.Cancelled) {
@@ -471,7 +496,7 @@ bool TVLEditVLData::InsertRTFFromStream(TStream& stream, const TVLInsertProgress
     return false;
   }
   vlf.SetPosition(0);
-  share(0.25, 0.5, 1);
+  FWork.Step(0.25, 0.5, 1);
   return InsertDocument([&] {
     Integer index = GetItemCount();
     TColor color = clNone;
@@ -479,10 +504,10 @@ bool TVLEditVLData::InsertRTFFromStream(TStream& stream, const TVLInsertProgress
   });
 }
 
-bool TVLEditVLData::InsertVLFFromFile(const String& fileName) {
+bool TVLEditVLData::InsertVLFFromFile(const String& fileName, const TVLInsertProgress& progress) {
   try {
     TFileStream file(fileName, fmOpenRead | fmShareDenyWrite);
-    return InsertVLFFromStream(file);
+    return InsertVLFFromStream(file, progress);
   } catch (const Exception&) {
     return false;
   }

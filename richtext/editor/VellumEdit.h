@@ -191,12 +191,13 @@ public:
   bool PasteHTML();
   bool PasteFiles();
   // Document files at the caret, replacing the selection; a document that
-  // cannot be read whole changes nothing (also for the streams above).
-  bool InsertVLFFromFile(const String& fileName);
+  // cannot be read whole changes nothing (also for the streams above). With
+  // progress, as InsertRTFFromStream.
+  bool InsertVLFFromFile(const String& fileName, const TVLInsertProgress& progress = {});
   // The last paste or insert was refused and the user was told why.
   bool InsertRefusalTold() { return GetRootEditor()->FRefusalTold; }
   bool InsertRTFFromFile(const String& fileName, const TVLInsertProgress& progress = {});
-  // The last RTF insertion was cancelled through its progress.
+  // The last document insertion was cancelled through its progress.
   bool InsertCancelled() { return EditData()->InsertCancelled(); }
   // Typed text at the caret: replaces the selection in the same undo step.
   void TypeText(const WideString& text);
@@ -379,7 +380,7 @@ private:
   // its view as it was at the start (FHeldView).
   bool FWorkHeld = false, FResizeHeld = false;
   std::unique_ptr<TBitmap> FHeldView;
-  bool InsertRTFWith(const TVLInsertProgress& progress, const std::function<bool(TVLEditVLData&)>& insert);
+  bool InsertUnderProgress(const TVLInsertProgress& progress, const std::function<bool(TVLEditVLData&)>& insert);
   void RegisterEditDropTarget();
   // The client area as last painted: a keystroke draws its band again and
   // the rest of the window comes from here. Valid for one scroll position

@@ -299,7 +299,7 @@ bool TCustomVellumEdit::InsertVLFFromStream(TStream& stream) {
   return PasteWith([&](TVLEditVLData& d) { return d.InsertVLFFromStream(stream); });
 }
 
-bool TCustomVellumEdit::InsertRTFWith(const TVLInsertProgress& progress,
+bool TCustomVellumEdit::InsertUnderProgress(const TVLInsertProgress& progress,
                                       const std::function<bool(TVLEditVLData&)>& insert) {
   if (!progress) return PasteWith(insert);
   TCustomVellumEdit* root = GetRootEditor();
@@ -326,15 +326,15 @@ bool TCustomVellumEdit::InsertRTFWith(const TVLInsertProgress& progress,
 }
 
 bool TCustomVellumEdit::InsertRTFFromStream(TStream& stream, const TVLInsertProgress& progress) {
-  return InsertRTFWith(progress, [&](TVLEditVLData& d) { return d.InsertRTFFromStream(stream, progress); });
+  return InsertUnderProgress(progress, [&](TVLEditVLData& d) { return d.InsertRTFFromStream(stream, progress); });
 }
 
-bool TCustomVellumEdit::InsertVLFFromFile(const String& fileName) {
-  return PasteWith([&](TVLEditVLData& d) { return d.InsertVLFFromFile(fileName); });
+bool TCustomVellumEdit::InsertVLFFromFile(const String& fileName, const TVLInsertProgress& progress) {
+  return InsertUnderProgress(progress, [&](TVLEditVLData& d) { return d.InsertVLFFromFile(fileName, progress); });
 }
 
 bool TCustomVellumEdit::InsertRTFFromFile(const String& fileName, const TVLInsertProgress& progress) {
-  return InsertRTFWith(progress, [&](TVLEditVLData& d) { return d.InsertRTFFromFile(fileName, progress); });
+  return InsertUnderProgress(progress, [&](TVLEditVLData& d) { return d.InsertRTFFromFile(fileName, progress); });
 }
 
 void TCustomVellumEdit::MiddleClick(int x, int y) {

@@ -231,6 +231,17 @@ bool VLFReadQuotedString(const char*& p, AnsiString& s) {
   return true;
 }
 
+bool VLFStartsAsDocument(const AnsiString& head) {
+  const size_t end = head.find_first_of(AnsiString("\r\n\0", 3));
+  if (end == AnsiString::npos || end == 0) return false;
+  const AnsiString line = head.substr(0, end);
+  const char* p = line.c_str();
+  Integer n = 0;
+  AnsiString name;
+  if (*p == '"' ? !VLFReadQuotedString(p, name) : !VLFReadNumber(p, n)) return false;
+  return VLFReadNumber(p, n);
+}
+
 bool VLFReadTagToken(const char*& p, bool tagsArePChars, bool quotedAllowed, Integer& intTag,
                      AnsiString& strTag, bool& hasString) {
   intTag = 0;

@@ -88,6 +88,11 @@ bool VLFReadQuotedString(const char*& p, AnsiString& s);
 bool VLFReadTagToken(const char*& p, bool tagsArePChars, bool quotedAllowed, Integer& intTag,
                      AnsiString& strTag, bool& hasString);
 
+// Whether bytes (the first of a file) start as a VLF document does: with a
+// record's header line (a style reference, then a number) ended within
+// them.
+bool VLFStartsAsDocument(const AnsiString& head);
+
 // An integer, or a quoted name looked up by StyleName (0 when no style has
 // it; true in that case too).
 bool VLFReadTextStyleRef(TVLStyle* style, const char*& p, Integer& no);

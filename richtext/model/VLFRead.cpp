@@ -12,6 +12,7 @@
 #include "richtext/model/VLUni.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -553,8 +554,10 @@ public:
     while (Pos < Buf.size()) {
       if (Pos >= nextReport && Data.OnWork) {
         nextReport = Pos + ReportEvery;
-        if (!Data.OnWork(static_cast<Int64>(Pos), static_cast<Int64>(Buf.size())))
+        if (!Data.OnWork(static_cast<Int64>(Pos), static_cast<Int64>(Buf.size()))) {
+          Stopped = true;
           throw EReadError("Reading stopped");
+        }
       }
       const size_t lineStart = Pos;
       AnsiString line = Mode == 2 ? CutBinary() : Mode == 4 ? CutUnicode() : Cut8();
@@ -607,6 +610,8 @@ public:
   TVLFStyleMaps* Maps = nullptr;
   bool TagsP = false, EditorInsert = false, AllowReplaceStyles = false, Appending = false;
   bool First = true, Failed = false;
+  // The owner said to stop (OnWork).
+  bool Stopped = false;
   Integer Index = 0;
   std::vector<TPendingItem> Batch;
   Integer BatchAt = 0;
@@ -688,11 +693,14 @@ bool TCustomVLData::ReadVLFFromStream(TStream& stream, Integer& index, TVLLayout
     if (!editorInsert) NormalizeParaNo(startIndex);
     ok = true;
   } catch (...) {
-    // What was read before the failure stays.
+    // What was read before the failure stays; stopped by its owner, it is
+    // placed without asking the owner again.
+    auto work = r.Stopped ? std::exchange(OnWork, nullptr) : nullptr;
     try {
       r.Flush();
     } catch (...) {
     }
+    if (work) OnWork = std::move(work);
     index = r.Index;
     ok = false;
     r.Warn(vlfwInvalidData);

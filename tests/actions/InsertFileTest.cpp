@@ -92,12 +92,10 @@ TEST(InsertFile, EachFilterEntryReadsItsFormatAndUnreadableFilesChangeNothing) {
     } else {
       EXPECT_EQ(TEditorBench::Text(b.Edit), "abcd") << c.Name;
       ASSERT_EQ(script.Shown.size(), 2u) << c.Name;
-      // A file read and found damaged is named; an entry the filter does
-      // not have was never read.
+      // A file that does not start as a VLF document is named; an entry
+      // the filter does not have was never read.
       if (c.Index == 1)
-        EXPECT_EQ(script.Shown[1].Text, "The file " + path +
-                                            " was not inserted: it could not be read as a Vellum Format file; it may "
-                                            "be damaged or cut short.");
+        EXPECT_EQ(script.Shown[1].Text, "The file " + path + " was not inserted: it is not a Vellum Format file.");
       else
         EXPECT_EQ(script.Shown[1].Text.rfind("Error loading file.", 0), 0u) << c.Name;
       EXPECT_EQ(action->FileName, "") << c.Name;

@@ -14,16 +14,19 @@
 #include "EditorBench.h"
 #include "FileDialogSupport.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QImage>
 #include <QClipboard>
 #include <QMimeData>
 #include <QUrl>
 #include <QProgressDialog>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <random>
 #include <unistd.h>
@@ -76,10 +79,26 @@ std::vector<String> InsertFile(TEditorBench& b, TvlFileImportFilterSet filter, c
 
 const char* const Limit = "RTF documents longer than 64 MB are not inserted.";
 
+// Bytes the process has read from files and pipes so far.
+std::int64_t BytesRead() {
+  std::ifstream in("/proc/self/io");
+  std::string key;
+  std::int64_t n = 0;
+  while (in >> key >> n)
+    if (key == "rchar:") return n;
+  return -1;
+}
+
 TEST(LongRTFInsert, RTFPastTheLimitIsRefusedByNameAtOnceOnEveryRoute) {
   qytest::TempDir dir;
   WriteTooLong(dir / "long.rtf");
   const std::string file = (dir / "long.rtf").string();
+  // Through the Vellum entry: a VLF document of 2 GB (a hole after its
+  // first line) and a file of that name that is no VLF document.
+  const std::string huge = (dir / "huge.vlf").string(), other = (dir / "film.vlf").string();
+  qytest::WriteFileBytes(huge, "-8 1 3 1\r\n");
+  qytest::WriteFileBytes(other, "\x1A\x45\xDF\xA3 not a document");
+  for (const std::string& f : {huge, other}) ASSERT_EQ(::truncate(f.c_str(), Int64(2) << 30), 0);
   // The converter's output is RTF past the limit.
   qytest::WriteFileBytes(dir / "in.big", "{\\rtf1 never}");
   TConvertersIni description("[Limits]\nOutput=1024\n[Big]\nExtensions=big\n"
@@ -95,6 +114,14 @@ TEST(LongRTFInsert, RTFPastTheLimitIsRefusedByNameAtOnceOnEveryRoute) {
        "The file " + file + " was not inserted: it is 65 MB long; " + Limit, true},
       {"Insert > File, the Vellum entry", [&](TEditorBench& b) { return InsertFile(b, {ffiVLF}, file); },
        "The file " + file + " was not inserted: it is 65 MB long; " + Limit, true},
+      {"Insert > File, a VLF document past the limit",
+       [&](TEditorBench& b) { return InsertFile(b, {ffiVLF}, huge); },
+       "The file " + huge + " was not inserted: it is 2048 MB long; Vellum Format documents longer than 64 MB are "
+       "not inserted.",
+       true},
+      {"Insert > File, no VLF document through the Vellum entry",
+       [&](TEditorBench& b) { return InsertFile(b, {ffiVLF, ffiRTF}, other); },
+       "The file " + other + " was not inserted: it is not a Vellum Format file.", true},
       {"Insert > File, converted",
        [&](TEditorBench& b) { return InsertFile(b, {ffiOfficeConverters}, (dir / "in.big").string()); },
        "The file " + (dir / "in.big").string() + " was not inserted: converted to RTF, it is 65 MB long; " + Limit,
@@ -136,57 +163,141 @@ TEST(LongRTFInsert, RTFPastTheLimitIsRefusedByNameAtOnceOnEveryRoute) {
     SCOPED_TRACE(c.Name);
     TEditorBench b;
     std::vector<String> messages;
-    // A file is not read: a second of work is far more than its refusal
-    // costs, and less than reading it would.
-    const qytest::TWorkCost cost = qytest::MeasureWork([&] { messages = c.Insert(b); });
+    const std::int64_t before = BytesRead();
+    messages = c.Insert(b);
+    const std::int64_t read = BytesRead() - before;
     EXPECT_EQ(messages, std::vector<String>{c.Says});
     EXPECT_EQ(TEditorBench::Text(b.Edit), "abcd");
     EXPECT_FALSE(b.Edit->Modified);
-    if (c.Unread) {
-      EXPECT_LT(cost.CpuSeconds, 1.0);
+    // A file is not read: its first bytes at most (and whatever else the
+    // process reads meanwhile).
+    if (c.Unread && before >= 0) {
+      EXPECT_LT(read, std::int64_t(4) << 20) << "the file was read before it was refused";
     }
   }
 }
 
+// The steps of a long insertion, as the progress window's looks at the
+// input show them: the bar's share of each step, and whether the document
+// read back has begun to join the entry.
+enum TStep { Read, Write, ReadBack, Join, Layout, End, StepCount };
+const char* const StepNames[StepCount] = {"read", "written", "read back", "joined to the entry", "laid out",
+                                          "at the end"};
+
+// A document of the kind, at Path, and where its steps end on the bar (per
+// mille): a VLF document is not written, its bytes are read before it is.
+struct TLongDocument {
+  const char* Kind;
+  TvlFileImportFilter Filter;
+  std::string Path;
+  int ReadEnds, WriteEnds;
+  bool Has(TStep s) const { return s != Write || WriteEnds > ReadEnds; }
+};
+
+// Counts the window's looks at the input (every pass of the event loop
+// while it is up) by the step they came in, before and after a press, and
+// presses at the nth look of a step.
+struct TLooks {
+  TVellumEdit* Edit = nullptr;
+  const TLongDocument* Doc = nullptr;
+  TStep PressIn = StepCount;
+  int PressAt = 0;
+  std::function<void(QProgressDialog*)> Press;
+  QPointer<QProgressDialog> Window;
+  // The entry's items while the document is read back: more is the join.
+  Integer ReadBackItems = -1;
+  int Before[StepCount] = {}, After[StepCount] = {};
+  bool Pressed = false;
+  int Seen = -1, WentBack = 0;
+  TStep StepOf(int value) {
+    if (value >= 1000) return End;
+    if (value >= 500) return Layout;
+    if (value >= Doc->WriteEnds) {
+      if (ReadBackItems < 0) ReadBackItems = Edit->ItemCount();
+      return Edit->ItemCount() > ReadBackItems ? Join : ReadBack;
+    }
+    return value >= Doc->ReadEnds ? Write : Read;
+  }
+  void Look() {
+    if (!Window) Window = ShownProgress();
+    // Cancelled, the window hides at once and its bar starts anew.
+    if (!Window || Window->value() < 0) return;
+    const int value = Window->value();
+    const TStep step = StepOf(value);
+    if (Pressed) {
+      ++After[step];
+      return;
+    }
+    ++Before[step];
+    WentBack += value < Seen;
+    Seen = std::max(Seen, value);
+    if (step == PressIn && Before[step] == PressAt) {
+      Pressed = true;
+      // From the event loop the look runs, as the user's input comes.
+      QTimer::singleShot(0, Window, [this] { Press(Window); });
+    }
+  }
+};
+
+// Keys given as the window system gives them: to the window that has the
+// keyboard focus.
+void Typed(const std::vector<Qt::Key>& keys) {
+  QWindow* focus = QGuiApplication::focusWindow();
+  ASSERT_NE(focus, nullptr) << "no window has the keyboard focus";
+  for (Qt::Key k : keys) QTest::keyClick(focus, k);
+}
+
 // A long document goes in under a progress window. Cancel clicked or
-// Escape pressed at any moment of it (while the RTF is read, written, read
-// back, joined to the entry, laid out, and at the bar's end) leaves the
-// entry as it was (and shown as it was meanwhile, under the window): its
-// text, its undo (the word typed before it comes off with one undo) and
-// unmodified, without a word, and soon: the work after the press costs a
-// share of a whole insertion. Not cancelled, it goes in whole, the window
-// asking all along (no stretch of the work without a look at the keys and
-// the mouse), its bar never going back, and its Cancel greyed at the end.
+// Escape pressed at any step of it (while the document is read, written,
+// read back, joined to the entry, laid out, and at the bar's end) leaves
+// the entry as it was (and shown as it was meanwhile, under the window):
+// its text, its undo (the word typed before it comes off with one undo)
+// and unmodified, without a word; and soon: no later step begins, and a
+// step that can stop does so at once (a layout is finished, then undone).
+// Not cancelled, it goes in whole, the window looking at the input all
+// along (several looks in every step), its bar never going back, and its
+// Cancel greyed at the end. Keys typed meanwhile (a space, Return,
+// letters) go to the window and do nothing.
 TEST(LongRTFInsert, CancelOrEscapeAtAnyMomentLeavesTheEntryAndItsUndoAsTheyWere) {
   qytest::TempDir dir;
-  const std::string path = (dir / "long.rtf").string();
-  qytest::WriteFileBytes(path, TextRTF(5 << 20));
-  enum TWay { Click, Escape, None };
-  struct TMoment {
-    const char* Name;
-    int From;      // per mille of the bar
-    double Share;  // the work after the press costs under 1/Share of a whole insertion
-  };
-  // A layout is not stopped half way: the rest of it is done, then undone
-  // (the document joins the entry just before it).
-  const TMoment moments[] = {{"while the RTF is read", 0, 6},   {"while it is written", 160, 6},
-                             {"while it is read back", 300, 6}, {"as it joins the entry", 495, 1.5},
-                             {"while it is laid out", 600, 1.5}, {"at the end", 1000, 4}};
+  const std::string rtf = (dir / "long.rtf").string(), vlf = (dir / "long.vlf").string();
+  qytest::WriteFileBytes(rtf, TextRTF(5 << 20));
+  {
+    // Saved as the journal saves its entries: with its styles.
+    TEditorBench b;
+    b.Edit->VLFOptions = TVLFOptions{vlfoSavePicturesBody, vlfoSaveBinary, vlfoSaveTextStyles, vlfoSaveParaStyles};
+    ASSERT_TRUE(b.Edit->LoadRTF(rtf));
+    ASSERT_TRUE(b.Edit->SaveVLF(vlf, false));
+  }
+  ASSERT_GT(fs::file_size(vlf), size_t(4) << 20);
+  const TLongDocument docs[] = {{"RTF", ffiRTF, rtf, 150, 250}, {"VLF", ffiVLF, vlf, 50, 50}};
+  // Looks the window takes at least in every step (each step asks at
+  // every 64 KB or 4096 items; the document has dozens of those in each).
+  constexpr int EnoughLooks = 8;
+  // Passes of the event loop after a press in a step that stops at once:
+  // those of the look it came in.
+  constexpr int StoppingLooks = 6;
+  enum TWay { Click, Escape, Keys, None };
   struct TCase {
-    const char* Name;
-    int From;
-    double Share;
+    const TLongDocument* Doc;
+    TStep In;
+    int At;
     TWay Way;
   };
   std::vector<TCase> cases;
-  for (const TMoment& m : moments)
-    for (TWay way : {Click, Escape}) cases.push_back({m.Name, m.From, m.Share, way});
-  cases.push_back({"never", -1, 1, None});
-  double wholeSeconds = 0;
-  // The whole insertion first: the cost the others are weighed against.
-  std::rotate(cases.begin(), cases.end() - 1, cases.end());
+  for (const TLongDocument& d : docs) {
+    cases.push_back({&d, StepCount, 0, None});
+    cases.push_back({&d, Read, 3, Keys});
+    for (TStep s : {Read, Write, ReadBack, Join, Layout, End})
+      for (TWay way : {Click, Escape})
+        if (d.Has(s)) cases.push_back({&d, s, s == End ? 1 : 3, way});
+  }
   for (const TCase& c : cases) {
-    SCOPED_TRACE(std::string(c.Name) + (c.Way == Click ? ", Cancel clicked" : c.Way == Escape ? ", Escape" : ""));
+    const std::string name = std::string(c.Doc->Kind) +
+                             (c.Way == None ? ", not cancelled" : c.Way == Keys ? ", keys typed"
+                              : std::string(c.Way == Click ? ", Cancel clicked " : ", Escape ") +
+                                    (c.In == End ? "" : "while it is ") + StepNames[c.In]);
+    SCOPED_TRACE(name);
     TEditorBench b;
     TEditorBench::Fill(b.Edit, "abcd");
     b.Edit->SetCaret(0, b.Edit->GetItemStartOffset(0) + 2);
@@ -194,16 +305,11 @@ TEST(LongRTFInsert, CancelOrEscapeAtAnyMomentLeavesTheEntryAndItsUndoAsTheyWere)
     b.Edit->Modified = false;
     auto* action = new TvlActionInsertFile(b.Form);
     action->SetControl(b.Edit);
-    action->Filter = {ffiRTF};
-    int seen = -1, pressedAt = -1;
-    double pressedCpu = 0;
+    action->Filter = {c.Doc->Filter};
     // The entry goes on showing under the progress window, as it was.
     QWidget* view = WidgetOf(b.Edit);
     const QImage shown = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    int showings = 0, sameShowings = 0, wentBack = 0;
-    // The longest stretch of work without a look at the input, and whether
-    // Cancel was offered once the bar was full.
-    double lastLookCpu = -1, longestStretch = 0;
+    int showings = 0, sameShowings = 0;
     struct TGreyWatch : QObject {
       bool Greyed = false;
       bool eventFilter(QObject* o, QEvent* e) override {
@@ -211,65 +317,73 @@ TEST(LongRTFInsert, CancelOrEscapeAtAnyMomentLeavesTheEntryAndItsUndoAsTheyWere)
         return false;
       }
     } grey;
-    QTimer timer;
-    timer.setInterval(5);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-      QProgressDialog* p = ShownProgress();
-      if (!p) return;
-      const double now = qytest::detail::ThreadCpuSeconds();
-      if (lastLookCpu >= 0) longestStretch = std::max(longestStretch, now - lastLookCpu);
-      lastLookCpu = now;
-      wentBack += p->value() < seen;
-      seen = std::max(seen, p->value());
-      if (p->value() == 1000)
-        if (auto* button = p->findChild<QPushButton*>()) button->installEventFilter(&grey);
-      if (pressedAt < 0 && showings < 3) {
+    TLooks looks;
+    looks.Edit = b.Edit;
+    looks.Doc = c.Doc;
+    looks.PressIn = c.In;
+    looks.PressAt = c.At;
+    looks.Press = [&](QProgressDialog* p) {
+      if (c.Way == Click) {
+        if (auto* button = p->findChild<QPushButton*>()) button->click();
+      } else if (c.Way == Escape) {
+        Typed({Qt::Key_Escape});
+      } else {
+        Typed({Qt::Key_Space, Qt::Key_Return, Qt::Key_Z, Qt::Key_Z});
+      }
+    };
+    QObject context;
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, &context, [&] {
+      looks.Look();
+      if (!looks.Window || looks.Pressed) return;
+      if (auto* button = looks.Window->findChild<QPushButton*>()) button->installEventFilter(&grey);
+      if (showings < 3) {
         ++showings;
         sameShowings += view->grab().toImage().convertToFormat(QImage::Format_RGB32) == shown;
       }
-      if (c.Way == None || pressedAt >= 0 || p->value() < c.From) return;
-      pressedAt = p->value();
-      pressedCpu = qytest::detail::ThreadCpuSeconds();
-      if (c.Way == Escape) {
-        QTest::keyClick(p, Qt::Key_Escape);
-      } else if (auto* button = p->findChild<QPushButton*>()) {
-        button->click();
-      }
     });
-    timer.start();
     TInteractionScript script;
-    ChooseFile(script, path);
+    ChooseFile(script, c.Doc->Path);
     script.Answer(IDOK);
     action->Update();
-    const double startCpu = qytest::detail::ThreadCpuSeconds();
     EXPECT_TRUE(action->Execute());
-    const double endCpu = qytest::detail::ThreadCpuSeconds();
-    timer.stop();
+    QObject::disconnect(QAbstractEventDispatcher::instance(), nullptr, &context, nullptr);
     EXPECT_EQ(script.Shown.size(), 1u) << (script.Shown.size() > 1 ? script.Shown[1].Text : String());
-    EXPECT_GE(seen, c.From);
     EXPECT_GT(showings, 0);
     EXPECT_EQ(sameShowings, showings) << "the entry did not show as it was under the progress window";
+    std::string counts;
+    for (int s = Read; s < StepCount; ++s)
+      if (c.Doc->Has(TStep(s)))
+        counts += std::string(s == Read ? "" : ", ") + StepNames[s] + " " + std::to_string(looks.Before[s]) + "+" +
+                  std::to_string(looks.After[s]);
+    SCOPED_TRACE("looks while the document was " + counts);
+    std::printf("%s: looks (before+after the press) while %s\n", name.c_str(), counts.c_str());
     const String text = TEditorBench::Text(b.Edit);
-    if (c.Way != None) {
-      EXPECT_GE(pressedAt, c.From);
-      EXPECT_TRUE(text == "abXcd") << text.substr(0, 40);
+    if (c.Way == Click || c.Way == Escape) {
+      EXPECT_TRUE(looks.Pressed) << "the insertion ended before its " << c.At << " looks while it was "
+                                 << StepNames[c.In];
+      EXPECT_TRUE(text == "abXcd") << "the press left " << text.size() << " characters: " << text.substr(0, 40);
       EXPECT_FALSE(b.Edit->Modified);
-      if (pressedAt >= 0) {
-        std::printf("%s at %d: %.2f s after the press, of %.2f s\n", c.Name, pressedAt, endCpu - pressedCpu,
-                    wholeSeconds);
-        EXPECT_LT(endCpu - pressedCpu, wholeSeconds / c.Share)
-            << "the press took effect after " << endCpu - pressedCpu << " s of a " << wholeSeconds << " s insertion";
+      // No later step begins; one that can stop does so at the look the
+      // press came in, one that cannot (the join, the layout) ends.
+      for (int s = c.In + 1; s < StepCount; ++s) {
+        EXPECT_EQ(looks.After[s], 0) << "the insertion went on to be " << StepNames[s] << " after the press";
+      }
+      if (c.In != Join && c.In != Layout) {
+        EXPECT_LE(looks.After[c.In], StoppingLooks) << "the insertion went on being " << StepNames[c.In]
+                                                    << " after the press";
       }
     } else {
-      wholeSeconds = endCpu - startCpu;
-      std::printf("the whole insertion: %.2f s, its longest stretch without a look: %.2f s\n", wholeSeconds,
-                  longestStretch);
-      EXPECT_LT(longestStretch, wholeSeconds / 8) << "the window did not look at the input for " << longestStretch
-                                                   << " s of a " << wholeSeconds << " s insertion";
-      EXPECT_EQ(wentBack, 0) << "the bar went back " << wentBack << " times";
+      for (int s = Read; s < StepCount; ++s) {
+        if (c.Doc->Has(TStep(s))) {
+          EXPECT_GE(looks.Before[s] + looks.After[s], s == End ? 1 : EnoughLooks)
+              << "the window did not look at the input while the document was " << StepNames[s];
+        }
+      }
+      EXPECT_EQ(looks.WentBack, 0) << "the bar went back " << looks.WentBack << " times";
       EXPECT_TRUE(grey.Greyed) << "Cancel was offered with the document in";
-      EXPECT_GT(text.size(), size_t(3) << 20);
+      EXPECT_GT(text.size(), size_t(3) << 20) << "the keys typed cancelled the insertion";
       EXPECT_EQ(text.rfind("abX", 0), 0u);
+      EXPECT_EQ(text.find("zz"), String::npos) << "the letters typed went into the entry";
       EXPECT_TRUE(b.Edit->Modified);
       b.Edit->Undo();
       EXPECT_EQ(TEditorBench::Text(b.Edit), "abXcd");

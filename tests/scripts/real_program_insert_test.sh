@@ -2,13 +2,16 @@
 # Insert > File of a long RTF document in the built program, as its user
 # runs it (Xvfb, openbox, xdotool):
 #   real_program_insert_test.sh PROGRAM OUT
-# Checks that Cancel clicked and Escape pressed on the progress window at
-# several points of its bar (read off the screen: while the RTF is read,
-# while the document is read back, when it joins the entry, while it is
-# laid out, near the end) leave the entry as it was (its text read back
-# through the clipboard, the window's title and the status bar's panel that
-# says whether it is saved), that the window goes within ten seconds of
-# the press, and that an insert left to finish goes in whole.
+# Checks that Cancel clicked and Escape pressed (a key of the window
+# system's, as typed) on the progress window at several points of its bar
+# (read off the screen: while the RTF is read, while the document is read
+# back, when it joins the entry, while it is laid out, near its end and
+# while the whole entry is laid out again at its end for a word wider than
+# the entry) leave the entry as it was (its text read back through the
+# clipboard, the window's title and the status bar's panel that says
+# whether it is saved), that the window goes within ten seconds of the
+# press, and that an insert left to finish goes in whole, a space, Return
+# and letters typed meanwhile doing nothing.
 set -uo pipefail
 
 program="$1"
@@ -18,13 +21,16 @@ source "$here/real_program_lib.sh"
 start_program
 
 # Many megabytes of short formatted paragraphs: seconds to go in, so that
-# a press lands before the bar's end.
+# a press lands before the bar's end. A word wider than the entry half way
+# has the whole entry laid out again at the end, with the bar at 99 %.
 python3 - "$work/long.rtf" << 'PY'
 import sys
 head = r"{\rtf1\ansi\ansicpg1252\deff0{\fonttbl{\f0\fswiss Arial;}{\f1\froman Times New Roman;}}{\colortbl;\red255\green0\blue0;}" + "\n"
 para = (r"\pard\plain\f0\fs24 Lorem ipsum dolor sit amet, {\b consectetur} adipiscing {\i elit}, sed do "
         r"{\cf1 eiusmod} tempor incididunt ut labore et dolore magna aliqua.\par" + "\n")
-open(sys.argv[1], "w").write(head + para * ((24 << 20) // len(para)) + r"\pard Zebrafinch last line.\par}")
+half = para * ((12 << 20) // len(para))
+wide = r"\pard\plain\f0\fs24 " + "W" * 400 + r"\par" + "\n"
+open(sys.argv[1], "w").write(head + half + wide + half + r"\pard Zebrafinch last line.\par}")
 PY
 
 step="first start"
@@ -64,9 +70,10 @@ insert_file() {
   started=$(date +%s.%N)
 }
 
-# At each point of the bar, Cancel clicked, then Escape pressed.
+# At each point of the bar, Cancel clicked, then Escape pressed; the last
+# while the entry is laid out again, after the document was laid out.
 presses=0
-for at in 5 30 49 65 80; do
+for at in 5 30 49 65 80 97 99; do
   for way in click escape; do
     step="$way at $at %"
     insert_file
@@ -108,10 +115,15 @@ for at in 5 30 49 65 80; do
   done
 done
 
-[ "$presses" -ge 5 ] || failed "only $presses of the 10 presses came before the insert's end"
-step="an insert left to finish"
+[ "$presses" -ge 7 ] || failed "only $presses of the 14 presses came before the insert's end"
+step="an insert left to finish, keys typed meanwhile"
 xdotool key ctrl+End
 insert_file
+w=$(progress_window)
+while p=$(bar "$w") && [ -n "$p" ] && [ "$p" -lt 20 ]; do sleep 0.05; done
+# A space (which pressed Cancel when it had the keyboard's focus), Return
+# and letters: none of them reach the entry nor stop the insert.
+xdotool key space Return z z
 for _ in $(seq 240); do progress_shown || break; sleep 0.5; done
 ! progress_shown || fail "the insert did not end in two minutes"
 sleep 1
@@ -124,9 +136,10 @@ first="$(copied ctrl+Home shift+End ctrl+c)"
 last="$(copied ctrl+End shift+Home ctrl+c)"
 case "$first" in
   "$before"Lorem*) ;;
-  *) failed "after the whole insert the entry starts \"${first:0:60}\"" ;;
+  *) failed "after the whole insert, keys typed meanwhile, the entry starts \"${first:0:60}\"" ;;
 esac
-[ "$last" = "Zebrafinch last line." ] || failed "after the whole insert the entry ends \"$last\""
+[ "$last" = "Zebrafinch last line." ] ||
+  failed "after the whole insert, keys typed meanwhile, the entry ends \"$last\""
 
 [ "$failures" -eq 0 ] || { echo "$failures checks of the insert failed" >&2; exit 1; }
 echo "the real program's insert passed"

@@ -120,6 +120,22 @@ TEST(TextItemHelpers, VlfTokensAndHex) {
   EXPECT_EQ(VLFHexToWide("4E2D"), u"\u4E2D");
   EXPECT_EQ(VLFEncodeLineBreaks("a\r\nb"), "a\x01\x02" "b");
   EXPECT_EQ(VLFDecodeLineBreaks("a\x01\x02" "b"), "a\r\nb");
+  // A document starts with a record's header line: a style reference (a
+  // number or a quoted name), then a number, the line ended within the
+  // bytes looked at.
+  const std::pair<AnsiString, bool> starts[] = {
+      {"-8 1 3 1\r\n0 1 0 0 0 0\r\n", true},
+      {"-5 11 0 0 6\n\rTMemo", true},
+      {"\"Normal \"\"text\"\" 1 0 0 0 0\r\n", true},
+      {"this is no document\r\n", false},
+      {"-8 1 3 1", false},
+      {AnsiString(16, '\0'), false},
+      {"\x1A\x45\xDF\xA3 1\r\n", false},
+      {"\"unended 1\r\n", false},
+      {"-8\r\n", false},
+      {"\r\n-8 1 3\r\n", false},
+  };
+  for (const auto& [head, expected] : starts) EXPECT_EQ(VLFStartsAsDocument(head), expected) << head;
 }
 
 TEST(TextItemHelpers, BreakAndRectangleItems) {
