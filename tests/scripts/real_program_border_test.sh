@@ -1,16 +1,23 @@
 #!/usr/bin/env bash
-# A table's column border pressed in the built program, as its user does it
+# A table's borders pressed in the built program, as its user does it
 # (Xvfb with openbox, a fresh HOME, xdotool's presses and moves):
 #   real_program_border_test.sh PROGRAM OUT
-# "Monday entry line." above a 2x2 table inserted by the Table menu;
-# "Monday" double-clicked, then the border between the columns pressed,
-# the mouse moved 1, 2 or 3 pixels and let go, and a letter typed: the
-# border is clicked, so the letter lands in a cell beside it and "Monday"
-# stays, and the columns keep their widths. A drag well past the drag
-# distance moves the border. The border is found on a screenshot of the
-# window (its fixed size puts the table in the same place every time).
-# Screenshots of a failing step and the logs stay in OUT; without Xvfb,
-# openbox, xdotool, xclip or ImageMagick the test skips (exit 77).
+# "Monday entry line." above a 2x2 table inserted by the Table menu.
+# "Monday" double-clicked, then the line between the columns (or the rows)
+# pressed, the mouse moved and let go, and a letter typed. Let go within the
+# drag distance on each axis (the platform's rule: a drag begins once the
+# pointer is that far along either axis), along the line's normal, along
+# the line or diagonally, the border is clicked: the letter lands in a cell
+# beside it (the one on the press's side of the line, also when let go on
+# the other side) and "Monday" stays, the columns and rows keep their
+# sizes. Let go that far along either axis, it is a drag: the border moves.
+# Last, tables nested two and three deep in a second table: with "Monday"
+# selected, a column and a row border of each dragged; "Monday" still
+# shows selected and the next letter replaces it. The borders are found
+# on screenshots of the window (its fixed size puts the tables in the same
+# place every time). Screenshots of a failing step and the logs stay in
+# OUT; without Xvfb, openbox, xdotool, xclip or ImageMagick the test skips
+# (exit 77).
 set -uo pipefail
 
 program="$1"
@@ -18,6 +25,9 @@ out="$2"
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/real_program_lib.sh"
 start_program
+
+# The toolkit's drag distance where no desktop settings say otherwise.
+d=10
 
 step="first start"
 first_start "Diary"
@@ -28,64 +38,89 @@ xdotool mousemove 1300 850; sleep 0.5
 shot blank
 typed "Monday entry line."; xdotool key Return; sleep 0.5
 shot before-table
-xdotool key alt+a; sleep 0.5; xdotool key Return
-window "Insert Table"; xdotool key Return; gone "Insert Table"; sleep 1
+insert_table() {
+  xdotool key alt+a; sleep 0.5; xdotool key Return
+  window "Insert Table"; xdotool key Return; gone "Insert Table"; sleep 1
+}
+insert_table
 
-# Reads screenshots for where things are (python3 on ImageMagick's PPM):
-#   look.py text BLANK TYPED: a point inside the first word typed (the first
-#     rows that differ between the two, a little right of their first dark
+# Reads screenshots for where things are (python3 on ImageMagick's PGM and
+# PPM), one line for each of its requests (split by "/"), each screenshot
+# read once:
+#   text BLANK TYPED: a point inside the first word typed (the first rows
+#     that differ between the two, a little right of their first dark
 #     pixel);
-#   look.py table SHOT BLANK: the table's lines: "x y left right", the middle of
-#     the line between the columns on the first row, and the inner edges of
-#     the first column (its lines: pixel columns dark down the whole row).
+#   table SHOT BLANK|- X0 X1 Y0 Y1 [DEPTH]: the first table in that part of
+#     the window (lines dark over most of its width that BLANK does not
+#     have), or the one DEPTH - 1 levels down through the first cells:
+#     "cl cr cy rt rb rx x0 x1 y0 y1 end ink...", the first and last pixel
+#     columns of the line between the first two columns and the middle of
+#     the first row; the first and last pixel rows of the line between the
+#     first two rows and the middle of the first column; the inside of the
+#     first cell; the last pixel row of the second row's inside; the dark
+#     pixels inside the first two cells of the first two rows;
+#   selected SHOT X Y: how many pixels of the selection's colour stand
+#     about the word at X,Y.
 cat > "$work/look.py" << 'PY'
-import subprocess, sys
-def image(path):
-    data = subprocess.run(["convert", path, "ppm:-"], capture_output=True, check=True).stdout
-    fields, pos = [], 0
-    while len(fields) < 4:
-        while data[pos:pos + 1].isspace(): pos += 1
-        end = pos
-        while not data[end:end + 1].isspace(): end += 1
-        fields.append(data[pos:end]); pos = end
-    w, h = int(fields[1]), int(fields[2])
-    pix = data[pos + 1:]
-    return w, h, lambda x, y: sum(pix[3 * (y * w + x):3 * (y * w + x) + 3]) < 3 * 128
+import functools, subprocess, sys
+@functools.cache
+def dark(path):
+    data = subprocess.run(["convert", path, "-colorspace", "gray", "-threshold", "50%", "pgm:-"],
+                          capture_output=True, check=True).stdout
+    # Pixels are 0 or 255 past the header, never white space.
+    magic, w, h, depth, pix = data.split(maxsplit=4)
+    w, h = int(w), int(h)
+    return [pix[y * w:(y + 1) * w] for y in range(h)]
 # The entry's area of the 1400x900 window at the screen's corner, below
 # its tool bars and the day's heading.
 X0, X1, Y0, Y1 = 8, 1390, 150, 870
-if sys.argv[1] == "text":
-    _, _, blank = image(sys.argv[2])
-    _, _, typed = image(sys.argv[3])
-    rows = [y for y in range(Y0, Y1) if any(blank(x, y) != typed(x, y) for x in range(X0, X1))]
+def text(blank, typed):
+    blank, typed = dark(blank), dark(typed)
+    rows = [y for y in range(Y0, Y1) if blank[y][X0:X1] != typed[y][X0:X1]]
     if not rows: sys.exit("nothing typed on the screen")
     group = [rows[0]]
     for y in rows[1:]:
         if y != group[-1] + 1: break
         group.append(y)
-    left = min(x for x in range(X0, X1) for y in group if typed(x, y))
-    print(left + 20, (group[0] + group[-1]) // 2)
-    sys.exit(0)
-w, h, dark = image(sys.argv[2])
-_, _, blank = image(sys.argv[3])
-# Horizontal lines: rows dark over most of the entry's width that were not
-# before the table (the heading's rule).
-wide = lambda d, y: sum(d(x, y) for x in range(X0, X1, 2)) > 0.6 * (X1 - X0) / 2
-lines = [y for y in range(Y0, Y1) if wide(dark, y) and not wide(blank, y)]
-if len(lines) < 3: sys.exit("no table's lines on the screen: %s" % lines)
-# The rows' insides: between two lines that lie apart. A line between the
-# columns crosses both rows (a caret or a letter stands in one).
-gaps = [(lines[i] + 2, lines[i + 1] - 2) for i in range(len(lines) - 1) if lines[i + 1] - lines[i] > 6]
-if len(gaps) < 2: sys.exit("no two rows on the screen: %s" % lines)
-y0, y1 = gaps[0]
-columns = [x for x in range(X0, X1) if all(dark(x, y) for a, b in gaps[:2] for y in range(a, b + 1))]
-groups = []
-for x in columns:
-    if groups and x <= groups[-1][1] + 8: groups[-1][1] = x
-    else: groups.append([x, x])
-if len(groups) < 3: sys.exit("no lines between the columns: %s" % groups)
-middle = groups[1:-1]
-print((middle[0][0] + middle[-1][1]) // 2, (y0 + y1) // 2, groups[0][1], middle[0][0])
+    left = min(x for y in group for x in [typed[y].find(b"\0", X0, X1)] if x >= 0)
+    return left + 20, (group[0] + group[-1]) // 2
+def selected(path, x, y):
+    data = subprocess.run(["convert", path, "-crop", "100x16+%d+%d" % (int(x) - 30, int(y) - 8), "+repage", "ppm:-"],
+                          capture_output=True, check=True).stdout
+    magic, w, h, depth, pix = data.split(maxsplit=4)
+    pix = pix[:int(w) * int(h) * 3]
+    # Blue and light: neither text nor paper.
+    return [sum(1 for i in range(0, len(pix), 3) if pix[i + 2] > 150 and pix[i + 2] - pix[i] > 80)]
+def table(path, blank, x0, x1, y0, y1, depth=1):
+    shot = dark(path)
+    blank = dark(blank) if blank != "-" else None
+    x0, x1, y0, y1 = int(x0), int(x1), int(y0), int(y1)
+    wide = lambda rows, y: rows[y][x0:x1].count(0) > 0.6 * (x1 - x0)
+    lines = [y for y in range(y0, y1) if wide(shot, y) and not (blank and wide(blank, y))]
+    if len(lines) < 3: sys.exit("no table's lines on the screen: %s" % lines)
+    # The rows' insides: between two lines that lie apart. A line between
+    # the columns crosses both rows (a caret or a letter stands in one).
+    gaps = [(lines[i] + 1, lines[i + 1] - 1) for i in range(len(lines) - 1) if lines[i + 1] - lines[i] > 6]
+    if len(gaps) < 2: sys.exit("no two rows on the screen: %s" % lines)
+    columns = [x for x in range(x0, x1) if all(shot[y][x] == 0 for a, b in gaps[:2] for y in range(a + 1, b))]
+    groups = []
+    for x in columns:
+        if groups and x <= groups[-1][1] + 8: groups[-1][1] = x
+        else: groups.append([x, x])
+    if len(groups) < 3: sys.exit("no lines between the columns: %s" % groups)
+    between = [y for y in lines if gaps[0][1] < y < gaps[1][0]]
+    cl, cr = groups[1][0], groups[1][1]
+    if int(depth) > 1:
+        return table(path, "-", groups[0][1] + 1, cl, gaps[0][0], gaps[0][1] + 1, int(depth) - 1)
+    # The ink inside each of the first four cells, row by row.
+    ink = [sum(shot[y][a:b + 1].count(0) for y in range(top, bottom + 1))
+           for top, bottom in gaps[:2] for a, b in [(groups[0][1] + 1, cl - 1), (cr + 1, groups[2][0] - 1)]]
+    return (cl, cr, (gaps[0][0] + gaps[0][1]) // 2, between[0], between[-1], (groups[0][1] + cl) // 2,
+            groups[0][1] + 1, cl - 1, gaps[0][0], gaps[0][1], gaps[1][1], *ink)
+requests = " ".join(sys.argv[1:]).split("/")
+for request in requests:
+    what, *args = request.split()
+    print(*{"text": text, "selected": selected, "table": table}[what](*args))
 PY
 look() { python3 "$work/look.py" "$@"; }
 
@@ -93,35 +128,109 @@ monday="$(look text "$out/blank.png" "$out/before-table.png")" || fail "\"Monday
 read -r mx my <<< "$monday"
 echo "\"Monday\" at $mx,$my"
 
-# The table as it is now (its columns follow their text): sets bx, by (the
-# middle of the line between the columns) and width (the first column's).
-measure() {
-  xdotool mousemove 1300 850; sleep 0.4
-  shot "$1"
-  local layout a b
-  layout="$(look table "$out/$1.png" "$out/blank.png")" || { echo "$layout" >&2; return 1; }
-  read -r bx by a b <<< "$layout"
-  width=$((b - a))
+# A table as it is now (its columns follow their text), in the part of the
+# window $region names (the whole entry at first): sets cl, cr (the line
+# between the first two columns), cy (the first row's middle), rt, rb (the
+# line between the first two rows), rx (the first column's middle), the
+# first cell's inside (cx0, cx1, cy0, cy1), its width and height, end (the
+# foot of the second row) and ink (the dark pixels in the first two cells
+# of the first two rows).
+region="$out/blank.png 8 1390 150 870"
+snap() { xdotool mousemove 1300 850; sleep 0.4; shot "$1"; }
+# The table on each screenshot named, one line each in laid.
+lay() {
+  local name requests=()
+  # shellcheck disable=SC2206
+  for name in "$@"; do requests+=(${requests[@]:+/} table "$out/$name.png" $region); done
+  mapfile -t laid < <(look "${requests[@]}")
+  [ "${#laid[@]}" -eq $# ]
 }
+take() {
+  local rest
+  read -r cl cr cy rt rb rx cx0 cx1 cy0 cy1 end ink0 ink1 ink2 ink3 rest <<< "$1"
+  width=$((cx1 - cx0))
+  height=$((cy1 - cy0))
+  ink=("$ink0" "$ink1" "$ink2" "$ink3")
+}
+measure() { snap "$1" && lay "$1" && take "${laid[0]}"; }
 measure table || fail "the table is not on the screen"
-echo "the line between the columns at $bx,$by; the first column $width px wide"
+echo "the line between the columns at x $cl-$cr, between the rows at y $rt-$rb; the first cell ${width}x$height"
 
-letters=(K L M)
-i=0
-for move in 1 2 3; do
-  step="a border let go $move px away"
-  measure "before-$move" || fail "the table is not on the screen"
-  was=$width
+# One press on a border: "Monday" double-clicked, the line between the
+# columns (rows) pressed (in its middle, or on its first or last pixel),
+# the mouse moved by dx,dy and let go. As a click (side: left, right,
+# above, below, either), the sizes stay and a letter typed lands on that
+# side of the line (in the cell whose ink grew; "either": in a cell, checked
+# at the end by the entry's text); as a drag, the column (row) grows by as
+# much as the pointer went across the line.
+letters=""
+press() {  # name column|row middle|first|last dx dy side|drag [letter]
+  local name="$1" kind="$2" at="$3" dx="$4" dy="$5" side="$6" letter="${7:-}" x y w h
+  step="the $kind border pressed on its $at pixel, let go $dx,$dy px away"
+  if [ "$kind" = column ]; then
+    y=$cy x=$(((cl + cr) / 2))
+    [ "$at" = first ] && x=$cl
+    [ "$at" = last ] && x=$cr
+  else
+    x=$rx y=$(((rt + rb) / 2))
+    [ "$at" = first ] && y=$rt
+    [ "$at" = last ] && y=$rb
+  fi
+  w=$width h=$height
   xdotool mousemove "$mx" "$my" click --repeat 2 --delay 80 1; sleep 0.6
-  xdotool mousemove "$bx" "$by"; sleep 0.3
+  xdotool mousemove "$x" "$y"; sleep 0.3
   xdotool mousedown 1; sleep 0.2
-  xdotool mousemove $((bx + move)) "$by"; sleep 0.2
+  [ "$dx,$dy" = "0,0" ] || { xdotool mousemove $((x + dx / 2)) $((y + dy / 2)); sleep 0.1; }
+  xdotool mousemove $((x + dx)) $((y + dy)); sleep 0.2
   xdotool mouseup 1; sleep 0.6
-  measure "moved-$move" || failed "the table is not on the screen"
-  [ "$width" = "$was" ] || failed "the border let go $move px away sized the column: $was px became $width px"
-  typed "${letters[$i]}"; sleep 0.4
-  i=$((i + 1))
-done
+  snap "after-$name"
+  if [ "$side" = drag ]; then
+    lay "after-$name" || fail "the table is not on the screen"
+    take "${laid[0]}"
+    local grew=$((width - w)) by=$dx was=$w
+    if [ "$kind" = row ]; then grew=$((height - h)); by=$dy; was=$h; fi
+    [ "$grew" -ge $((by - 1)) ] && [ "$grew" -le $((by + 1)) ] ||
+      failed "the $kind border dragged $dx,$dy px did not follow the pointer: the $kind of $was px grew by $grew px"
+    return
+  fi
+  typed "$letter"; sleep 0.4
+  letters="$letters$letter"
+  snap "typed-$name"
+  lay "after-$name" "typed-$name" || fail "the table is not on the screen"
+  take "${laid[0]}"
+  [ "$width" = "$w" ] || failed "a click on the $kind border sized the column: $w px became $width px"
+  [ "$height" = "$h" ] || failed "a click on the $kind border sized the row: $h px became $height px"
+  local before=("${ink[@]}") pressed="pressed at $x,$y and let go at $((x + dx)),$((y + dy)) (the line at x $cl-$cr, y $rt-$rb)"
+  take "${laid[1]}"
+  # The cell whose ink grew most (0 and 1 the first row, 0 and 2 the first
+  # column).
+  local i most=-1 grown=0
+  for i in 0 1 2 3; do
+    if [ $((ink[i] - before[i])) -gt "$grown" ]; then grown=$((ink[i] - before[i])); most=$i; fi
+  done
+  local cells=("the first row's first cell" "the first row's second cell" "the second row's first cell"
+               "the second row's second cell" "no cell")
+  case "$side" in
+    left) [ "$most" = 0 ] || [ "$most" = 2 ] || failed "the letter $letter landed in ${cells[most]}, right of the line, $pressed" ;;
+    right) [ "$most" = 1 ] || [ "$most" = 3 ] || failed "the letter $letter landed in ${cells[most]}, left of the line, $pressed" ;;
+    above) [ "$most" = 0 ] || [ "$most" = 1 ] || failed "the letter $letter landed in ${cells[most]}, below the line, $pressed" ;;
+    below) [ "$most" = 2 ] || [ "$most" = 3 ] || failed "the letter $letter landed in ${cells[most]}, above the line, $pressed" ;;
+  esac
+}
+
+# Clicks: along the line's normal, within the distance diagonally, and let
+# go across the line (pressed on its first or last pixel, let go in the
+# cell past it: the caret goes beside the press).
+press col-1 column middle 1 0 either K
+press col-short column middle $((d - 1)) 0 either M
+press col-diagonal column middle $((d - 1)) $((1 - d)) either N
+press col-across-right column first $((d - 1)) 0 left P
+press col-across-left column last $((1 - d)) 0 right Q
+press row-1 row middle 0 1 either L
+press row-short row middle 0 $((d - 1)) either S
+press row-diagonal row middle $((d - 1)) $((d - 1)) either T
+press row-across-down row first 0 $((d - 1)) above U
+press row-across-up row last 0 $((1 - d)) below V
 
 step="the letters"
 text="$(entry_text | tr -d '\r')"
@@ -130,23 +239,55 @@ first="$(head -n1 <<< "$text")"
 [ "$first" = "Monday entry line." ] || failed "the first line became \"$first\""
 # Each letter in a cell: in the table's part of the copy, past the first line.
 cells="$(tail -n +2 <<< "$text")"
-for l in K L M; do
-  grep -q "$l" <<< "$cells" || failed "the letter $l landed in no cell"
+for ((i = 0; i < ${#letters}; i++)); do
+  grep -q "${letters:i:1}" <<< "$cells" || failed "the letter ${letters:i:1} landed in no cell"
 done
 
-step="a drag past the drag distance"
-measure before-drag || fail "the table is not on the screen"
-was=$width
-xdotool mousemove "$bx" "$by"; sleep 0.3
-xdotool mousedown 1; sleep 0.2
-for dx in 10 20 30 40; do xdotool mousemove $((bx + dx)) "$by"; sleep 0.1; done
-xdotool mouseup 1; sleep 0.8
-measure dragged || failed "the table is not on the screen"
-if [ "$width" -ge $((was + 30)) ]; then
-  echo "a drag of 40 px widened the first column from $was px to $width px"
-else
-  failed "a drag of 40 px left the first column $width px wide (was $was px)"
-fi
+# Drags: the distance reached along either axis (short of it along the
+# other), along the line's normal or along the line, and well past it.
+measure now || fail "the table is not on the screen"
+press col-diagonal-drag column middle $((d - 1)) "$d" drag
+press col-drag column middle 40 0 drag
+press row-drag row middle 0 "$d" drag
+press row-diagonal-drag row middle "$d" $((d - 1)) drag
+
+# Tables nested two and three deep in the first cell of a second table.
+step="tables nested in a second table"
+top_end=$end
+xdotool key ctrl+End; sleep 0.3
+insert_table; insert_table; insert_table
+# The table $1 deep (2 or 3) on the screenshot $2, and how much of the
+# selection's colour shows about "Monday" there.
+nested() {
+  mapfile -t laid < <(look table "$out/$2.png" - 8 1390 $((top_end + 1)) 870 "$1" / selected "$out/$2.png" "$mx" "$my")
+  [ "${#laid[@]}" -eq 2 ] || return 1
+  take "${laid[0]}"
+  highlight="${laid[1]}"
+}
+for depth in 2 3; do
+  for kind in column row; do
+    step="a $kind border of the table $depth deep dragged with \"Monday\" selected"
+    xdotool mousemove "$mx" "$my" click --repeat 2 --delay 80 1; sleep 0.6
+    snap "selected-$depth-$kind"
+    nested "$depth" "selected-$depth-$kind" || fail "the table $depth deep is not on the screen"
+    [ "$highlight" -gt 100 ] || failed "\"Monday\" double-clicked shows no selection"
+    w=$width h=$height
+    if [ "$kind" = column ]; then x=$(((cl + cr) / 2)) y=$cy dx=10 dy=0; else x=$rx y=$(((rt + rb) / 2)) dx=0 dy=10; fi
+    xdotool mousemove "$x" "$y"; sleep 0.3
+    xdotool mousedown 1; sleep 0.2
+    for i in 1 2 3; do xdotool mousemove $((x + i * dx)) $((y + i * dy)); sleep 0.1; done
+    xdotool mouseup 1; sleep 0.8
+    snap "dragged-$depth-$kind"
+    nested "$depth" "dragged-$depth-$kind" || { failed "the table $depth deep is not on the screen"; continue; }
+    if [ "$kind" = column ]; then grew=$((width - w)); else grew=$((height - h)); fi
+    [ "$grew" -ge 25 ] || failed "a drag of 30 px grew the $kind by $grew px"
+    [ "$highlight" -gt 100 ] || failed "after the drag \"Monday\" shows no selection (the caret and the selection went elsewhere)"
+    typed "Z"; sleep 0.4
+    first="$(entry_text | tr -d '\r' | head -n1)"
+    [ "$first" = "Z entry line." ] || failed "the letter typed after the drag did not replace \"Monday\": the first line is \"$first\""
+    xdotool key ctrl+z; sleep 0.5
+  done
+done
 
 [ "$failures" -eq 0 ] || { echo "$failures checks of the real program failed" >&2; exit 1; }
 echo "the real program passed"
