@@ -102,8 +102,8 @@ rhythm_round() {
   if [ -n "$locked" ]; then
     window "Password"; typed "$password"; xdotool key Return; gone "Password"
   fi
-  sleep 3
-  cover_up && { failed "the journal did not open by $outof"; return; }
+  until_true 30 uncovered || { failed "the journal did not open by $outof"; return; }
+  sleep 1.5
   ! selection_highlighted || failed "Open gave back the selection after typing on the cover: a highlight on the screen"
   text="$(entry_text)"
   echo "$step: the entry reads \"$(tr '\n' '|' <<< "$text")\""
