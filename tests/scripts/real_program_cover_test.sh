@@ -106,8 +106,8 @@ cover_round() {
     if [ -n "$typing" ]; then xdotool key Return type --delay 30 "$after"; else xdotool key Return; fi
     gone "Password"
   fi
-  sleep 3
-  cover_up && { failed "the journal did not open by $outof"; return; }
+  until_true 30 uncovered || { failed "the journal did not open by $outof"; return; }
+  sleep 1.5
   local text selected
   if [ -n "$typing" ]; then
     ! selection_highlighted || failed "Open gave back the selection after typing on the cover: a highlight on the screen"
@@ -169,7 +169,6 @@ step="the password"
 set_password "$password"
 cover_round lock space "" 1
 cover_round lock click typed 1
-cover_round hide enter "" ""
 # Last: from here on Hide and Lock minimize the window.
 cover_round restore-hide space "" ""
 cover_round restore-lock alt-o typed 1

@@ -189,6 +189,7 @@ cover_up() {
   d=$(compare -metric AE "$work/cover-look.png" "$work/cover-now.png" /dev/null 2>&1 | cut -d' ' -f1)
   [ "${d%%.*}" -le 30 ] 2> /dev/null
 }
+uncovered() { ! cover_up; }
 
 # Whether the entry on the screen shows a selection: pixels of the colour
 # the editor paints a selection's highlight with (the toolkit's highlight)

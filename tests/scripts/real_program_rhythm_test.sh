@@ -5,18 +5,18 @@
 #   real_program_rhythm_test.sh PROGRAM OUT
 # Rounds of a sentence typed on the cover, pauses of 0 to 3 s drawn before
 # and after each of its Spaces and Enters and some letters 1 to 2 s apart,
-# the cover brought by Ctrl+H, Ctrl+L or the idle minute, then Space or
-# Enter once more between pauses (the cover must stay up through it all),
-# then Alt+O or a click to open, with and without a password: the entry
-# must read as before with nothing selected, and so must the stored entry
-# read after the program is started again. Then the entry made long (3 MB),
-# its caret at its end, locked, opened with its password and typed on at once
-# at a steady 120 ms a key (xdotool in the background, counting the letters
-# it gave) while the script watches the screen for the entry shown as it
-# was left: the letters in the entry must follow it whole, the last of
-# those typed in their order, and take in every letter typed after the
-# entry showed. The seed of the pauses is printed; QY_RHYTHM_SEED repeats
-# it.
+# the cover brought by Ctrl+H, Ctrl+L or the idle minute's lock, then Space
+# or Enter once more between pauses (the cover must stay up through it
+# all), then Alt+O or a click to open, with and without a password: the
+# entry must read as before with nothing selected, and so must the stored
+# entry read after the program is started again. Then the entry made long
+# (3 MB), its caret at its end, locked, opened with its password and typed
+# on at once at a steady 120 ms a key (one xdotool in the background,
+# counting the letters it gave) while the script watches the screen for the
+# entry shown as it was left: the letters in the entry must follow it
+# whole, the last of those typed in their order, and take in every letter
+# typed after the entry showed. The seed of the pauses is printed;
+# QY_RHYTHM_SEED repeats it.
 set -uo pipefail
 
 program="$1"
@@ -102,8 +102,8 @@ rhythm_round() {
   if [ -n "$locked" ]; then
     window "Password"; typed "$password"; xdotool key Return; gone "Password"
   fi
-  sleep 3
-  cover_up && { failed "the journal did not open by $outof"; return; }
+  until_true 30 uncovered || { failed "the journal did not open by $outof"; return; }
+  sleep 1.5
   ! selection_highlighted || failed "Open gave back the selection after typing on the cover: a highlight on the screen"
   text="$(entry_text)"
   echo "$step: the entry reads \"$(tr '\n' '|' <<< "$text")\""
@@ -169,17 +169,17 @@ xdotool key ctrl+l
 until_true 60 cover_up || fail "no cover after Ctrl+L"
 sleep 1
 xdotool key alt+o; window "Password"; typed "$password"
-# Typed on at once after Enter, a letter every 120 ms; the count of the
-# letters given so far kept in a file.
+# Typed on at once after Enter, a letter every 120 ms by one xdotool (its
+# own rhythm steady, whatever else runs), which prints a line after each
+# letter it gave: their count so far.
 sentence="the rain stopped and we walked home along the river talking of the summer to come and of the garden we would plant under the window once the frost has gone for good this year"
-printf '0\n' > "$work/given"
+letters=()
+for ((i = 0; i < ${#sentence}; i++)); do
+  letters+=(type --terminator END "${sentence:i:1}" END getmouselocation sleep 0.12)
+done
+: > "$work/given"
 xdotool key Return
-(
-  for ((i = 0; i < ${#sentence}; i++)); do
-    xdotool type --delay 120 "${sentence:i:1}"
-    printf '%d\n' $((i + 1)) > "$work/given.new"; mv -f "$work/given.new" "$work/given"
-  done
-) &
+stdbuf -oL xdotool "${letters[@]}" > "$work/given" &
 typer=$!
 pids+=("$typer")
 # Watched while the letters come: the letters given once the entry shows
@@ -187,7 +187,7 @@ pids+=("$typer")
 # started before) must all land.
 shown_after=""
 while kill -0 "$typer" 2> /dev/null; do
-  if shown_as_left; then shown_after=$(cat "$work/given"); break; fi
+  if shown_as_left; then shown_after=$(wc -l < "$work/given"); break; fi
 done
 cp "$work/left-top.png" "$out/view-left.png"; cp "$work/now-top.png" "$out/view-watched.png" 2> /dev/null
 wait "$typer"
