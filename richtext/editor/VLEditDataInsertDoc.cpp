@@ -118,7 +118,6 @@ private:
   Int64 FMoved = 0, FNext = Piece;
 };
 
-
 }  // namespace
 
 String VLDocumentTooLongText(Int64 bytes, const String& lead, const String& kind) {

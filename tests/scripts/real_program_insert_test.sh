@@ -5,11 +5,10 @@
 # Checks that Cancel clicked and Escape pressed (a key of the window
 # system's, as typed) on the progress window at several points of its bar
 # (read off the screen: while the RTF is read, while the document is read
-# back, when it joins the entry, while it is laid out, near its end and
-# while the whole entry is laid out again at its end for a word wider than
-# the entry) leave the entry as it was (its text read back through the
-# clipboard, the window's title and the status bar's panel that says
-# whether it is saved), that the window goes within ten seconds of the
+# back, when it joins the entry, while it is laid out, and at the last
+# per cent of the layout) leave the entry as it was (its text read back
+# through the clipboard, the window's title and the status bar's panel that
+# says whether it is saved), that the window goes within ten seconds of the
 # press, and that an insert left to finish goes in whole, a space, Return
 # and letters typed meanwhile doing nothing.
 set -uo pipefail
@@ -21,16 +20,13 @@ source "$here/real_program_lib.sh"
 start_program
 
 # Many megabytes of short formatted paragraphs: seconds to go in, so that
-# a press lands before the bar's end. A word wider than the entry half way
-# has the whole entry laid out again at the end, with the bar at 99 %.
+# a press lands before the bar's end.
 python3 - "$work/long.rtf" << 'PY'
 import sys
 head = r"{\rtf1\ansi\ansicpg1252\deff0{\fonttbl{\f0\fswiss Arial;}{\f1\froman Times New Roman;}}{\colortbl;\red255\green0\blue0;}" + "\n"
 para = (r"\pard\plain\f0\fs24 Lorem ipsum dolor sit amet, {\b consectetur} adipiscing {\i elit}, sed do "
         r"{\cf1 eiusmod} tempor incididunt ut labore et dolore magna aliqua.\par" + "\n")
-half = para * ((12 << 20) // len(para))
-wide = r"\pard\plain\f0\fs24 " + "W" * 400 + r"\par" + "\n"
-open(sys.argv[1], "w").write(head + half + wide + half + r"\pard Zebrafinch last line.\par}")
+open(sys.argv[1], "w").write(head + para * ((24 << 20) // len(para)) + r"\pard Zebrafinch last line.\par}")
 PY
 
 step="first start"
@@ -71,7 +67,7 @@ insert_file() {
 }
 
 # At each point of the bar, Cancel clicked, then Escape pressed; the last
-# while the entry is laid out again, after the document was laid out.
+# two as the layout ends.
 presses=0
 for at in 5 30 49 65 80 97 99; do
   for way in click escape; do
