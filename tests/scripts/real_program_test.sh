@@ -241,6 +241,9 @@ no_password() {
   [ "$(copies "$work/password" | awk 'NR == 1 { print $2 }')" -eq 0 ]
 }
 covered() { ! shown "Advanced Find" && cover_up; }
+# Locked and the password gone: the cover, cheap to look at, is waited for
+# before the memory is read.
+covered_without_password() { covered && no_password; }
 
 # What stays resident after Open, before any read of the program's memory.
 # A round of work, the entry left as the user leaves it (with the search
@@ -301,7 +304,7 @@ check_locked() {
 
 for route in "${routes[@]}"; do
   begin "Lock by $route"
-  lock_round "$route" no_password
+  lock_round "$route" covered_without_password
   sleep 2
   check_locked "$route"
   open_journal
