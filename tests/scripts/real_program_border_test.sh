@@ -117,9 +117,11 @@ def table(path, blank, x0, x1, y0, y1, depth=1):
            for top, bottom in gaps[:2] for a, b in [(groups[0][1] + 1, cl - 1), (cr + 1, groups[2][0] - 1)]]
     return (cl, cr, (gaps[0][0] + gaps[0][1]) // 2, between[0], between[-1], (groups[0][1] + cl) // 2,
             groups[0][1] + 1, cl - 1, gaps[0][0], gaps[0][1], gaps[1][1], *ink)
-requests = " ".join(sys.argv[1:]).split("/")
-for request in requests:
-    what, *args = request.split()
+requests = [[]]
+for arg in sys.argv[1:]:
+    if arg == "/": requests.append([])
+    else: requests[-1].append(arg)
+for what, *args in requests:
     print(*{"text": text, "selected": selected, "table": table}[what](*args))
 PY
 look() { python3 "$work/look.py" "$@"; }
