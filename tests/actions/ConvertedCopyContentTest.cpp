@@ -722,7 +722,8 @@ void AsTheEntryEditor(TVellumEdit* edit) {
 // after a paragraph; items and the paragraphs between them aligned left,
 // right, centred and justified, indented and spaced; lower-case Roman under
 // a bullet), a "1)" list, a "1. / a. / i." outline whose third level
-// stands under the second of two lettered lists, an italic, a bold and a
+// stands under the second of two lettered lists, a "(a)" list with a "(i)"
+// second level, an italic, a bold and a
 // bold italic word with one letter in another font, subscripts and a
 // superscript, a line break, Symbol font text, a typed "&amp;", a "|" that
 // starts a paragraph, runs of blanks, one paragraph that starts with
@@ -745,10 +746,14 @@ const char kListsEntry[] =
     "{\\list{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\li720\\fi-360}"
     "{\\listlevel\\levelnfc4\\levelstartat1{\\leveltext\\'02\\'01.;}{\\levelnumbers\\'01;}\\li1440\\fi-360}"
     "{\\listlevel\\levelnfc2\\levelstartat1{\\leveltext\\'02\\'02.;}{\\levelnumbers\\'01;}\\li2160\\fi-360}"
-    "\\listid8}}"
+    "\\listid8}"
+    "{\\list{\\listlevel\\levelnfc4\\levelstartat1{\\leveltext\\'03(\\'00);}{\\levelnumbers\\'02;}\\li720\\fi-360}"
+    "{\\listlevel\\levelnfc2\\levelstartat1{\\leveltext\\'03(\\'01);}{\\levelnumbers\\'02;}\\li1440\\fi-360}"
+    "\\listid9}}"
     "{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}{\\listoverride\\listid2\\ls2}"
     "{\\listoverride\\listid3\\ls3}{\\listoverride\\listid4\\ls4}{\\listoverride\\listid5\\ls5}"
-    "{\\listoverride\\listid6\\ls6}{\\listoverride\\listid7\\ls7}{\\listoverride\\listid8\\ls8}}"
+    "{\\listoverride\\listid6\\ls6}{\\listoverride\\listid7\\ls7}{\\listoverride\\listid8\\ls8}"
+    "{\\listoverride\\listid9\\ls9}}"
     "\\pard Water is H{\\sub 2}O and x{\\sub i} counts; the 45{\\super th} vertebrae are long.\\par"
     "\\pard alpha\\line beta gamma\\par"
     "\\pard Greek {\\f1 wSmy} letters, fish &amp; chips, and  two   blanks.\\par"
@@ -768,6 +773,8 @@ const char kListsEntry[] =
     "\\pard\\ls8\\ilvl0 Outline one\\par\\pard\\ls8\\ilvl1 outline letter\\par"
     "\\pard\\ls8\\ilvl0 Outline two\\par\\pard\\ls8\\ilvl1 outline letter again\\par"
     "\\pard\\ls8\\ilvl2 outline roman\\par\\pard\\ls8\\ilvl2 outline roman again\\par"
+    "\\pard\\ls9\\ilvl0 clause one\\par\\pard\\ls9\\ilvl1 sub clause\\par\\pard\\ls9\\ilvl1 sub clause again\\par"
+    "\\pard\\ls9\\ilvl0 clause two\\par"
     "\\pard Mornings: {\\i Poranki}{\\i\\f2 \\u371?} and {\\b bol}{\\b\\f2 d} and {\\b\\i bot}{\\b\\i\\f2 h}.\\par"
     "\\pard Before the cells.\\par"
     "\\trowd\\cellx4000\\cellx8000\\pard\\intbl Cell words\\par"
@@ -788,12 +795,20 @@ bool Bullet(const std::string& token) {
   return rest.empty();
 }
 
+// The number a list item shows, as the editor draws it; "" for a bullet.
+std::string NumberShown(TCustomVLData& data, TVLMarkerItemInfo* marker) {
+  TVLMarkerList* markers = data.GetMarkers(false);
+  const TVLListLevel* level = marker->GetLevelInfo(data.GetStyle());
+  if (!level || !level->HasNumbering() || !markers) return std::string();
+  const String font = level->FontOrNil() ? level->FontOrNil()->GetName() : String();
+  return WideToUtf8(SymbolFontTextShown(font.c_str(), VLMarkerDisplayText(markers->DisplayStringOf(marker), font, 1252)));
+}
+
 // The entry as its reader sees it: each paragraph's list number as the
 // editor shows it, then its words, in their order (a line break parts
 // words); with structure, each table's size and each cell's place (merged
 // cells are one place) before the cell's own.
 void Shown(TCustomVLData& data, std::vector<std::string>& out, bool structure, bool numbers = true) {
-  TVLMarkerList* markers = data.GetMarkers(false);
   std::string word;
   const auto end = [&] {
     if (!word.empty() && !Bullet(word)) out.push_back(word);
@@ -814,10 +829,8 @@ void Shown(TCustomVLData& data, std::vector<std::string>& out, bool structure, b
       continue;
     }
     if (auto* marker = dynamic_cast<TVLMarkerItemInfo*>(item)) {
-      const TVLListLevel* level = marker->GetLevelInfo(data.GetStyle());
-      if (!numbers || !level || !level->HasNumbering() || !markers) continue;
-      const String font = level->FontOrNil() ? level->FontOrNil()->GetName() : String();
-      word = WideToUtf8(SymbolFontTextShown(font.c_str(), VLMarkerDisplayText(markers->DisplayStringOf(marker), font, 1252)));
+      if (!numbers) continue;
+      word = NumberShown(data, marker);
       end();
       continue;
     }
@@ -832,6 +845,75 @@ void Shown(TCustomVLData& data, std::vector<std::string>& out, bool structure, b
       else word += c;
   }
   end();
+}
+
+// The numbers of data's list items as the editor shows them, in reading
+// order (cells at any depth too); bullets show none.
+void Numbers(TCustomVLData& data, std::vector<std::string>& out) {
+  for (Integer i = 0; i < data.GetItemCount(); ++i)
+    if (auto* table = dynamic_cast<TVLTableItemInfo*>(data.GetItem(i))) {
+      for (Integer r = 0; r < table->RowCount(); ++r)
+        for (Integer c = 0; c < table->ColCount(); ++c)
+          if (TVLTableCellData* cell = table->GetCell(r, c)) Numbers(*cell, out);
+    } else if (auto* marker = dynamic_cast<TVLMarkerItemInfo*>(data.GetItem(i))) {
+      const std::string number = NumberShown(data, marker);
+      if (!number.empty()) out.push_back(number);
+    }
+}
+
+// n in a list's type: "1", "a", "A", "i" or "I".
+std::string NumberIn(int n, char type) {
+  std::string s;
+  if (type == 'a' || type == 'A') {
+    for (; n > 0; n = (n - 1) / 26) s.insert(s.begin(), static_cast<char>('a' + (n - 1) % 26));
+  } else if (type == 'i' || type == 'I') {
+    static const std::pair<int, const char*> romans[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"},
+                                                         {90, "xc"},  {50, "l"},   {40, "xl"},  {10, "x"},   {9, "ix"},
+                                                         {5, "v"},    {4, "iv"},   {1, "i"}};
+    for (const auto& [value, letters] : romans)
+      for (; n >= value; n -= value) s += letters;
+  } else {
+    s = std::to_string(n);
+  }
+  if (type == 'A' || type == 'I')
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// The numbers a reader of the book sees before its list items, in their
+// order: the marker an item's style draws, else its list's count in the
+// list's type with a full stop; bullets show none. (unzip: the program that
+// reads the book.)
+std::vector<std::string> BookNumbers(const fs::path& book, const std::string& unzip) {
+  std::string page = Output("'" + unzip + "' -p '" + book.string() + "' 'EPUB/text/ch*.xhtml'");
+  page = std::regex_replace(page, std::regex("&#39;|&apos;"), "'");
+  struct TOpenList {
+    bool Numbered;
+    int Next;
+    char Type;
+  };
+  std::vector<TOpenList> open;
+  std::vector<std::string> numbers;
+  const std::regex tag("<(/?)(ol|ul|li)\\b([^>]*)>"), start("\\bstart=\"(-?[0-9]+)\""),
+      type("\\btype=\"([1aAiI])\""), drawn("list-style-type: *'([^']*)\\\\A0'");
+  for (auto it = std::sregex_iterator(page.begin(), page.end(), tag); it != std::sregex_iterator(); ++it) {
+    const bool closes = (*it)[1].length() > 0;
+    const std::string name = (*it)[2].str(), attributes = (*it)[3].str();
+    std::smatch m;
+    if (name != "li") {
+      if (closes && !open.empty()) open.pop_back();
+      if (closes) continue;
+      TOpenList list{name == "ol", 1, '1'};
+      if (std::regex_search(attributes, m, start)) list.Next = std::stoi(m[1].str());
+      if (std::regex_search(attributes, m, type)) list.Type = m[1].str()[0];
+      open.push_back(list);
+      continue;
+    }
+    if (closes || open.empty() || !open.back().Numbered) continue;
+    const int n = open.back().Next++;
+    numbers.push_back(std::regex_search(attributes, m, drawn) ? m[1].str() : NumberIn(n, open.back().Type) + ".");
+  }
+  return numbers;
 }
 
 // The list items of data, in cells at any depth too.
@@ -946,6 +1028,10 @@ TEST_P(ConvertedCopyRoutes, EveryImportRouteBringsBackWhatTheEntryShowsOrTellsWh
   qytest::WriteFileBytes(dir / "lists.rtf", kListsEntry);
   std::string table = "converters | depth | copy | inserted through | words and numbers | blanks and shifts | told\n";
   int pairs = 0;
+  // Found while the PATH has more than the document converter.
+  std::string unzip = Output("command -v unzip");
+  while (!unzip.empty() && std::isspace(static_cast<unsigned char>(unzip.back()))) unzip.pop_back();
+  ASSERT_FALSE(unzip.empty());
   for (const bool office : {true, false}) {
     std::optional<TPandocAloneOnPath> alone;
     if (!office) alone.emplace(dir / "bin");
@@ -990,6 +1076,15 @@ TEST_P(ConvertedCopyRoutes, EveryImportRouteBringsBackWhatTheEntryShowsOrTellsWh
         std::vector<std::string> asked;
         if (route.Format == ffeOfficeConverters) ASSERT_TRUE(SaveCopyAsUser(b, copy, route.Index, asked));
         else ASSERT_TRUE(SaveCopy(b, copy, route.Format, route.Index));
+        // A book's reader shows the numbers the book draws, whose
+        // parentheses its HTML reader (the insert below) cannot take: they
+        // are the entry's.
+        if (route.Ext == ".epub") {
+          std::vector<std::string> numbers;
+          Numbers(*b.Edit->VLData(), numbers);
+          const std::string drawn = FirstDifference(numbers, BookNumbers(copy, unzip));
+          EXPECT_TRUE(drawn.empty()) << "the book shows list numbers other than the entry's, " << drawn;
+        }
         // The program's own formats, then every converter that reads the kind.
         std::vector<std::pair<std::string, std::pair<TvlFileImportFilter, int>>> readers;
         if (route.Ext == ".vlf") readers.push_back({"VLF", {ffiVLF, -1}});
