@@ -12,7 +12,7 @@
 # the other side) and "Monday" stays, the columns and rows keep their
 # sizes. Let go that far along either axis, it is a drag: the border moves.
 # Last, tables nested two and three deep in a second table: with "Monday"
-# selected, a column and a row border of each dragged; "Monday" still
+# selected, a column border two deep and a row border three deep dragged; "Monday" still
 # shows selected and the next letter replaces it. The borders are found
 # on screenshots of the window (its fixed size puts the tables in the same
 # place every time). Screenshots of a failing step and the logs stay in
