@@ -105,8 +105,8 @@ for at in 5 30 49 65 80 97 99; do
     text="$(entry_text)"
     if [ "$text" != "$before" ]; then
       failed "the entry holds ${#text} characters (\"${text:0:60}...\"), not \"$before\""
-      # As it was for the next press.
-      xdotool key ctrl+z; sleep 2; xdotool key ctrl+s; sleep 1
+      # As it was for the next press (nothing read back: nothing to take back).
+      [ -z "$text" ] || { xdotool key ctrl+z; sleep 2; xdotool key ctrl+s; sleep 1; }
     fi
   done
 done

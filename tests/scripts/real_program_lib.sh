@@ -84,14 +84,14 @@ resident() { awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status"; }
 copies() { python3 "$here/memory_copies.py" "$pid" "$@"; }
 # What the keys $@ put on the clipboard (they end with a copy). A busy
 # machine may still be opening the journal, which drops keys given
-# meanwhile: the keys are given again, up to five times, two seconds apart.
+# meanwhile: the keys are given again, up to ten times, three seconds apart.
 copied() {
   local text="" try
-  for try in 1 2 3 4 5; do
+  for try in 1 2 3 4 5 6 7 8 9 10; do
     # (Its daemon must not hold the output of the caller's $(...).)
     xclip -selection clipboard -i /dev/null > /dev/null 2>&1
     xdotool key "$@"
-    for _ in $(seq 10); do
+    for _ in $(seq 15); do
       sleep 0.2
       text="$(xclip -o -selection clipboard 2> /dev/null)"
       [ -n "$text" ] && break 2
