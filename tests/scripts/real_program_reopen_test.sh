@@ -1,0 +1,164 @@
+#!/usr/bin/env bash
+# Open gives the entry back as Lock left it: the built program under Xvfb
+# with openbox, driven by real key presses and clicks (xdotool).
+#   real_program_reopen_test.sh PROGRAM OUT
+# An entry of two paragraphs, its whole text selected (every fourth round
+# a word of it), locked by Ctrl+L, the cover clicked, and opened by Alt+O
+# thirty times: Alt+O alone, Alt+O with a Space at once (the cover's Open
+# button has the keyboard), or Alt+O with a click on that button at once
+# (Alt+O clicks the button a moment later: the button is pressed twice).
+# Then by a click on Open, a selection in a cell of a nested table, and
+# once with a password. After each Open the selection must show on the
+# screen before anything is copied, painted in the colour the editor
+# paints a selection with and as wide as when it was locked; then a copy
+# must read as what was left selected, and the entry as it was typed.
+set -uo pipefail
+
+program="$1"
+out="$2"
+here="$(cd "$(dirname "$0")" && pwd)"
+source "$here/real_program_lib.sh"
+start_program
+
+password='Reopen-7-quill'
+step="first start"
+first_start "Diary"
+
+entry_a="Precious paragraph one."
+entry_b="Precious paragraph two."
+click 300 300 0.4
+typed "$entry_a"; xdotool key Return; typed "$entry_b"
+xdotool key ctrl+s; sleep 1
+expected="$(printf '%s\n%s' "$entry_a" "$entry_b")"
+text="$(entry_text)"
+[ "$text" = "$expected" ] || fail "the entry typed reads \"$text\""
+
+# The colour of a selection, from the entry shown without one and with
+# its whole text selected.
+sleep 0.8; shot plain
+xdotool key ctrl+a; sleep 0.8; shot all
+learn_highlight "$out/all.png" "$out/plain.png" || fail "no colour tells the selection from the entry"
+[ "$(highlight_pixels_in "$out/all.png")" -gt 500 ] || fail "the whole entry selected shows no highlight"
+echo "the editor paints a selection in $highlight"
+
+# The selection of the round: $1 = all (Ctrl+A), word (the second word of
+# the first paragraph) or cell (the first line of a cell of a nested
+# table, see below).
+select_as() {
+  case "$1" in
+    all) click 300 300 0.4; xdotool key ctrl+a ;;
+    word) click 300 300 0.4; xdotool key ctrl+Home ctrl+Right ctrl+shift+Right ;;
+    cell) click "$cell_x" "$cell_y" 0.4; xdotool key End shift+Home ;;
+  esac
+  sleep 0.4
+}
+# The highlight the screen shows now.
+highlight_now() {
+  import -window root "$work/now.miff" 2> /dev/null
+  highlight_pixels_in "$work/now.miff"
+}
+# Waits for the highlight Open shows to be about as wide as $1 (the caret
+# blinks at its end), at most 20 looks; prints the last count. A selection
+# that is not given back shows none, or another.
+highlight_back() {
+  local now=0
+  for _ in $(seq 20); do
+    now=$(highlight_now)
+    [ $((now > $1 ? now - $1 : $1 - now)) -le $(($1 / 10 + 60)) ] && break
+    sleep 0.3
+  done
+  echo "$now"
+}
+# How wide each kind of selection shows (the same keys select the same
+# text each time): looked at when first made, until two looks agree.
+declare -A widths=()
+width_left() {
+  local before now
+  before=$(highlight_now)
+  for _ in $(seq 10); do
+    sleep 0.3
+    now=$(highlight_now)
+    [ $((now > before ? now - before : before - now)) -le 60 ] && break
+    before=$now
+  done
+  echo "$now"
+}
+
+rounds=0
+# One round: the selection $1, the cover by Ctrl+L, opened by $2 (alt-o,
+# alt-o-space, alt-o-click, click), $3 = with a password.
+reopen_round() {
+  local selection="$1" route="$2" locked="$3"
+  step="round $((rounds + 1)): $selection selected, opened by $route${locked:+ with a password}"
+  select_as "$selection"
+  [ -n "${widths[$selection]:-}" ] || widths[$selection]=$(width_left)
+  local left="${widths[$selection]}" left_text
+  left_text="$(copied ctrl+c)"
+  [ "$left" -gt 0 ] && [ -n "$left_text" ] || { failed "nothing selected before the lock"; return; }
+  xdotool key ctrl+l; sleep 0.5
+  until_true 30 cover_up || { failed "Lock showed no cover"; return; }
+  sleep 0.5
+  click 700 250 0.3
+  cover_button
+  case "$route" in
+    alt-o) xdotool key alt+o ;;
+    alt-o-space) xdotool key alt+o space ;;
+    alt-o-click) xdotool key alt+o mousemove "$open_x" "$open_y" click 1 ;;
+    click) xdotool mousemove "$open_x" "$open_y" click 1 ;;
+  esac
+  if [ -n "$locked" ]; then
+    window "Password"; typed "$password"; xdotool key Return; gone "Password"
+  fi
+  # Looked at before any copy: what the user sees.
+  local back selected
+  back=$(highlight_back "$left")
+  if [ "$back" -eq 0 ]; then
+    failed "Open gave back no selection: no highlight on the screen ($left pixels highlighted when locked)"
+  elif [ $((back > left ? back - left : left - back)) -gt $((left / 10 + 60)) ]; then
+    failed "Open gave back another selection: $back pixels highlighted, $left when locked"
+  fi
+  selected="$(copied ctrl+c)"
+  [ "$selected" = "$left_text" ] || failed "Open gave back \"$selected\" selected, not \"$left_text\""
+  echo "$step: $back pixels highlighted ($left when locked)"
+  rounds=$((rounds + 1))
+}
+
+routes=(alt-o alt-o-space alt-o-click)
+for r in $(seq 30); do
+  selection=all
+  [ $((r % 4)) -eq 0 ] && selection=word
+  reopen_round "$selection" "${routes[r % 3]}" ""
+done
+for selection in all word all; do reopen_round "$selection" click ""; done
+text="$(entry_text)"
+[ "$text" = "$expected" ] || failed "after the rounds the entry reads \"$text\""
+
+# A table with a table in its first cell, pasted below the entry: the
+# nested cell's first line is selected.
+step="the nested table"
+cat > "$work/nested.rtf" << 'RTF'
+{\rtf1\ansi\deff0{\fonttbl{\f0 Liberation Sans;}}\fs24
+\trowd\cellx4000\cellx9000
+\pard\intbl Outer left\par
+\pard\intbl\itap2 Nested words here\nestcell \pard\intbl\itap2 Inner two\nestcell {\*\nesttableprops\trowd\cellx2500\cellx4500\nestrow}
+\pard\intbl Outer end\cell
+\pard\intbl Outer right\cell\row
+\pard Under the table.\par}
+RTF
+click 300 300 0.4; xdotool key ctrl+End Return
+xclip -selection clipboard -t text/rtf -i "$work/nested.rtf" > /dev/null 2>&1
+xdotool key ctrl+v; sleep 1; xdotool key ctrl+s; sleep 1
+widths[all]=""
+# The nested cell's line: the entry's two lines, the outer cell's first
+# line, then it (the lines are 19 pixels apart from 168 down).
+cell_x=140; cell_y=225
+select_as cell
+[ "$(copied ctrl+c)" = "Nested words here" ] || fail "the nested cell's line could not be selected"
+reopen_round cell alt-o-space ""
+
+step="the password"
+set_password "$password"
+reopen_round all alt-o 1
+
+[ "$failures" -eq 0 ] || { echo "$failures checks of Open's selection failed" >&2; exit 1; }
+echo "Open gave the selection back: $rounds rounds"
