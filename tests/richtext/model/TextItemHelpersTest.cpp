@@ -126,7 +126,7 @@ TEST(TextItemHelpers, VlfTokensAndHex) {
   const std::pair<AnsiString, bool> starts[] = {
       {"-8 1 3 1\r\n0 1 0 0 0 0\r\n", true},
       {"-5 11 0 0 6\n\rTMemo", true},
-      {"\"Normal \"\"text\"\" 1 0 0 0 0\r\n", true},
+      {"\"Normal \"\"text\"\"\" 1 0 0 0 0\r\n", true},
       {"this is no document\r\n", false},
       {"-8 1 3 1", false},
       {AnsiString(16, '\0'), false},
