@@ -703,10 +703,12 @@ struct TCoverWindow : qytest::TDiaryWindow {
     if (!text.empty()) Edit()->InsertText(text);
     Settle();
   }
+  // The idle routes run the timer: the tests after these find it as it was.
   ~TCoverWindow() {
     ProfileSettings.AutoHideOn = ProfileSettings.AutoLockOn = false;
-    TimerPaused = true;
+    TimerPaused = TimerWasPaused;
   }
+  const bool TimerWasPaused = TimerPaused;
   TVellumEdit* Shown() const { return Editor(CurrentJournal); }
 
   bool Into(TIn in) {
