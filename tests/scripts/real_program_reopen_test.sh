@@ -65,13 +65,19 @@ select_as() {
   sleep 0.4
 }
 # Waits for the highlight Open shows to be about as wide as $1 (the caret
-# blinks at its end), at most 20 looks; prints the last count. A selection
-# that is not given back shows none, or another.
+# blinks at its end) in two looks in a row, at most 20 looks; prints the
+# last count. A selection that is not given back shows none, or another,
+# or shows only for a moment.
 highlight_back() {
-  local now=0
+  local now=0 alike=0
   for _ in $(seq 20); do
     now=$(highlighted_pixels)
-    [ $((now > $1 ? now - $1 : $1 - now)) -le $(($1 / 10 + 60)) ] && break
+    if [ $((now > $1 ? now - $1 : $1 - now)) -le $(($1 / 10 + 60)) ]; then
+      alike=$((alike + 1))
+      [ "$alike" -ge 2 ] && break
+    else
+      alike=0
+    fi
     sleep 0.3
   done
   echo "$now"
