@@ -216,30 +216,3 @@ paste_file() {
   done
 }
 
-# The entry's text in the main window as first_start places it: the
-# editor's page below its caption bar.
-editor_region="1300x600+10+155"
-# The colour the editor paints a selection with, kept in $highlight: of the
-# colours of the editor's page in the screenshot $1 (a selection shown),
-# the one it has most more of than in $2 (the same page, nothing selected).
-learn_highlight() {
-  local colours="$work/colours"
-  convert "$1" -crop "$editor_region" +repage -format %c histogram:info:- > "$colours.with"
-  convert "$2" -crop "$editor_region" +repage -format %c histogram:info:- > "$colours.without"
-  highlight=$(awk '
-    { n = $1 + 0; hex = ""; for (i = 2; i <= NF; i++) if ($i ~ /^#[0-9A-Fa-f]+$/) hex = $i }
-    FNR == NR { without[hex] = n; next }
-    { more = n - without[hex]; if (more > best) { best = more; colour = hex } }
-    END { print colour }' "$colours.without" "$colours.with")
-  [ -n "$highlight" ]
-}
-# The selection as the screen shows it: how many pixels of the editor's
-# page ($2, or $editor_region) in the screenshot $1 have the colour the
-# editor paints a selection with ($highlight), printed; true when any do.
-highlight_pixels_in() {
-  local n
-  n=$(convert "$1" -crop "${2:-$editor_region}" +repage -fill black +opaque "$highlight" \
-        -fill white -opaque "$highlight" -format '%[fx:int(mean*w*h+0.5)]' info: 2> /dev/null)
-  echo "${n:-0}"
-  [ "${n:-0}" -gt 0 ]
-}

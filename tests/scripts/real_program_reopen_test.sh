@@ -9,9 +9,10 @@
 # (Alt+O clicks the button a moment later: the button is pressed twice).
 # Then by a click on Open, a selection in a cell of a nested table, and
 # once with a password. After each Open the selection must show on the
-# screen before anything is copied, painted in the colour the editor
-# paints a selection with and as wide as when it was locked; then a copy
-# must read as what was left selected, and the entry as it was typed.
+# screen before anything is copied, in the colour the editor paints a
+# selection with (looked at first) and as wide as when it was locked; then
+# a copy must read as what was left selected, and the entry as it was
+# typed.
 set -uo pipefail
 
 program="$1"
@@ -33,13 +34,24 @@ expected="$(printf '%s\n%s' "$entry_a" "$entry_b")"
 text="$(entry_text)"
 [ "$text" = "$expected" ] || fail "the entry typed reads \"$text\""
 
-# The colour of a selection, from the entry shown without one and with
-# its whole text selected.
+# The colour the editor paints a selection with, looked at: of the
+# colours of the entry's page, the one its whole text selected shows most
+# more of than the page with nothing selected. The checks count pixels of
+# the toolkit's highlight ($highlight_colour): it must be that one.
 sleep 0.8; shot plain
 xdotool key ctrl+a; sleep 0.8; shot all
-learn_highlight "$out/all.png" "$out/plain.png" || fail "no colour tells the selection from the entry"
-[ "$(highlight_pixels_in "$out/all.png")" -gt 500 ] || fail "the whole entry selected shows no highlight"
-echo "the editor paints a selection in $highlight"
+for shot in plain all; do
+  convert "$out/$shot.png" -crop 1380x700+5+155 +repage -format %c histogram:info:- > "$work/$shot.colours"
+done
+painted=$(awk '
+  { n = $1 + 0; hex = ""; for (i = 2; i <= NF; i++) if ($i ~ /^#[0-9A-Fa-f]+$/) hex = toupper($i) }
+  FNR == NR { without[hex] = n; next }
+  { more = n - without[hex]; if (more > best) { best = more; colour = hex } }
+  END { print colour }' "$work/plain.colours" "$work/all.colours")
+[ "$painted" = "$highlight_colour" ] ||
+  fail "the editor paints a selection in \"$painted\", not in the toolkit's highlight $highlight_colour"
+[ "$(highlighted_pixels)" -gt 1000 ] || fail "the whole entry selected shows no highlight"
+echo "the editor paints a selection in $painted"
 
 # The selection of the round: $1 = all (Ctrl+A), word (the second word of
 # the first paragraph) or cell (the first line of a cell of a nested
@@ -52,19 +64,20 @@ select_as() {
   esac
   sleep 0.4
 }
-# The highlight the screen shows now.
-highlight_now() {
-  import -window root "$work/now.miff" 2> /dev/null
-  highlight_pixels_in "$work/now.miff"
-}
 # Waits for the highlight Open shows to be about as wide as $1 (the caret
-# blinks at its end), at most 20 looks; prints the last count. A selection
-# that is not given back shows none, or another.
+# blinks at its end) in two looks in a row, at most 20 looks; prints the
+# last count. A selection that is not given back shows none, or another,
+# or shows only for a moment.
 highlight_back() {
-  local now=0
+  local now=0 alike=0
   for _ in $(seq 20); do
-    now=$(highlight_now)
-    [ $((now > $1 ? now - $1 : $1 - now)) -le $(($1 / 10 + 60)) ] && break
+    now=$(highlighted_pixels)
+    if [ $((now > $1 ? now - $1 : $1 - now)) -le $(($1 / 10 + 60)) ]; then
+      alike=$((alike + 1))
+      [ "$alike" -ge 2 ] && break
+    else
+      alike=0
+    fi
     sleep 0.3
   done
   echo "$now"
@@ -74,10 +87,10 @@ highlight_back() {
 declare -A widths=()
 width_left() {
   local before now
-  before=$(highlight_now)
+  before=$(highlighted_pixels)
   for _ in $(seq 10); do
     sleep 0.3
-    now=$(highlight_now)
+    now=$(highlighted_pixels)
     [ $((now > before ? now - before : before - now)) -le 60 ] && break
     before=$now
   done
@@ -112,7 +125,9 @@ reopen_round() {
   # Looked at before any copy: what the user sees.
   local back selected
   back=$(highlight_back "$left")
-  if [ "$back" -eq 0 ]; then
+  if [ "$back" -eq 0 ] && cover_up; then
+    failed "the journal did not open by $route"
+  elif [ "$back" -eq 0 ]; then
     failed "Open gave back no selection: no highlight on the screen ($left pixels highlighted when locked)"
   elif [ $((back > left ? back - left : left - back)) -gt $((left / 10 + 60)) ]; then
     failed "Open gave back another selection: $back pixels highlighted, $left when locked"
