@@ -25,11 +25,13 @@ function(quillory_library target)
 endfunction()
 
 # What a test program (or a test script) may take before it counts as hung.
-set(QY_TEST_TIMEOUT 1200)
+set(QY_TEST_TIMEOUT 3000)
 # What one test of a test program may take before the program names it and
 # ends (tests/support/TestMain.cpp): a hang is named in minutes, not after
-# the whole program's timeout.
-set(QY_TEST_WATCHDOG 300)
+# the whole program's timeout. Ten times the longest test on a quiet machine
+# (a minute and more for the office suite's conversions): a machine held
+# busy by other test runs takes that long.
+set(QY_TEST_WATCHDOG 1200)
 
 option(QY_TEST_PCH "Precompile the headers the test programs share" ON)
 # Test code is compiled for a quick build: the code under test keeps the

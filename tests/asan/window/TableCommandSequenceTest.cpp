@@ -5137,6 +5137,12 @@ TEST(TableCommandSequence, NewestSequencesThatFoundFaults) {
   // the picture's offset before it, which names no place in a word, and a
   // lock put the selection back from the word's first letter instead.
   RunSeeds({130842}, 238, true);
+}
+
+// The latest replays, apart from the newest so that neither runs long.
+TEST(TableCommandSequence, LatestSequencesThatFoundFaults) {
+  if (std::getenv("QY_TABLE_SEQUENCE_SEED")) GTEST_SKIP() << "one seed asked for";
+  const TKeptReplay kept;
   // The first 159 steps of 113008, 126 of 91040 and 289 of 93010 scrolled
   // the entry near its end, then chose another journal and back by the
   // selector: the entry's window, made smaller behind the other journal's
