@@ -28,15 +28,7 @@ password='Lodz-cafe-7x'
 step="first start"
 first_start "Diary"
 
-# The entry, two paragraphs.
-entry_a="Precious paragraph one."
-entry_b="Precious paragraph two."
-click 300 300 0.4
-typed "$entry_a"; xdotool key Return; typed "$entry_b"
-xdotool key ctrl+s; sleep 1
-expected="$(printf '%s\n%s' "$entry_a" "$entry_b")"
-text="$(entry_text)"
-[ "$text" = "$expected" ] || fail "the entry typed reads \"$text\""
+type_two_paragraphs
 
 # Typed at once after the route out; those given once the entry shows land.
 after="again typed"

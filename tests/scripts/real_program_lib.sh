@@ -216,3 +216,17 @@ paste_file() {
   done
 }
 
+
+# The entry typed as two paragraphs, saved, and read back: $entry_a,
+# $entry_b and $expected (as the clipboard gives it) for the checks after.
+type_two_paragraphs() {
+  entry_a="Precious paragraph one."
+  entry_b="Precious paragraph two."
+  click 300 300 0.4
+  typed "$entry_a"; xdotool key Return; typed "$entry_b"
+  xdotool key ctrl+s; sleep 1
+  expected="$(printf '%s\n%s' "$entry_a" "$entry_b")"
+  local text
+  text="$(entry_text)"
+  [ "$text" = "$expected" ] || fail "the entry typed reads \"$text\""
+}

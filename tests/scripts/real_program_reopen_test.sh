@@ -25,14 +25,7 @@ password='Reopen-7-quill'
 step="first start"
 first_start "Diary"
 
-entry_a="Precious paragraph one."
-entry_b="Precious paragraph two."
-click 300 300 0.4
-typed "$entry_a"; xdotool key Return; typed "$entry_b"
-xdotool key ctrl+s; sleep 1
-expected="$(printf '%s\n%s' "$entry_a" "$entry_b")"
-text="$(entry_text)"
-[ "$text" = "$expected" ] || fail "the entry typed reads \"$text\""
+type_two_paragraphs
 
 # The colour the editor paints a selection with, looked at: of the
 # colours of the entry's page, the one its whole text selected shows most
