@@ -160,6 +160,9 @@ bool VLOpenDocumentText(const String& fileName, TVLFileText& text) {
   std::map<std::string, std::map<int, std::string>> listLevels;
   std::vector<std::string> lists;
   std::string listStyle;
+  // The lists outside tables by their names, and the last one's style.
+  std::map<std::string, int> listIds;
+  std::string lastStyle;
   size_t at = 0;
   while (at < xml.size()) {
     const size_t open = xml.find('<', at);
@@ -195,10 +198,22 @@ bool VLOpenDocumentText(const String& fileName, TVLFileText& text) {
     }
     if (name == "text:list" && ending && !lists.empty()) lists.pop_back();
     if (name == "text:list" && !ending && !empty) {
-      if (lists.empty() && tables == 0)
-        text.ListsGoingOn.push_back(AttributeOf(xml, open, close, "text:continue-numbering") == "true" ||
-                                    !AttributeOf(xml, open, close, "text:continue-list").empty());
       std::string style = AttributeOf(xml, open, close, "text:style-name");
+      if (lists.empty() && tables == 0) {
+        // The office suite goes on from the list a list names only where
+        // the file has that list (it names lists of other files too), and
+        // from the list just before only where that has the same style.
+        const std::string named = AttributeOf(xml, open, close, "text:continue-list");
+        const auto found = listIds.find(named);
+        int from = -1;
+        if (!named.empty()) from = found == listIds.end() ? -1 : found->second;
+        else if (AttributeOf(xml, open, close, "text:continue-numbering") == "true" && style == lastStyle)
+          from = static_cast<int>(text.ListsGoingOn.size()) - 1;
+        const std::string id = AttributeOf(xml, open, close, "xml:id");
+        if (!id.empty()) listIds[id] = static_cast<int>(text.ListsGoingOn.size());
+        text.ListsGoingOn.push_back(from);
+        lastStyle = style;
+      }
       if (style.empty() && !lists.empty()) style = lists.back();
       lists.push_back(style);
       // A level the style lacks is numbered "1.", where the style's

@@ -18,10 +18,10 @@ struct TVLFileText {
   // and the style's level above numbers otherwise than "1.": the office
   // suite numbers it 1., 2., ... all the same.
   bool ListsBeyondTheirLevels = false;
-  // Each list of the text outside tables, in order: whether its numbers go
-  // on from the list before it (a paragraph between two items parts them
-  // into two lists in the file).
-  std::vector<bool> ListsGoingOn;
+  // Each list of the text outside tables, in order: the list (its place
+  // here) whose numbers it goes on from, or -1 where it starts its own (a
+  // paragraph between two items parts them into two lists in the file).
+  std::vector<int> ListsGoingOn;
 };
 
 // The words of an OpenDocument file's body (its content.xml): paragraphs

@@ -483,28 +483,30 @@ bool WritePageFilter(const String& fileName, const String& copyName, const Strin
 // paragraphs: two tables that had one between them get one again, or their
 // rows would run together into one table, in the text as in a cell. The
 // reader numbers each list of an OpenDocument file from its own start:
-// listsGoingOn (of the file's lists outside tables) says which count on.
-bool WriteReadFilter(const String& fileName, const std::vector<bool>& listsGoingOn) {
+// listsGoingOn (of the file's lists outside tables) says which count on,
+// and from which list.
+bool WriteReadFilter(const String& fileName, const std::vector<int>& listsGoingOn) {
   String goingOn = "local lists_going_on = {";
-  for (const bool on : listsGoingOn) goingOn += on ? "true," : "false,";
+  for (const int from : listsGoingOn) goingOn += from >= 0 ? std::to_string(from + 1) + "," : String("false,");
   goingOn += "}\n";
   static const char text[] = R"lua(-- Lists go to RTF as lists (the converter's RTF writer writes their
 -- numbers as text): one list of the list table for each list, its levels
 -- as the list and the lists in its items number them.
 local list_defs = {}
 local nfc_of = {UpperRoman = 1, LowerRoman = 2, UpperAlpha = 3, LowerAlpha = 4}
+local function level_of(l)
+  if l.t ~= 'OrderedList' then return {nfc = 23} end
+  local a = l.listAttributes
+  local before, after = '', '.'
+  if a.delimiter == 'OneParen' then after = ')' elseif a.delimiter == 'TwoParens' then before, after = '(', ')' end
+  return {nfc = nfc_of[a.style] or 0, start = a.start, before = before, after = after}
+end
+local function same_level(a, b)
+  return a.nfc == b.nfc and a.start == b.start and a.before == b.before and a.after == b.after
+end
 local function note_levels(l, depth, levels)
   if depth > 9 then return end
-  if not levels[depth] then
-    if l.t == 'OrderedList' then
-      local a = l.listAttributes
-      local before, after = '', '.'
-      if a.delimiter == 'OneParen' then after = ')' elseif a.delimiter == 'TwoParens' then before, after = '(', ')' end
-      levels[depth] = {nfc = nfc_of[a.style] or 0, start = a.start, before = before, after = after}
-    else
-      levels[depth] = {nfc = 23}
-    end
-  end
+  if not levels[depth] then levels[depth] = level_of(l) end
   for _, item in ipairs(l.content) do
     for _, b in ipairs(item) do
       if b.t == 'OrderedList' or b.t == 'BulletList' then note_levels(b, depth + 1, levels) end
@@ -554,7 +556,17 @@ local function item_rtf(blocks, ls, depth, cell)
   flatten(blocks)
   for _, b in ipairs(flat) do
     if b.t == 'OrderedList' or b.t == 'BulletList' then
-      out[#out + 1] = list_rtf(b, ls, depth + 1, cell)
+      -- A sub-list numbered otherwise than the level it stands at ("i."
+      -- where an earlier one was "a.") is a list of its own there.
+      local sub, levels = ls, list_defs[ls]
+      if depth < 9 and levels[depth + 1] and not same_level(levels[depth + 1], level_of(b)) then
+        local own = {}
+        for d = 1, depth do own[d] = levels[d] end
+        note_levels(b, depth + 1, own)
+        list_defs[#list_defs + 1] = own
+        sub = #list_defs
+      end
+      out[#out + 1] = list_rtf(b, sub, depth + 1, cell)
     elseif (b.t == 'Para' or b.t == 'Plain') and not marked then
       out[#out + 1] = para_rtf(pandoc.Para(b.content), cell .. '\\ls' .. ls .. '\\ilvl' .. (depth - 1) .. '\\li' .. (720 * depth) .. '\\fi-360')
     else
@@ -740,11 +752,14 @@ function Pandoc(doc)
     if is_list(b) then list_at[#list_at + 1] = i end
   end
   if #list_at == #lists_going_on then
-    local next_number, inner
+    -- Of each numbered list: the number after its last, its last sub-list.
+    local next_of, inner_of = {}, {}
     for k, i in ipairs(list_at) do
       local b = blocks[i]
       if b.t == 'OrderedList' then
-        if lists_going_on[k] and next_number then
+        local from = lists_going_on[k]
+        local next_number, inner = from and next_of[from], from and inner_of[from]
+        if next_number then
           local first = b.content[1]
           local holder = first and is_list(first[1])
           if holder and first[1].t == 'OrderedList' and inner then
@@ -754,11 +769,11 @@ function Pandoc(doc)
           -- that comes first.
           b = on_from(b, holder and next_number - 1 or next_number)
           blocks[i] = b
-          next_number = next_number + numbered(b)
+          next_of[k] = next_number + numbered(b)
         else
-          next_number = b.listAttributes.start + numbered(b)
+          next_of[k] = b.listAttributes.start + numbered(b)
         end
-        inner = last_inner(b)
+        inner_of[k] = last_inner(b)
       end
     end
   end
@@ -1347,7 +1362,7 @@ void TVLOfficeCnvList::ImportRTF(const String& fileName, Integer index, TMemoryS
   const TWorkFolder work;
   // Which lists go on from the one before, where the converter reads the
   // file itself (not the office suite's Word document of it).
-  const std::vector<bool> goingOn = toWord.empty() ? held.ListsGoingOn : std::vector<bool>();
+  const std::vector<int> goingOn = toWord.empty() ? held.ListsGoingOn : std::vector<int>();
   const auto filterMade = [&command, &goingOn](const String& name) {
     return !Mentions(command, "%5") || WriteReadFilter(name, goingOn);
   };

@@ -287,12 +287,16 @@ std::string PandocCopy(TEditorBench& b, const qytest::TempDir& dir, const std::s
   return copy;
 }
 
+std::vector<std::string> SaveCopyAsUser(TEditorBench& b, const std::string& file, int out);
+
 // A numbered list whose second level is a list of its own, as Word and
-// LibreOffice write one, twice (lettered, then in Roman numerals): in every
-// copy through the document converter each second level stands inside the
-// item above it, with no empty item of its own and its own numbers (the
-// OpenDocument copy's one list style per list lettered both), and the first
-// level goes on counting after it.
+// LibreOffice write one, twice (lettered, then in Roman numerals), and a
+// list that an override restarts after a paragraph: in every copy through
+// the document converter each second level stands inside the item above
+// it, with no empty item of its own and its own numbers (the OpenDocument
+// copy's one list style per list lettered both), and the first level goes
+// on counting after it. Every copy of either converter inserted again
+// through every entry that reads it numbers every item as the entry does.
 TEST(ConvertedLists, ASecondLevelOfAListOfItsOwnNestsInEveryPandocCopy) {
   qytest::TempDir dir;
   const std::string source = (dir / "two.rtf").string();
@@ -304,22 +308,35 @@ TEST(ConvertedLists, ASecondLevelOfAListOfItsOwnNestsInEveryPandocCopy) {
       "{\\list{\\listlevel\\levelnfc4\\levelstartat1{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\li720\\fi-360}"
       "{\\listlevel\\levelnfc4\\levelstartat1{\\leveltext\\'02\\'01.;}{\\levelnumbers\\'01;}\\li1440\\fi-360}\\listid2}"
       "{\\list{\\listlevel\\levelnfc2\\levelstartat1{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\li720\\fi-360}"
-      "{\\listlevel\\levelnfc2\\levelstartat1{\\leveltext\\'02\\'01.;}{\\levelnumbers\\'01;}\\li1440\\fi-360}\\listid3}}"
+      "{\\listlevel\\levelnfc2\\levelstartat1{\\leveltext\\'02\\'01.;}{\\levelnumbers\\'01;}\\li1440\\fi-360}\\listid3}"
+      "{\\list{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\li720\\fi-360}"
+      "\\listid4}}"
       "{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}{\\listoverride\\listid2\\ls2}"
-      "{\\listoverride\\listid3\\ls3}}"
+      "{\\listoverride\\listid3\\ls3}{\\listoverride\\listid4\\ls4}"
+      "{\\listoverride\\listid4\\listoverridecount1{\\lfolevel\\listoverridestartat\\levelstartat1}\\ls5}}"
       "\\pard Before.\\par\\pard\\ls1\\ilvl0 one\\par\\pard\\ls2\\ilvl1\\li1440 sub a\\par"
       "\\pard\\ls2\\ilvl1\\li1440 sub b\\par\\pard\\ls1\\ilvl0 two\\par"
       "\\pard\\ls3\\ilvl1\\li1440 sub i\\par\\pard\\ls3\\ilvl1\\li1440 sub ii\\par\\pard\\ls1\\ilvl0 three\\par"
-      "\\pard After.\\par}");
+      "\\pard After.\\par\\pard\\ls4\\ilvl0 Xi\\par\\pard\\ls4\\ilvl0 Omicron\\par\\pard A paragraph.\\par"
+      "\\pard\\ls5\\ilvl0 Rho\\par\\pard\\ls5\\ilvl0 Sigma\\par\\pard The end.\\par}");
   TEditorBench b;
   ASSERT_TRUE(b.Edit->LoadRTF(source));
   b.Edit->Format();
-  ASSERT_EQ(MarkerTexts(b.Edit), (std::vector<std::string>{"1.", "a.", "b.", "2.", "i.", "ii.", "3."}));
+  const std::vector<std::string> numbers = {"1.", "a.", "b.", "2.", "i.", "ii.", "3.", "1.", "2.", "1.", "2."};
+  ASSERT_EQ(MarkerTexts(b.Edit), numbers);
   const std::vector<std::string> items = {"1.  one",       "    a.  sub a",  "    b.  sub b", "2.  two",
-                                          "    i.  sub i", "    ii. sub ii", "3.  three"};
+                                          "    i.  sub i", "    ii. sub ii", "3.  three",     "1.  Xi",
+                                          "2.  Omicron",   "1.  Rho",        "2.  Sigma"};
+  TVLOfficeConverter probe(nullptr);
+  probe.DescriptionFile = (dir / "none.ini").string();
+  probe.ExcludeHTMLExportConverter = true;
+  TVLOfficeCnvList& exports = probe.GetExportConverters();
+  TVLOfficeCnvList& imports = probe.GetImportConverters();
+  std::vector<std::string> copies;
   for (const char* mask : {"*.docx", "*.odt", "*.epub", "*.md;*.markdown"}) {
     SCOPED_TRACE(mask);
     const std::string copy = PandocCopy(b, dir, mask);
+    copies.push_back(copy);
     const std::string ext = copy.substr(copy.rfind('.') + 1);
     const std::string text = ext == "md" ? qytest::ReadFileBytes(copy)
                                          : Output("pandoc --from=" + ext + " --to=markdown '" + copy + "'");
@@ -331,6 +348,27 @@ TEST(ConvertedLists, ASecondLevelOfAListOfItsOwnNestsInEveryPandocCopy) {
     for (std::string line; std::getline(lines, line);)
       if (std::regex_match(line, item)) found.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
     EXPECT_EQ(found, items) << text;
+  }
+  for (Integer i = 0; i < exports.Count(); ++i) {
+    if (!exports.GetItem(i)->OfficeSuite || exports.GetItem(i)->Filter == "*.doc") continue;
+    const std::string copy = (dir / ("office" + exports.GetItem(i)->Filter.substr(1))).string();
+    ASSERT_TRUE(SaveCopyAsUser(b, copy, static_cast<int>(i)).empty()) << copy;
+    copies.push_back(copy);
+  }
+  ASSERT_EQ(copies.size(), 6u) << "the set-up installs the office suite";
+  for (const std::string& copy : copies) {
+    const std::string ext = copy.substr(copy.rfind('.'));
+    for (Integer i = 0; i < imports.Count(); ++i) {
+      if ((";" + imports.GetItem(i)->Filter + ";").find(";*" + ext + ";") == String::npos) continue;
+      SCOPED_TRACE(copy + " through " + imports.GetItem(i)->Name);
+      TEditorBench back;
+      InsertThroughDialog(back, copy, static_cast<int>(i));
+      std::vector<std::string> found = MarkerTexts(back.Edit), expected = numbers;
+      // The office suite's own Word copy numbers the restarted list on (it
+      // shows so itself): the copy's check holds it to the restart.
+      if (copy.ends_with("office.docx") && found.size() == expected.size()) found.resize(7), expected.resize(7);
+      EXPECT_EQ(found, expected) << TEditorBench::Text(back.Edit);
+    }
   }
 }
 

@@ -150,4 +150,56 @@ TEST(OpenDocumentWordCheck, BlanksTheReadersWouldShortenAreFound) {
   }
 }
 
+// Which list each list of a file goes on from, as the office suite numbers
+// them: a list it names only where the file has that list (its copies name
+// lists of other files), the list just before only where that has the same
+// style. Lists in tables are not counted.
+TEST(OpenDocumentWordCheck, ListsGoOnWhereTheOfficeSuiteCountsThemOn) {
+  qytest::TempDir dir;
+  const auto list = [](const std::string& attributes) {
+    return "<text:list " + attributes + "><text:list-item><text:p>x</text:p></text:list-item></text:list>";
+  };
+  const std::string table = "<table:table><table:table-row><table:table-cell>" +
+                            list("xml:id=\"t\" text:style-name=\"A\"") +
+                            "</table:table-cell></table:table-row></table:table>";
+  struct TCase {
+    const char* Name;
+    std::string Xml;
+    std::vector<int> GoingOn;
+  } cases[] = {
+      {"a list named that the file lacks",
+       list("xml:id=\"a\" text:style-name=\"A\"") + list("text:continue-list=\"gone\" text:style-name=\"B\""),
+       {-1, -1}},
+      {"a list named past another",
+       list("xml:id=\"a\" text:style-name=\"A\"") + list("text:style-name=\"B\"") +
+           list("text:continue-list=\"a\" text:style-name=\"C\""),
+       {-1, -1, 0}},
+      {"a name goes before going on from the list before",
+       list("xml:id=\"a\" text:style-name=\"A\"") +
+           list("text:continue-list=\"gone\" text:continue-numbering=\"true\" text:style-name=\"A\""),
+       {-1, -1}},
+      {"the list before in the same style",
+       table + list("text:style-name=\"A\"") + list("text:continue-numbering=\"true\" text:style-name=\"A\"") +
+           list("text:continue-numbering=\"true\" text:style-name=\"A\""),
+       {-1, 0, 1}},
+      {"the list before in another style",
+       list("text:style-name=\"A\"") + list("text:continue-numbering=\"true\" text:style-name=\"B\""),
+       {-1, -1}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const fs::path folder = dir / "odt";
+    fs::create_directories(folder);
+    qytest::WriteFileBytes(folder / "content.xml",
+                           "<office:document-content><office:body><office:text>" + c.Xml +
+                               "</office:text></office:body></office:document-content>");
+    const fs::path file = dir / "lists.odt";
+    fs::remove(file);
+    ASSERT_EQ(std::system(("cd '" + folder.string() + "' && zip -q '" + file.string() + "' content.xml").c_str()), 0);
+    TVLFileText text;
+    ASSERT_TRUE(VLOpenDocumentText(file.string(), text));
+    EXPECT_EQ(text.ListsGoingOn, c.GoingOn);
+  }
+}
+
 }  // namespace
