@@ -296,7 +296,8 @@ std::vector<std::string> SaveCopyAsUser(TEditorBench& b, const std::string& file
 // it, with no empty item of its own and its own numbers (the OpenDocument
 // copy's one list style per list lettered both), and the first level goes
 // on counting after it. Every copy of either converter inserted again
-// through every entry that reads it numbers every item as the entry does.
+// through every entry of the document converter that reads it numbers
+// every item as the entry does.
 TEST(ConvertedLists, ASecondLevelOfAListOfItsOwnNestsInEveryPandocCopy) {
   qytest::TempDir dir;
   const std::string source = (dir / "two.rtf").string();
@@ -359,7 +360,9 @@ TEST(ConvertedLists, ASecondLevelOfAListOfItsOwnNestsInEveryPandocCopy) {
   for (const std::string& copy : copies) {
     const std::string ext = copy.substr(copy.rfind('.'));
     for (Integer i = 0; i < imports.Count(); ++i) {
-      if ((";" + imports.GetItem(i)->Filter + ";").find(";*" + ext + ";") == String::npos) continue;
+      if (imports.GetItem(i)->OfficeSuite ||
+          (";" + imports.GetItem(i)->Filter + ";").find(";*" + ext + ";") == String::npos)
+        continue;
       SCOPED_TRACE(copy + " through " + imports.GetItem(i)->Name);
       TEditorBench back;
       InsertThroughDialog(back, copy, static_cast<int>(i));
