@@ -295,9 +295,9 @@ std::vector<std::string> SaveCopyAsUser(TEditorBench& b, const std::string& file
 // the document converter each second level stands inside the item above
 // it, with no empty item of its own and its own numbers (the OpenDocument
 // copy's one list style per list lettered both), and the first level goes
-// on counting after it. Every copy of either converter inserted again
-// through every entry of the document converter that reads it numbers
-// every item as the entry does.
+// on counting after it. Every copy of either converter, and our web page,
+// inserted again through every entry of the document converter that reads
+// it numbers every item as the entry does.
 TEST(ConvertedLists, ASecondLevelOfAListOfItsOwnNestsInEveryPandocCopy) {
   qytest::TempDir dir;
   const std::string source = (dir / "two.rtf").string();
@@ -357,12 +357,20 @@ TEST(ConvertedLists, ASecondLevelOfAListOfItsOwnNestsInEveryPandocCopy) {
     copies.push_back(copy);
   }
   ASSERT_EQ(copies.size(), 6u) << "the set-up installs the office suite";
+  {
+    auto* exporter = new TvlActionExport(b.Form);
+    exporter->SetControl(b.Edit);
+    copies.push_back((dir / "page.html").string());
+    ASSERT_TRUE(exporter->Export(ActionEditorOf(b.Edit), copies.back(), ffeHTML));
+  }
   for (const std::string& copy : copies) {
     const std::string ext = copy.substr(copy.rfind('.'));
+    int readers = 0;
     for (Integer i = 0; i < imports.Count(); ++i) {
       if (imports.GetItem(i)->OfficeSuite ||
           (";" + imports.GetItem(i)->Filter + ";").find(";*" + ext + ";") == String::npos)
         continue;
+      ++readers;
       SCOPED_TRACE(copy + " through " + imports.GetItem(i)->Name);
       TEditorBench back;
       InsertThroughDialog(back, copy, static_cast<int>(i));
@@ -372,6 +380,7 @@ TEST(ConvertedLists, ASecondLevelOfAListOfItsOwnNestsInEveryPandocCopy) {
       if (copy.ends_with("office.docx") && found.size() == expected.size()) found.resize(7), expected.resize(7);
       EXPECT_EQ(found, expected) << TEditorBench::Text(back.Edit);
     }
+    EXPECT_EQ(readers, 1) << copy;
   }
 }
 
