@@ -1273,15 +1273,15 @@ inline std::vector<std::string> LettersKeptOnPaper(const TScreen& expected, cons
 // The lines a page draws between each word and its nearest neighbour on
 // either side (above, below, left and right: the nearest word that shares
 // part of its columns or of its rows of the page, or the page's edge where
-// none does). A line counts where its ink runs across all they share (the
-// borders of the cells holding either do; a letter's stroke does not, nor
-// a line through both words' boxes), between their middles (from a word
-// to the page's edge, only the middle 6 points across, from its box, a line
-// through its letters' feet where it runs on past the word). Keyed by the
-// side, the word and the neighbour, each word by its text and how often it
-// came before in the order the file draws them (read raw): the screen and
-// paper draw a document's words in the same order. Words sharing less
-// than 8 points across are not looked at.
+// none does). A line counts where its ink runs across all the two share
+// (the borders of the cells holding either do; a letter's stroke does
+// not), looked for from middle to middle; towards the page's edge, from
+// the word's box (in the foot of its letters only a line that runs on past
+// the word) and across its middle 6 points. Keyed by the side, the word and
+// the neighbour, each word by its text and how often it came before in the
+// order the file draws them (read raw): the screen and paper draw a
+// document's words in the same order. Words sharing less than 8 points
+// across are not looked at.
 inline std::map<std::string, int> LinesBetweenWords(const TPdfLayout& layout,
                                                      const std::function<QImage(int page)>& pageImage, double dpi) {
   std::map<std::string, int> out;
