@@ -77,10 +77,10 @@ public:
         const Integer w = std::min({b.Width, b.Right - b.Left, b.Bottom - b.Top});
         C->Brush.Style = bsSolid;
         C->Brush.Color = C->Pen.Color;
-        C->FillRect(TRect(b.Left, b.Top, b.Right, b.Top + w));
-        C->FillRect(TRect(b.Left, b.Bottom - w, b.Right, b.Bottom));
-        C->FillRect(TRect(b.Left, b.Top, b.Left + w, b.Bottom));
-        C->FillRect(TRect(b.Right - w, b.Top, b.Right, b.Bottom));
+        Band(TRect(b.Left, b.Top, b.Right, b.Top + w));
+        Band(TRect(b.Left, b.Bottom - w, b.Right, b.Bottom));
+        Band(TRect(b.Left, b.Top, b.Left + w, b.Bottom));
+        Band(TRect(b.Right - w, b.Top, b.Right, b.Bottom));
         SolidPen();
         return;
       }
@@ -89,10 +89,10 @@ public:
         const Integer l = b.Left + i, t = b.Top + i, r = b.Right - 1 - i, bt = b.Bottom - 1 - i;
         const Integer hl = overlap ? b.Left : l, hr = overlap ? b.Right : r + 1;
         const Integer vt = overlap ? b.Top : t, vb = overlap ? b.Bottom : bt + 1;
-        if (visible(1)) Line(hl, t, hr, t);
-        if (visible(3)) Line(hl, bt, hr, bt);
-        if (visible(0)) Line(l, ClipY(vt), l, ClipY(vb));
-        if (visible(2)) Line(r, ClipY(vt), r, ClipY(vb));
+        if (visible(1) && InClipY(t)) Line(hl, t, hr, t);
+        if (visible(3) && InClipY(bt)) Line(hl, bt, hr, bt);
+        if (visible(0) && InClipX(l)) Line(l, ClipY(vt), l, ClipY(vb));
+        if (visible(2) && InClipX(r)) Line(r, ClipY(vt), r, ClipY(vb));
       }
       return;
     }
@@ -110,11 +110,11 @@ public:
     second = ApplyColorModeFore(second, PaintMode());
     for (Integer i = 0; i < b.Width; ++i) {
       C->Pen.Color = first;
-      if (visible(1)) Line(b.Left + i, b.Top + i, right - i + 1, b.Top + i);
-      if (visible(0)) Line(b.Left + i, ClipY(b.Top + i), b.Left + i, ClipY(bottom - i + 1));
+      if (visible(1) && InClipY(b.Top + i)) Line(b.Left + i, b.Top + i, right - i + 1, b.Top + i);
+      if (visible(0) && InClipX(b.Left + i)) Line(b.Left + i, ClipY(b.Top + i), b.Left + i, ClipY(bottom - i + 1));
       C->Pen.Color = second;
-      if (visible(3)) Line(b.Left + i, bottom - i, right - i + 1, bottom - i);
-      if (visible(2)) Line(right - i, ClipY(b.Top + i), right - i, ClipY(bottom - i + 1));
+      if (visible(3) && InClipY(bottom - i)) Line(b.Left + i, bottom - i, right - i + 1, bottom - i);
+      if (visible(2) && InClipX(right - i)) Line(right - i, ClipY(b.Top + i), right - i, ClipY(bottom - i + 1));
     }
     SolidPen();
   }
@@ -169,6 +169,13 @@ public:
 
 private:
   Integer ClipY(Integer y) const { return std::clamp(y, Clip.Top - 1, Clip.Bottom + 1); }
+  bool InClipX(Integer x) const { return x >= Clip.Left && x < Clip.Right; }
+  bool InClipY(Integer y) const { return y >= Clip.Top && y < Clip.Bottom; }
+  // What lies wholly outside the clip is not drawn: clipped away beside a
+  // table's edge on paper, a side would leave a hairline there.
+  void Band(const TRect& r) {
+    if (r.Right > Clip.Left && r.Left < Clip.Right && r.Bottom > Clip.Top && r.Top < Clip.Bottom) C->FillRect(r);
+  }
   void Line(Integer x1, Integer y1, Integer x2, Integer y2) {
     C->MoveTo(x1, y1);
     C->LineTo(x2, y2);
@@ -246,10 +253,11 @@ void TVLTableItemInfo::PaintFullWidth(Integer left, Integer /*right*/, Integer t
   // the table starts from the canvas as it was.
   const TCanvasToolsKeeper keep(canvas);
   // The document painter's clip is in document coordinates with the canvas
-  // at its top-left corner.
-  const TRect clip = OuterClip && dynamic_cast<TVLTableCellData*>(vlData)
-                         ? *OuterClip
-                         : TRect(0, 0, clipRect.Right - clipRect.Left, clipRect.Bottom - clipRect.Top);
+  // at its top-left corner; paper's is the canvas's own (it takes in the
+  // borders past the table's box).
+  const TRect clip = OuterClip && dynamic_cast<TVLTableCellData*>(vlData) ? *OuterClip
+                     : OnPaper ? clipRect
+                               : TRect(0, 0, clipRect.Right - clipRect.Left, clipRect.Bottom - clipRect.Top);
   const TVLTableItemFormattingInfo& F = PaintFormatting();
   PaintLeft = left;
   PaintTop = top;

@@ -869,6 +869,50 @@ private:
   Integer Ppi;
 };
 
+// How far the cells' borders reach past the table's box, side by side (a
+// collapsed border, whose spacing is negative, lies outside it): the
+// screen draws them there, so paper's clip takes them in at the table's
+// own edges.
+TRect BordersPastTheBox(const TVLTableItemInfo& t) {
+  const TVLTableItemFormattingInfo& F = t.PaintFormatting();
+  const Integer cb = t.PaintLenX(t.CellBorderWidth);
+  TRect past(0, 0, 0, 0);
+  for (Integer r = 0; r < t.RowCount(); ++r)
+    for (Integer c = 0; c < t.ColCount(); ++c)
+      if (const TVLTableCellData* cell = t.GetCell(r, c)) {
+        const TRect k = t.PaintCellRect(*cell, r, c);
+        past.Left = std::max(past.Left, cb - k.Left);
+        past.Top = std::max(past.Top, cb - k.Top);
+        past.Right = std::max(past.Right, k.Right + cb - F.Width);
+        past.Bottom = std::max(past.Bottom, k.Bottom + cb - F.Height);
+      }
+  return past;
+}
+
+// What the screen shows of them (screen pixels): all of them for a table
+// in the document, for a table in a cell only what lies inside the cell,
+// where the cell's painter clips its content (the rest would lie under the
+// cell's own border).
+TRect ShownPastTheBox(const TVLTableItemInfo& t, TRect past) {
+  auto* cell = dynamic_cast<TVLTableCellData*>(t.GetVLData());
+  if (!cell || !cell->GetTable()) return past;
+  // (Its own DrawItemNo may be paper's: the cell's printed document shares
+  // its items.)
+  Integer item = 0;
+  while (item < cell->GetItemCount() && cell->GetItem(item) != &t) ++item;
+  Integer n = 0;
+  while (n < cell->DrawItems.Count() && cell->DrawItems[n]->ItemNo != item) ++n;
+  if (item == cell->GetItemCount() || n == cell->DrawItems.Count()) return past;
+  const TVLDrawLineInfo& d = *cell->DrawItems[n];
+  const Integer pad = cell->GetTable()->CellPadding;
+  const Integer left = pad + d.Left, top = pad + cell->GetVAlignOffset() + d.Top;
+  past.Left = std::clamp<Integer>(left, 0, past.Left);
+  past.Top = std::clamp<Integer>(top, 0, past.Top);
+  past.Right = std::clamp<Integer>(cell->Width - left - d.Width, 0, past.Right);
+  past.Bottom = std::clamp<Integer>(cell->Height - top - d.Height, 0, past.Bottom);
+  return past;
+}
+
 }  // namespace
 
 void TVLTableItemInfo::Print(TCanvas* canvas, Integer x, Integer y, Integer /*x2*/, bool preview, bool correctY,
@@ -884,6 +928,9 @@ void TVLTableItemInfo::Print(TCanvas* canvas, Integer x, Integer y, Integer /*x2
     info = nullptr;
   TVLStyle* style = vlData ? vlData->GetStyle() : nullptr;
   TVLTablePaperScope paper(colorMode);
+  // The borders past the box as the screen lays them out and shows them.
+  const TRect screenPast = BordersPastTheBox(*this);
+  const TRect shown = ShownPastTheBox(*this, screenPast);
 
   if (!info) {
     // Outside a printed document: the screen layout, scaled to the device
@@ -892,7 +939,8 @@ void TVLTableItemInfo::Print(TCanvas* canvas, Integer x, Integer y, Integer /*x2
     const TTableMapping mapping(canvas, x, y, sad.ppixDevice, sad.ppixScreen, sad.ppiyDevice, sad.ppiyScreen);
     canvas->SetPixelsPerInch(sad.ppiyScreen);
     const TVLTableItemFormattingInfo& F = FormattingInfo;
-    PaintFullWidth(0, F.Width, 0, canvas, TVLTextDrawStates(), style, TRect(0, 0, F.Width, F.Height), FVLData);
+    PaintFullWidth(0, F.Width, 0, canvas, TVLTextDrawStates(), style,
+                   TRect(-shown.Left, -shown.Top, F.Width + shown.Right, F.Height + shown.Bottom), FVLData);
     return;
   }
 
@@ -953,6 +1001,15 @@ void TVLTableItemInfo::Print(TCanvas* canvas, Integer x, Integer y, Integer /*x2
   info->ScaleDen = shrinkDen;
 
   const Integer w = F.Width;
+  // The borders past the table's box print beside it and at its top and
+  // foot, not where a page cuts it, as much of them as the screen shows.
+  const TRect paperPast = BordersPastTheBox(*this);
+  const auto part = [](Integer onPaper, Integer shownPart, Integer all) {
+    return all > 0 ? MulDiv(onPaper, shownPart, all) : 0;
+  };
+  const TRect past(part(paperPast.Left, shown.Left, screenPast.Left), part(paperPast.Top, shown.Top, screenPast.Top),
+                   part(paperPast.Right, shown.Right, screenPast.Right),
+                   part(paperPast.Bottom, shown.Bottom, screenPast.Bottom));
   // Paints the table's rows between top and bottom (table coordinates) at
   // dest. The painter leaves out the cells outside its clip, which starts
   // at the canvas origin: the origin moves to dest.
@@ -960,9 +1017,11 @@ void TVLTableItemInfo::Print(TCanvas* canvas, Integer x, Integer y, Integer /*x2
     if (bottom <= top) return;
     const int s = canvas->SaveDC();
     canvas->SetWindowOrgEx(0, -dest);
-    canvas->IntersectClipRect(0, 0, w, bottom - top);
+    const TRect clip(-past.Left, top == 0 ? -past.Top : 0, w + past.Right,
+                     bottom - top + (bottom >= F.Height ? past.Bottom : 0));
+    canvas->IntersectClipRect(clip.Left, clip.Top, clip.Right, clip.Bottom);
     info->OriginY = y + MulDiv(dest, shrinkNum, shrinkDen);
-    PaintFullWidth(0, w, -top, canvas, TVLTextDrawStates(), style, TRect(0, 0, w, bottom - top), FVLData);
+    PaintFullWidth(0, w, -top, canvas, TVLTextDrawStates(), style, clip, FVLData);
     canvas->RestoreDC(s);
   };
   if (whole) {

@@ -1270,4 +1270,119 @@ inline std::vector<std::string> LettersKeptOnPaper(const TScreen& expected, cons
   return out;
 }
 
+// The lines a page draws between each word and its nearest neighbour on
+// either side (above, below, left and right: the nearest word that shares
+// part of its columns or of its rows of the page, or the page's edge where
+// none does). A line counts where its ink runs across all the two share
+// (the borders of the cells holding either do; a letter's stroke does
+// not), looked for from middle to middle; towards the page's edge, from
+// the word's box (in the foot of its letters only a line that runs on past
+// the word) and across its middle 6 points. Keyed by the side, the word and
+// the neighbour, each word by its text and how often it came before in the
+// order the file draws them (read raw): the screen and paper draw a
+// document's words in the same order. Words sharing less than 8 points
+// across are not looked at.
+inline std::map<std::string, int> LinesBetweenWords(const TPdfLayout& layout,
+                                                     const std::function<QImage(int page)>& pageImage, double dpi) {
+  std::map<std::string, int> out;
+  std::map<std::string, int> seen;
+  std::vector<std::string> names;
+  for (const TPdfWord& w : layout.Words) names.push_back(w.Text + "#" + std::to_string(seen[w.Text]++));
+  const double px = dpi / 72;
+  std::map<int, QImage> pages;
+  for (size_t i = 0; i < layout.Words.size(); ++i) {
+    const TPdfWord& w = layout.Words[i];
+    auto page = pages.find(w.Page);
+    if (page == pages.end()) page = pages.emplace(w.Page, pageImage(w.Page)).first;
+    const QImage& image = page->second;
+    if (image.isNull()) continue;
+    for (int side = 0; side < 4; ++side) {
+      // 0 above, 1 below, 2 left, 3 right.
+      const bool vertical = side < 2;
+      const auto shares = [&](const TPdfWord& o) {
+        return vertical ? o.XMin < w.XMax && o.XMax > w.XMin : o.YMin < w.YMax && o.YMax > w.YMin;
+      };
+      const auto gap = [&](const TPdfWord& o) {
+        switch (side) {
+          case 0: return w.YMin - o.YMax;
+          case 1: return o.YMin - w.YMax;
+          case 2: return w.XMin - o.XMax;
+          default: return o.XMin - w.XMax;
+        }
+      };
+      const TPdfWord* nearest = nullptr;
+      size_t n = 0;
+      for (size_t j = 0; j < layout.Words.size(); ++j) {
+        const TPdfWord& o = layout.Words[j];
+        if (j == i || o.Page != w.Page || !shares(o) || gap(o) < -0.5) continue;
+        if (!nearest || gap(o) < gap(*nearest)) nearest = &o, n = j;
+      }
+      // The text goes on over a page's foot and above its head: the page's
+      // edge is the document's only on its first and last pages.
+      if (!nearest && ((side == 0 && w.Page > 1) || (side == 1 && w.Page < static_cast<int>(layout.PageSizes.size()))))
+        continue;
+      // What they share across the way between them, and that way (points):
+      // from middle to middle, or from the word's box (its font's ascent
+      // above its letters) to the page's edge.
+      double lo, hi, from, to;
+      const double middleX = w.CentreX(), middleY = (w.YMin + w.YMax) / 2;
+      if (vertical) {
+        // (Up to the page's edge, what lies far away may stand over part
+        // of a long word: the middle of it is looked at.)
+        lo = nearest ? std::max(w.XMin, nearest->XMin) : std::max(w.XMin, middleX - 3);
+        hi = nearest ? std::min(w.XMax, nearest->XMax) : std::min(w.XMax, middleX + 3);
+        const double mine = nearest ? middleY : side == 0 ? w.YMin + w.Height() / 8 : w.YMax - w.Height() / 4;
+        const double other = nearest ? (nearest->YMin + nearest->YMax) / 2 : side == 0 ? 0 : image.height() / px;
+        from = std::min(mine, other), to = std::max(mine, other);
+      } else {
+        lo = nearest ? std::max(w.YMin, nearest->YMin) : w.YMin;
+        hi = nearest ? std::min(w.YMax, nearest->YMax) : w.YMax;
+        const double mine = nearest ? middleX : side == 2 ? w.XMin : w.XMax;
+        const double other = nearest ? nearest->CentreX() : side == 2 ? 0 : image.width() / px;
+        from = std::min(mine, other), to = std::max(mine, other);
+      }
+      const int a = static_cast<int>(std::ceil(lo * px)) + 1, b = static_cast<int>(std::floor(hi * px)) - 1;
+      if (b - a < static_cast<int>((nearest ? 8 : 4) * px)) continue;
+      int lines = 0;
+      bool inLine = false;
+      for (int k = static_cast<int>(std::lround(from * px)); k <= static_cast<int>(std::lround(to * px)); ++k) {
+        const auto inked = [&](int x, int y) {
+          return x >= 0 && y >= 0 && x < image.width() && y < image.height() && qGray(image.pixel(x, y)) < 192;
+        };
+        bool ink = true;
+        for (int m = a; m <= b && ink; ++m) ink = vertical ? inked(m, k) : inked(k, m);
+        // Below the word's letters, in its box, a line runs on past it.
+        if (!nearest && side == 1 && k < w.YMax * px)
+          ink = ink && inked(static_cast<int>(w.XMin * px) - 2, k) && inked(static_cast<int>(w.XMax * px) + 2, k);
+        lines += ink && !inLine;
+        inLine = ink;
+      }
+      static const char* const sides[] = {"above ", "below ", "left of ", "right of "};
+      out[sides[side] + names[i] + " (" + (nearest ? names[n] : std::string("the edge")) + ")"] = lines;
+    }
+  }
+  return out;
+}
+
+// The lines the screen draws between words that paper draws otherwise
+// (LinesBetweenWords of each, the screen's page drawn as the screen paints
+// it): each as "above word#0 (word#1): the screen draws 1 line, paper 0",
+// where both have the same neighbour there. `compared` counts those.
+inline std::vector<std::string> LinesOtherwiseOnPaper(const std::map<std::string, int>& screen,
+                                                      const std::map<std::string, int>& paper,
+                                                      size_t* compared = nullptr) {
+  std::vector<std::string> out;
+  size_t n = 0;
+  for (const auto& [where, lines] : screen) {
+    const auto it = paper.find(where);
+    if (it == paper.end()) continue;
+    ++n;
+    if (it->second != lines)
+      out.push_back(where + ": the screen draws " + std::to_string(lines) + " line(s), paper " +
+                    std::to_string(it->second));
+  }
+  if (compared) *compared = n;
+  return out;
+}
+
 }  // namespace qytest::printed

@@ -2,15 +2,19 @@
 // groups kept together, heading rows repeated, every row drawn once.
 #include "richtext/table/VLTable.h"
 #include "richtext/table/VLTablePrint.h"
+#include "tests/app/PrintedPagesSupport.h"
 #include "platform/base/CodePages.h"
 #include "platform/base/Streams.h"
 #include "richtext/model/VLFMisc.h"
 #include "richtext/model/VLFuncs.h"
 #include "richtext/model/VLUni.h"
+#include "richtext/rtf/VLRTFImport.h"
 #include "richtext/view/PrintFixture.h"
 #include "support/PdfPages.h"
 
 #include <QImage>
+#include <QPageSize>
+#include <QPdfWriter>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +22,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <string>
 
 using qytest::TPrintDoc;
 
@@ -655,6 +660,147 @@ TEST(TablePrint, TextAfterTablesPrintsAsLettersNotBars) {
       EXPECT_NE(text.find(s), std::string::npos) << s;
     EXPECT_EQ(qytest::WordsPrintedAsBars(doc.Pdf.OutputFileName), std::vector<std::string>());
   }
+}
+
+// The lines paper draws between words (the PDF, and the preview drawn at
+// the same size) other than those the screen draws there: the document
+// painted as the screen paints it, into a PDF of the screen's pixels, is
+// read by the same tools as the paper.
+std::vector<std::string> LinesOtherwiseThanOnScreen(TTableDoc& doc, size_t& compared) {
+  const double dpi = 150;
+  doc.Format();
+  TVellumVLData& data = doc.Data();
+  const Integer width =
+      std::max(data.GetWidth(), data.GetDocumentWidth() + data.GetLeftMargin() + data.GetRightMargin()) + 20;
+  const Integer height = data.DocumentHeight + 20;
+  const std::string screenFile = (doc.Dir / "screen.pdf").string();
+  {
+    QPdfWriter writer(QString::fromStdString(screenFile));
+    writer.setResolution(ScreenPixelsPerInch);
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    writer.setPageSize(QPageSize(QSizeF(width * 72.0 / ScreenPixelsPerInch, height * 72.0 / ScreenPixelsPerInch),
+                                 QPageSize::Point));
+    TCanvas canvas(&writer);
+    VLPaintTo(data, &canvas, TRect(0, 0, width, height), TVLPaintInfo());
+  }
+  const auto screen = qytest::printed::LinesBetweenWords(qytest::PdfLayout(screenFile, true),
+                                                         qytest::PdfPageImages(screenFile, static_cast<int>(dpi)), dpi);
+  doc.Paginate();
+  doc.Print.Print("lines", 1, true);
+  const qytest::TPdfLayout pdf = qytest::PdfLayout(doc.Pdf.OutputFileName, true);
+  std::vector<std::string> out = qytest::printed::LinesOtherwiseOnPaper(
+      screen,
+      qytest::printed::LinesBetweenWords(pdf, qytest::PdfPageImages(doc.Pdf.OutputFileName, static_cast<int>(dpi)), dpi),
+      &compared);
+  const auto previewPage = [&](int page) {
+    const auto& size = pdf.PageSizes.at(static_cast<size_t>(page - 1));
+    const int w = static_cast<int>(size.first * dpi / 72 + 0.5), h = static_cast<int>(size.second * dpi / 72 + 0.5);
+    TBitmap bmp(w, h);
+    doc.Print.DrawPreview(page, bmp.Canvas(), TRect(0, 0, w, h));
+    const QImage image = bmp.Canvas()->ImageDevice()->copy();
+    bmp.Canvas()->ReleaseHandle();
+    return image;
+  };
+  for (const std::string& f : qytest::printed::LinesOtherwiseOnPaper(
+           screen, qytest::printed::LinesBetweenWords(pdf, previewPage, dpi)))
+    out.push_back("in the preview, " + f);
+  return out;
+}
+
+// Tables nested one to three deep, every cell bordered on every side (the
+// borders a new table gets, or collapsed ones half outside the cells, as
+// converted documents bring them), after paragraphs and lists that put them
+// at different places on the page (over a page break too): paper draws the
+// lines the screen draws between the words, in the PDF and in the preview.
+TEST(TablePrint, PaperDrawsTheLinesTheScreenDrawsAroundNestedTables) {
+  struct TBorders {
+    const char* Name;
+    Integer Width, Spacing, Padding;
+  };
+  const TBorders kinds[] = {{"separate borders", 1, 2, 1}, {"collapsed borders", 1, -1, 0}, {"thick collapsed borders", 2, -2, 0}};
+  int word = 0;
+  // A unique word each time: pdftotext reads letters apart from digits.
+  const auto next = [&word](const std::string& prefix) {
+    std::string w = prefix;
+    for (int n = word++;; n /= 20) {
+      w += "abcdeghjkmnopqrstuwy"[n % 20];
+      if (n < 20) break;
+    }
+    return w;
+  };
+  const auto add = [](TCustomVLData& data, const std::string& text, Integer para) {
+    data.AddUnicodeTextItemTag(WideStringToRawUnicode(Utf8ToWide(text)), 0, para, TVLTag());
+  };
+  std::function<std::unique_ptr<TVLTableItemInfo>(TCustomVLData*, int, int, const TBorders&)> table =
+      [&](TCustomVLData* into, int depth, int deepest, const TBorders& b) {
+        const Integer rows = 2, cols = depth % 2 ? 2 : 3;
+        auto t = TVLTableItemInfo::CreateEx(rows, cols, into);
+        t->BorderWidth = b.Spacing < 0 ? 0 : b.Width;
+        t->CellBorderWidth = b.Width;
+        t->BorderStyle = t->CellBorderStyle = vltbColor;
+        t->BorderColor = t->CellBorderColor = clBlack;
+        t->BorderHSpacing = t->BorderVSpacing = t->CellHSpacing = t->CellVSpacing = b.Spacing;
+        t->CellPadding = b.Padding;
+        for (Integer r = 0; r < rows; ++r)
+          for (Integer c = 0; c < cols; ++c) {
+            TVLTableCellData* cell = t->GetCell(r, c);
+            cell->Clear();
+            // A collapsed edge is drawn by the cell above or left of it.
+            if (b.Spacing < 0) cell->VisibleBorders.SetValues(c == 0, r == 0, true, true);
+            add(*cell, next("c") + " " + next("w"), 0);
+            if (r == 0 && c == 0 && depth < deepest) {
+              cell->AddItem("", table(cell, depth + 1, deepest, b).release());
+              add(*cell, next("u"), 0);
+            }
+          }
+        t->ParaNo = 0;
+        return t;
+      };
+  for (const TBorders& b : kinds)
+    for (int depth = 1; depth <= 3; ++depth)
+      for (int above : {0, 1, 9, 57}) {
+        word = 0;
+        SCOPED_TRACE(std::string(b.Name) + ", tables " + std::to_string(depth) + " deep after " +
+                     std::to_string(above) + " paragraphs");
+        TTableDoc doc;
+        doc.PD().TopMarginMM = doc.PD().BottomMarginMM = 20;
+        doc.View->SetBounds(0, 0, 700, 300);
+        TVLListLevel* level = doc.Style.ListStyles->Add()->Levels->Add();
+        level->ListType = vllstDecimal;
+        level->FormatString = "%0:s.";
+        level->LeftIndent = 24;
+        TCustomVLData& data = *doc.View->VLData();
+        for (int k = 0; k < above; ++k) {
+          if (k % 3 == 2) data.SetListMarker(data.GetItemCount(), doc.Style.ListStyles->Count() - 1, 0, 1, 0, false);
+          add(data, next("p") + " " + next("q"), k % 3 == 2 ? -1 : 0);
+        }
+        // The table at its text's left, or after words on its line.
+        if (above % 2) add(data, next("s"), 0);
+        auto t = table(&data, 1, depth, b);
+        t->ParaNo = above % 2 ? -1 : 0;
+        doc.View->AddItem("", t.release());
+        add(data, next("e") + " " + next("f"), 0);
+        size_t compared = 0;
+        EXPECT_EQ(LinesOtherwiseThanOnScreen(doc, compared), std::vector<std::string>());
+        // Most words are compared with the same neighbours on both.
+        EXPECT_GT(compared, static_cast<size_t>(4 * word) / 2);
+      }
+}
+
+// A document as the program writes it: a table, lists, then tables nested
+// three deep, every cell with single borders (collapsed, as a converted
+// document brings them).
+TEST(TablePrint, NestedTablesAfterListsPrintEveryBorderTheScreenDraws) {
+  TTableDoc doc;
+  doc.PD().TopMarginMM = doc.PD().BottomMarginMM = 20;
+  doc.View->SetBounds(0, 0, 900, 300);
+  TVLRTFReaderProperties props;
+  TStringStream in(
+      qytest::ReadFileBytes(qytest::SourceDir() / "tests/richtext/table/data/rtf-nested-tables-borders-on-paper.rtf"));
+  ASSERT_EQ(props.ReadFromStream(in, doc.View->VLData()), 0);
+  size_t compared = 0;
+  EXPECT_EQ(LinesOtherwiseThanOnScreen(doc, compared), std::vector<std::string>());
+  EXPECT_GT(compared, 200u);
 }
 
 }  // namespace
