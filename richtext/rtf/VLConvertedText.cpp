@@ -22,27 +22,6 @@ namespace {
 // A document's text this large is not compared (its XML is read whole).
 constexpr size_t kMaxContentBytes = size_t(256) << 20;
 
-void SplitWords(const String& text, std::vector<String>& words) {
-  String word;
-  const auto flush = [&] {
-    if (!word.empty()) words.push_back(word);
-    word.clear();
-  };
-  for (size_t i = 0; i < text.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    // A no-break space parts words as a blank does: a reader may write either.
-    if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xA0) {
-      flush();
-      ++i;
-    } else if (c <= ' ') {
-      flush();
-    } else {
-      word += static_cast<char>(c);
-    }
-  }
-  flush();
-}
-
 void AppendUtf8(unsigned long code, String& out) {
   if (code == 0 || code > 0x10FFFF) return;
   if (code < 0x80) {
@@ -60,6 +39,43 @@ void AppendUtf8(unsigned long code, String& out) {
     out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (code & 0x3F));
   }
+}
+
+// Office suites write a symbol font's codes in the private-use range
+// (U+F020 a blank) where the entry, and a reader that keeps the font, has
+// the characters they show: on both sides such a code counts as the
+// Symbol font's character, the font such text nearly always is in.
+unsigned long SymbolTwinOf(const String& text, size_t i) {
+  if (i + 2 >= text.size() || static_cast<unsigned char>(text[i]) != 0xEF) return 0;
+  const unsigned char b1 = static_cast<unsigned char>(text[i + 1]), b2 = static_cast<unsigned char>(text[i + 2]);
+  if (b1 < 0x80 || b1 > 0x83 || (b2 & 0xC0) != 0x80) return 0;
+  return SymbolCodeToUnicode(((b1 & 0x03u) << 6) | (b2 & 0x3Fu));
+}
+
+void SplitWords(const String& text, std::vector<String>& words) {
+  String word;
+  const auto flush = [&] {
+    if (!word.empty()) words.push_back(word);
+    word.clear();
+  };
+  for (size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    const unsigned long twin = SymbolTwinOf(text, i);
+    if (twin) {
+      i += 2;
+      if (twin == ' ' || twin == 0xA0) flush();
+      else AppendUtf8(twin, word);
+    } else if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xA0) {
+      // A no-break space parts words as a blank does: a reader may write either.
+      flush();
+      ++i;
+    } else if (c <= ' ') {
+      flush();
+    } else {
+      word += static_cast<char>(c);
+    }
+  }
+  flush();
 }
 
 // The character data of an XML text with its references resolved.

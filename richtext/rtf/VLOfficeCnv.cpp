@@ -244,6 +244,34 @@ bool WritePageFilter(const String& fileName, const String& copyName, const Strin
                       "  if from <= #s.text then out[#out + 1] = pandoc.Str(s.text:sub(from)) end\n"
                       "  return out\n"
                       "end\n"
+                      // A table in Markdown is HTML, whose text its readers
+                      // read as Markdown, wrapped lines and all, but which
+                      // the writer does not escape: what would be markup
+                      // there, or change with smart punctuation ("--",
+                      // "...", straight quotes), goes as character
+                      // references, and so does an escape the filter made.
+                      "local function ref(c) return '&#' .. c:byte() .. ';' end\n"
+                      "local function kept_in_cell(t)\n"
+                      "  t = t:gsub('&', '&amp;'):gsub('<', '&lt;'):gsub('>', '&gt;'):gsub('[\\\\`*_%[%]~^$@|\"\\']', ref)\n"
+                      "  t = t:gsub('%-%-', '-&#45;'):gsub('%.%.%.', '..&#46;'):gsub('^[#+%-:=]', ref)\n"
+                      "  for _, marker in ipairs({'^(%(?%d+)([.)])$', '^(%(?%a)([.)])$', '^(%(?[ivxlcdm]+)([.)])$', '^(%(?[IVXLCDM]+)([.)])$'}) do\n"
+                      "    t = t:gsub(marker, function(a, b) return a .. ref(b) end)\n"
+                      "  end\n"
+                      "  return t\n"
+                      "end\n"
+                      "local function cell_text(s)\n"
+                      "  local t = kept_in_cell(s.text)\n"
+                      "  if t == s.text then return nil end\n"
+                      "  return pandoc.RawInline('html', t)\n"
+                      "end\n"
+                      "local function cell_escape(r)\n"
+                      "  if r.format ~= 'markdown' then return nil end\n"
+                      "  return pandoc.RawInline('html', kept_in_cell(r.text:gsub('^\\\\', '')))\n"
+                      "end\n"
+                      "function Table(t)\n"
+                      "  if not FORMAT:match('markdown') then return nil end\n"
+                      "  return t:walk({Str = cell_text, RawInline = cell_escape})\n"
+                      "end\n"
                       "function Span(s)\n"
                       "  local class = s.classes[1]\n"
                       "  if class and class:match('^list%-form%-') then return s end\n"

@@ -689,6 +689,78 @@ TEST(ConvertedCopyContent, AnOpenDocumentCopyOfNestedTablesComesInWholeOrTellsWh
   }
 }
 
+// Paragraphs as a list for a message: "[one][two]".
+std::string Listed(const std::vector<std::string>& paragraphs) {
+  std::string all;
+  for (const std::string& p : paragraphs) all += "[" + p + "]";
+  return all;
+}
+
+// Text that smart punctuation would change ("--", "---", "...", straight
+// quotes), a typed "&amp;", and paragraphs that start or hold what would be
+// Markdown's markup, in the text and in the cells of tables two deep (cells
+// are HTML in Markdown, read as Markdown): every copy through a converter,
+// read by pandoc's reader of its kind (Markdown's with smart punctuation)
+// and inserted back through every converter that reads it, holds each
+// paragraph as typed.
+TEST(ConvertedCopyContent, DashesQuotesAndDotsStayAsTypedThroughEveryConverter) {
+  qytest::TempDir dir;
+  const std::vector<std::string> typed = {"Pages 10--12, a pause --- then \"quoted\" and 'single'; don't... end",
+                                          "fish &amp; chips", "| a bar first", "- not an item", "1. not a number",
+                                          "*not emphasis*, [not](a link), a_b_c and # no heading"};
+  TEditorBench b;
+  TEditorBench::Fill(b.Edit, typed[0]);
+  VLRegisterTableItem();
+  auto outer = TVLTableItemInfo::CreateEx(1, 2, b.Edit->VLData());
+  auto inner = TVLTableItemInfo::CreateEx(1, 1, outer->GetCell(0, 1));
+  for (TVLTableCellData* cell : {outer->GetCell(0, 0), inner->GetCell(0, 0)}) {
+    cell->SetItemTextA(0, typed[0]);
+    for (size_t n = 1; n < typed.size(); ++n) cell->AddTextItem(typed[n], 0, 0);
+  }
+  outer->GetCell(0, 1)->AddItem("", inner.release());
+  b.Edit->AddItem("", outer.release());
+  b.Edit->AddTextItem(typed[1], 0, 0);
+  b.Edit->Format();
+  std::vector<std::string> entry;
+  nestedentry::Paragraphs(*b.Edit->VLData(), entry);
+  // The empty one a cell starts with before its table is none to a reader.
+  entry.erase(std::remove(entry.begin(), entry.end(), std::string()), entry.end());
+  ASSERT_EQ(std::count(entry.begin(), entry.end(), typed[0]), 3);
+  TVLOfficeConverter probe(nullptr);
+  probe.ExcludeHTMLExportConverter = true;
+  TVLOfficeCnvList& exports = probe.GetExportConverters();
+  TVLOfficeCnvList& imports = probe.GetImportConverters();
+  int pairs = 0;
+  for (Integer i = 0; i < exports.Count(); ++i) {
+    const TVLOfficeConverterInfo* info = exports.GetItem(i);
+    SCOPED_TRACE(info->Name);
+    const std::string ext = info->Filter.substr(1, info->Filter.find(';') - 1);
+    const fs::path copy = dir / ("copy" + std::to_string(i) + ext);
+    ASSERT_TRUE(SaveCopy(b, copy, ffeOfficeConverters, static_cast<int>(i)));
+    // Each paragraph as often as the entry has it (pandoc's HTML escapes
+    // the ampersand).
+    if (ext == ".md" || ext == ".docx" || ext == ".epub") {
+      std::vector<std::string> asHTML = entry;
+      for (std::string& p : asHTML) p = std::regex_replace(p, std::regex("&"), "&amp;");
+      const std::vector<std::string> changed = MissingWords(asHTML, Blocks(copy, ext == ".md" ? "markdown" : ext.substr(1)));
+      EXPECT_EQ(Listed(changed), "") << "the copy reads otherwise than the entry";
+    }
+    for (Integer r = 0; r < imports.Count(); ++r) {
+      if ((";" + imports.GetItem(r)->Filter + ";").find(";*" + ext + ";") == String::npos) continue;
+      SCOPED_TRACE("inserted through " + imports.GetItem(r)->Name);
+      TEditorBench back;
+      std::vector<std::string> told;
+      InsertThroughImportConverter(back, copy, static_cast<int>(r), &told);
+      std::vector<std::string> read;
+      nestedentry::Paragraphs(*back.Edit->VLData(), read);
+      const std::vector<std::string> changed = MissingWords(entry, read);
+      EXPECT_EQ(Listed(changed), "") << "the copy comes back otherwise than the entry";
+      ++pairs;
+    }
+  }
+  EXPECT_GE(pairs, 9) << "the set-up installs both converters";
+}
+
 // Tables two deep for the route sweep: a 2 x 3 table whose last column is
 // one merged cell, its first cell holding a 3 x 2 table whose last row is.
 void AddTwoDeepTables(TVellumEdit* edit) {

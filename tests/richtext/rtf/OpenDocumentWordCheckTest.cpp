@@ -1,7 +1,8 @@
 // Insert > File of an OpenDocument file sets what the converter brought in
 // against the words the file holds, and tells only of words that did not
 // come in: both sides counted as the entry shows them (a line break parts
-// words, a symbol font's codes are the characters it shows), and a
+// words, a symbol font's codes are the characters it shows, also where
+// a file or reader has them in the private-use range), and a
 // comment, a tracked deletion or a note's number is none of the file's
 // words.
 #include "RTFTestSupport.h"
@@ -55,6 +56,11 @@ TEST(OpenDocumentWordCheck, TheWordsOfRTFAreTheOnesTheEntryShows) {
       {"the Symbol font's characters", fonts + "\\f1\\u969\\'3f\\u931\\'3f\\f0  end\\par}",
        {"\xCF\x89\xCE\xA3", "end"}},
       {"digits in the Symbol font", fonts + "\\f1 2024\\par}", {"2024"}},
+      // As a reader that drops the font hands them over.
+      {"a symbol font's private-use codes", "{\\rtf1 Open\\u61472?blanks\\u61472?\\u61485?License\\u61472?\\u61490?\\u61488?\\par}",
+       {"Open", "blanks", "\xE2\x88\x92License", "20"}},
+      {"private-use codes with nothing to show", "{\\rtf1 a\\u61471?b\\u61695?c\\par}",
+       {"a\xEF\x80\x9F" "b\xEF\x83\xBF" "c"}},
       {"cells apart", "{\\rtf1\\trowd\\cellx1000\\cellx2000\\intbl one\\cell two\\cell\\row}", {"one", "two"}},
   };
   for (const TCase& c : cases) {
@@ -89,6 +95,10 @@ TEST(OpenDocumentWordCheck, OnlyWordsThatDidNotComeInAreTold) {
   entry.Read(qytest::ReadFileBytes(qytest::SourceDir() /
                                    "tests/richtext/rtf/data/rtf-superscript-subscript-and-a-line-break.rtf"));
   entry.Read("{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset2 Symbol;}}\\pard Greek \\f1 wSmy\\f0  letters\\par}");
+  // Words parted by Symbol blanks, which the office suite writes in the
+  // private-use range, and Symbol digits.
+  entry.Read("{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset2 Symbol;}}\\pard Symbol\\f1  \\f0 blanks\\f1  -\\f0 License"
+             "\\f1  2024 \\f0 end\\par}");
   TMemoryStream rtf;
   ASSERT_TRUE(entry.Doc.SaveRTFToStream(rtf, false, 0, clWindow, nullptr, nullptr));
   cnv.Stream.Clear();
