@@ -749,11 +749,19 @@ const char kListsEntry[] =
     "\\listid8}"
     "{\\list{\\listlevel\\levelnfc4\\levelstartat1{\\leveltext\\'03(\\'00);}{\\levelnumbers\\'02;}\\li720\\fi-360}"
     "{\\listlevel\\levelnfc2\\levelstartat1{\\leveltext\\'03(\\'01);}{\\levelnumbers\\'02;}\\li1440\\fi-360}"
-    "\\listid9}}"
+    "\\listid9}"
+    "{\\list{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\li720\\fi-360}"
+    "\\listid10}"
+    "{\\list{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\li720\\fi-360}"
+    "{\\listlevel\\levelnfc4\\levelstartat1{\\leveltext\\'02\\'01.;}{\\levelnumbers\\'01;}\\li1440\\fi-360}\\listid11}"
+    "{\\list{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\li720\\fi-360}"
+    "{\\listlevel\\levelnfc2\\levelstartat1{\\leveltext\\'02\\'01.;}{\\levelnumbers\\'01;}\\li1440\\fi-360}\\listid12}}"
     "{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}{\\listoverride\\listid2\\ls2}"
     "{\\listoverride\\listid3\\ls3}{\\listoverride\\listid4\\ls4}{\\listoverride\\listid5\\ls5}"
     "{\\listoverride\\listid6\\ls6}{\\listoverride\\listid7\\ls7}{\\listoverride\\listid8\\ls8}"
-    "{\\listoverride\\listid9\\ls9}}"
+    "{\\listoverride\\listid9\\ls9}{\\listoverride\\listid10\\ls10}"
+    "{\\listoverride\\listid10\\listoverridecount1{\\lfolevel\\listoverridestartat\\levelstartat1}\\ls11}"
+    "{\\listoverride\\listid11\\ls12}{\\listoverride\\listid12\\ls13}}"
     "\\pard Water is H{\\sub 2}O and x{\\sub i} counts; the 45{\\super th} vertebrae are long.\\par"
     "\\pard alpha\\line beta gamma\\par"
     "\\pard Greek {\\f1 wSmy} letters, fish &amp; chips, and  two   blanks.\\par"
@@ -775,6 +783,10 @@ const char kListsEntry[] =
     "\\pard\\ls8\\ilvl2 outline roman\\par\\pard\\ls8\\ilvl2 outline roman again\\par"
     "\\pard\\ls9\\ilvl0 clause one\\par\\pard\\ls9\\ilvl1 sub clause\\par\\pard\\ls9\\ilvl1 sub clause again\\par"
     "\\pard\\ls9\\ilvl0 clause two\\par"
+    "\\pard\\ls10\\ilvl0 Xi\\par\\pard\\ls10\\ilvl0 Omicron\\par\\pard Between the Greek letters.\\par"
+    "\\pard\\ls11\\ilvl0 Rho\\par\\pard\\ls11\\ilvl0 Sigma\\par"
+    "\\pard\\ls12\\ilvl0 Kind one\\par\\pard\\ls12\\ilvl1 kind letter\\par\\pard\\ls12\\ilvl1 kind letter again\\par"
+    "\\pard\\ls12\\ilvl0 Kind two\\par\\pard\\ls13\\ilvl1 kind roman\\par\\pard\\ls13\\ilvl1 kind roman again\\par"
     "\\pard Mornings: {\\i Poranki}{\\i\\f2 \\u371?} and {\\b bol}{\\b\\f2 d} and {\\b\\i bot}{\\b\\i\\f2 h}.\\par"
     "\\pard Before the cells.\\par"
     "\\trowd\\cellx4000\\cellx8000\\pard\\intbl Cell words\\par"
@@ -991,13 +1003,6 @@ std::pair<std::vector<std::string>, std::set<std::string>> ChangedLooks(TCustomV
   return {missing, kinds};
 }
 
-// The list numbers "a)" and "(a)" of tokens as "a.".
-std::vector<std::string> WithoutParentheses(std::vector<std::string> tokens) {
-  const std::regex form("^\\(?([0-9A-Za-z]{1,4})\\)$");
-  for (std::string& t : tokens) t = std::regex_replace(t, form, "$1.");
-  return tokens;
-}
-
 // Where two token lists first part: "at N: a | b", or "" when they agree.
 std::string FirstDifference(const std::vector<std::string>& a, const std::vector<std::string>& b) {
   size_t n = 0;
@@ -1109,15 +1114,9 @@ TEST_P(ConvertedCopyRoutes, EveryImportRouteBringsBackWhatTheEntryShowsOrTellsWh
             return t.find(count) != std::string::npos;
           });
           EXPECT_TRUE(missing == 0 || toldCount) << missing << " words lost without a word";
-          // HTML has no form for the parentheses of "a)" and "1)": pandoc's
-          // readers of web pages, and of Markdown with HTML tables (read
-          // again as a web page), read such numbers as "a.". (A book is
-          // saved for book readers: Save a Copy asks first.)
-          const String filter = reader.first == ffiOfficeConverters ? imports.GetItem(reader.second)->Filter : String();
-          const bool html = reader.first == ffiOfficeConverters &&
-                            (imports.GetItem(reader.second)->HTML || filter.rfind("*.md", 0) == 0);
-          std::string changed = FirstDifference(html ? WithoutParentheses(shown) : shown,
-                                                Shown(*back.Edit->VLData(), !flat));
+          // Numbers as written: "1)" stays "1)", a restarted list starts
+          // again, a second level keeps its own kind.
+          std::string changed = FirstDifference(shown, Shown(*back.Edit->VLData(), !flat));
           // Numbers as text in the paragraphs are no list (but in text files).
           if (changed.empty() && !flat && ListItems(*back.Edit->VLData()) != ListItems(*b.Edit->VLData()))
             changed = std::to_string(ListItems(*back.Edit->VLData())) + " list items of " +
