@@ -24,6 +24,7 @@
 #include <optional>
 #include <regex>
 #include <set>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -723,7 +724,9 @@ void AsTheEntryEditor(TVellumEdit* edit) {
 // right, centred and justified, indented and spaced; lower-case Roman under
 // a bullet), a "1)" list, a "1. / a. / i." outline whose third level
 // stands under the second of two lettered lists, a "(a)" list with a "(i)"
-// second level, an italic, a bold and a
+// second level, a list restarted by an override after a paragraph
+// ("1. 2.", then "1. 2."), a list whose second levels are lists of their
+// own, one lettered and one Roman, an italic, a bold and a
 // bold italic word with one letter in another font, subscripts and a
 // superscript, a line break, Symbol font text, a typed "&amp;", a "|" that
 // starts a paragraph, runs of blanks, one paragraph that starts with
@@ -1016,6 +1019,23 @@ std::string FirstDifference(const std::vector<std::string>& a, const std::vector
   return "at " + std::to_string(n) + ": " + around(a) + " | " + around(b);
 }
 
+// The token before the first run of tokens that reads phrase (words parted
+// by blanks): the number of the list item it starts; "" where there is none.
+std::string NumberBefore(const std::vector<std::string>& tokens, const std::string& phrase) {
+  std::vector<std::string> words;
+  std::istringstream in(phrase);
+  for (std::string w; in >> w;) words.push_back(w);
+  for (size_t i = 1; i + words.size() <= tokens.size(); ++i)
+    if (std::equal(words.begin(), words.end(), tokens.begin() + static_cast<std::ptrdiff_t>(i))) return tokens[i - 1];
+  return std::string();
+}
+
+// Items of the entry whose numbers a later change in a copy would hide
+// from the first difference: a list restarted by an override, and a second
+// level of another kind than the one before it at that depth.
+const char* const kNumberedItems[] = {"Xi",        "Omicron",   "Rho",          "Sigma",
+                                      "Kind one", "kind letter", "Kind two", "kind roman"};
+
 // Every import route the program offers, over the program's own copies
 // through every export route, with both converters installed and with the
 // document converter alone: an entry of lists whose items stand apart,
@@ -1131,6 +1151,16 @@ TEST_P(ConvertedCopyRoutes, EveryImportRouteBringsBackWhatTheEntryShowsOrTellsWh
                                     [&](const std::string& t) { return t.find(named) != std::string::npos; }))
                 << kind << " changed without a word: " << looks.front();
           }
+          // Each of those items keeps its number, or the user is told that
+          // list numbers change.
+          const std::vector<std::string> readBack = Shown(*back.Edit->VLData(), !flat);
+          const bool toldNumbers = std::any_of(told.begin(), told.end(), [](const std::string& t) {
+            return t.find("list numbers") != std::string::npos;
+          });
+          for (const char* item : kNumberedItems)
+            EXPECT_TRUE(NumberBefore(readBack, item) == NumberBefore(shown, item) || toldNumbers)
+                << "\"" << item << "\" is numbered " << NumberBefore(readBack, item) << " for "
+                << NumberBefore(shown, item) << " without a word";
           if (changed.empty() && looks.empty()) {
             EXPECT_TRUE(told.empty()) << told.front();
           } else if (!changed.empty()) {
