@@ -183,8 +183,8 @@ public:
   // The document written to a file in one format; false on failure.
   virtual bool SaveVLF(const String&) { return false; }
   virtual bool SaveRTF(const String&) { return false; }
-  // The whole document as RTF.
-  virtual bool SaveRTFToStream(TStream&) { return false; }
+  // The whole document as RTF, with options added to the document's own.
+  virtual bool SaveRTFToStream(TStream&, TVLRTFOptions = {}) { return false; }
   virtual bool SaveText(const String&, bool) { return false; }
   // Pictures go to files named from ImagesPrefix, relative to the page.
   virtual bool SaveHTML(const String&, const String&, const String&, bool, TVLSaveOptions = {}) { return false; }

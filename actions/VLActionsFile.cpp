@@ -189,7 +189,8 @@ bool TvlActionExport::Export(TVLActionEditor* E, const String& Name, TvlFileExpo
         options.Include(vlsoConverterHints);
         return E->SaveHTML(file, String(), ImagePrefix, false, options);
       };
-      return converter.ExportVL(Name, [E](TStream& s) { return E->SaveRTFToStream(s); }, ConverterIndex, page);
+      const auto rtf = [E](TStream& s) { return E->SaveRTFToStream(s, TVLRTFOptions{vlrtfRestartsAsLists}); };
+      return converter.ExportVL(Name, rtf, ConverterIndex, page);
     });
     FConversionError = converter.ErrorCode;
     FConversionText = converter.ErrorText();

@@ -246,7 +246,14 @@ public:
   void SetBackgroundStyle(TBackgroundStyle Style) override { E->SetBackgroundStyle(Style); }
   bool SaveVLF(const String& FileName) override { return E->SaveVLF(FileName, false); }
   bool SaveRTF(const String& FileName) override { return E->SaveRTF(FileName, false); }
-  bool SaveRTFToStream(TStream& Stream) override { return E->SaveRTFToStream(Stream, false); }
+  bool SaveRTFToStream(TStream& Stream, TVLRTFOptions Added) override {
+    TCustomVLData& data = *E->VLData();
+    const TVLRTFOptions own = data.GetRTFOptions();
+    data.SetRTFOptions(own + Added);
+    const bool ok = E->SaveRTFToStream(Stream, false);
+    data.SetRTFOptions(own);
+    return ok;
+  }
   bool SaveText(const String& FileName, bool Unicode) override {
     return Unicode ? E->SaveTextUnicode(FileName, 80) : E->SaveText(FileName, 80);
   }

@@ -41,7 +41,12 @@ inline const TVLFOptions VLFDefaultOptions{vlfoSavePicturesBody, vlfoSaveControl
 
 enum TVLRTFOption {
   vlrtfSaveStyleSheet, vlrtfDuplicateUnicode, vlrtfSaveEMFAsWMF, vlrtfSaveJpegAsJpeg,
-  vlrtfSaveBitmapDefault, vlrtfSaveEMFDefault
+  vlrtfSaveBitmapDefault, vlrtfSaveEMFDefault,
+  // A list restarted part-way goes out as a list of its own from the
+  // restart on, its levels starting at the restart's numbers, rather than
+  // as an override that restarts the list (for readers that drop the
+  // override's start).
+  vlrtfRestartsAsLists
 };
 using TVLRTFOptions = TSet<TVLRTFOption>;
 

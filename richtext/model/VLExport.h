@@ -22,9 +22,10 @@ enum TVLSaveOption {
   vlsoNoHypertextImageBorders, vlsoImageSizes, vlsoForceNonTextCSS, vlsoUseCheckpointsNames,
   vlsoMarkersAsText, vlsoInlineCSS, vlsoNoDefCSSStyle, vlsoUseItemImageFileNames,
   // For the document converter's filter, what its HTML reader cannot take:
-  // an empty SPAN starts each item of a list numbered "a)" or "(a)"; the
-  // blanks a browser would merge are marked as such, not made hard; and an
-  // empty paragraph is marked, not given a no-break space.
+  // the blanks a browser would merge are marked as such, not made hard; and
+  // an empty paragraph is marked, not given a no-break space. (An empty
+  // SPAN that starts each item of a list numbered "a)" or "(a)" is in
+  // every page.)
   vlsoConverterHints
 };
 using TVLSaveOptions = TSet<TVLSaveOption>;

@@ -472,7 +472,10 @@ TVLHTMLWriterCore::TListItemForm TVLHTMLWriterCore::ListItemForm(const TVLMarker
     }
   }
   r.CSS = css + "\\A0';";
-  if (!Ctx.Options.Contains(vlsoConverterHints)) return r;
+  // HTML readers take an item's number from its list alone, never from its
+  // style: the empty element names the form for our reader of pages (and
+  // for the document converter's filter), so that the page read back keeps
+  // "1)" rather than "1.".
   if (f == "%s)" || f == own + ")") r.Start = "<SPAN class=\"list-form-OneParen\"></SPAN>";
   else if (f == "(%s)" || f == "(" + own + ")") r.Start = "<SPAN class=\"list-form-TwoParens\"></SPAN>";
   return r;

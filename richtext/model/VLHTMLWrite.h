@@ -44,9 +44,9 @@ public:
   void PrepareListItem(const TVLMarkerItemInfo& marker, const TVLListLevel& level);
   bool ListItemOpen() const { return !Lists.empty() && Lists.back().ItemOpen; }
   // A numbered item whose marker is not of the browser's own form ("a)"
-  // where it draws "a."): the CSS that draws the marker as it is, and, with
-  // vlsoConverterHints, the element that starts the item and tells the
-  // document converter's filter the form it can hold; empty otherwise.
+  // where it draws "a."): the CSS that draws the marker as it is, and the
+  // element that starts the item and tells the readers of our pages (the
+  // document converter's filters) the form they can hold; empty otherwise.
   struct TListItemForm {
     AnsiString CSS, Start;
   };

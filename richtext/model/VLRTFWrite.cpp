@@ -594,67 +594,116 @@ public:
     levelText = "\\'" + Hex2(static_cast<Integer>(r.size())) + t;
   }
 
+  // The markers of list i that restart it, in their order; none where the
+  // list has no restart.
+  std::vector<TVLMarkerItemInfo*> Restarts(Integer i) {
+    std::vector<TVLMarkerItemInfo*> out;
+    TVLMarkerList* markers = D.GetMarkers(false);
+    if (!markers || T.ListOverrideOffsetsList1[i] <= 1) return out;
+    for (Integer m = 0; m < markers->Count(); ++m) {
+      TVLMarkerItemInfo* mk = markers->Get(m);
+      if (mk->ListNo == i && mk->RTFRestartsList(Style)) out.push_back(mk);
+    }
+    return out;
+  }
+
+  // The number the first item at level of list i after restart shows
+  // before the list's next restart; 0 where no such item is there.
+  Integer NextCounter(Integer i, const TVLMarkerItemInfo* restart, Integer level) {
+    TVLMarkerList* markers = D.GetMarkers(false);
+    bool after = false;
+    for (Integer m = 0; markers && m < markers->Count(); ++m) {
+      TVLMarkerItemInfo* mk = markers->Get(m);
+      if (mk == restart) {
+        after = true;
+        continue;
+      }
+      if (!after || mk->ListNo != i) continue;
+      if (mk->RTFRestartsList(Style)) break;
+      if (mk->Level == level) return markers->CounterOf(mk);
+    }
+    return 0;
+  }
+
+  // List i of the list table, with a new id in listIds. Given a restart,
+  // its levels start where the entry's items after it go on: the level
+  // restarted at its number, those above at the numbers their next items
+  // show.
+  void ListOf(Integer i, TVLIntegerList& listIds, TVLIntegerList& templateIds,
+              const TVLMarkerItemInfo* restart = nullptr) {
+    TVLListLevelCollection& levels = *Style->ListStyles->Items(i)->Levels;
+    const double tpp = T.TwipsPerPixel;
+    const Integer templ = RandomId(listIds);
+    templateIds.Add(templ);
+    W(S, "{\\list\\listtemplateid" + I(templ));
+    if (levels.Count() == 1) W(S, "\\listsimple1");
+    W(S, "\r\n");
+    const Integer written = levels.Count() == 1 ? 1 : (levels.Count() > 1 ? 9 : 0);
+    for (Integer k = 0; k < written; ++k) {
+      TVLListLevel& lvl = *levels.Items(std::min(k, levels.Count() - 1));
+      Integer nfc = ListNfc(lvl.ListType);
+      // A bullet that reads as a number ("a.") is a level of no number
+      // showing its text: office suites draw a bullet level's text as a dot.
+      if (lvl.ListType == vllstBullet || lvl.ListType == vllstUnicodeBullet) {
+        const WideString shown = lvl.ListType == vllstUnicodeBullet
+                                     ? lvl.FormatStringW
+                                     : VLMarkerDisplayText(lvl.FormatString, lvl.GetFont()->GetName(),
+                                                           CharsetToCodePage(lvl.GetFont()->GetCharset()));
+        if (VLMarkerBeyondHTML(lvl.FormatString, k, false, shown) == TVLMarkerBeyondHTML::NumberAsBullet) nfc = 255;
+      }
+      Integer start = lvl.StartFrom;
+      if (restart && k == restart->Level) start = restart->StartFrom;
+      else if (restart && k < restart->Level) start = std::max<Integer>(start, NextCounter(i, restart, k));
+      W(S, "{\\listlevel\\levelnfc" + I(nfc) + "\\leveljc" + I(ListJc(lvl.MarkerAlignment)) + "\\li" +
+               I(VLRTFTwips(lvl.LeftIndent, tpp)) + "\\fi" +
+               I(VLRTFTwips(lvl.MarkerIndent - lvl.LeftIndent, tpp)) + "\\jclisttab\\tx" +
+               I(VLRTFTwips(lvl.FirstIndent + lvl.LeftIndent, tpp)));
+      if (nfc != 23 && nfc != 255) W(S, "\\levelstartat" + I(start));
+      if (lvl.Options.Contains(vlloLegalStyleNumbering)) W(S, "\\levellegal1");
+      if (!lvl.Options.Contains(vlloLevelReset)) W(S, "\\levelnorestart1");
+      AnsiString lt, ln;
+      LevelTexts(lvl, lt, ln);
+      W(S, "{\\leveltext" + lt + ";}{\\levelnumbers" + ln + ";}");
+      if (lvl.UsesFont()) W(S, VLRTFMarkerFontWords(lvl, Style, T));
+      W(S, "}\r\n");
+    }
+    const Integer id = RandomId(templateIds);
+    listIds.Add(id);
+    W(S, "\\listid" + I(id) + "}\r\n");
+  }
+
   void ListTables(Integer startNo, Integer endNo) {
     const Integer listCount = Style->ListStyles->Count();
     if (listCount == 0) {
       W(S, "\r\n");
       return;
     }
+    // The office suite's Word writer drops a restarting override's start
+    // (the restarted items count on from the list's first ones): there each
+    // restart starts a list of its own, whose levels start at its numbers.
+    const bool restartsAsLists = Options.Contains(vlrtfRestartsAsLists);
     TVLIntegerList listIds, templateIds;
-    const double tpp = T.TwipsPerPixel;
     W(S, "{\\*\\listtable");
-    for (Integer i = 0; i < listCount; ++i) {
-      TVLListLevelCollection& levels = *Style->ListStyles->Items(i)->Levels;
-      const Integer templ = RandomId(listIds);
-      templateIds.Add(templ);
-      W(S, "{\\list\\listtemplateid" + I(templ));
-      if (levels.Count() == 1) W(S, "\\listsimple1");
-      W(S, "\r\n");
-      const Integer written = levels.Count() == 1 ? 1 : (levels.Count() > 1 ? 9 : 0);
-      for (Integer k = 0; k < written; ++k) {
-        TVLListLevel& lvl = *levels.Items(std::min(k, levels.Count() - 1));
-        Integer nfc = ListNfc(lvl.ListType);
-        // A bullet that reads as a number ("a.") is a level of no number
-        // showing its text: office suites draw a bullet level's text as a dot.
-        if (lvl.ListType == vllstBullet || lvl.ListType == vllstUnicodeBullet) {
-          const WideString shown = lvl.ListType == vllstUnicodeBullet
-                                       ? lvl.FormatStringW
-                                       : VLMarkerDisplayText(lvl.FormatString, lvl.GetFont()->GetName(),
-                                                             CharsetToCodePage(lvl.GetFont()->GetCharset()));
-          if (VLMarkerBeyondHTML(lvl.FormatString, k, false, shown) == TVLMarkerBeyondHTML::NumberAsBullet) nfc = 255;
-        }
-        W(S, "{\\listlevel\\levelnfc" + I(nfc) + "\\leveljc" + I(ListJc(lvl.MarkerAlignment)) + "\\li" +
-                 I(VLRTFTwips(lvl.LeftIndent, tpp)) + "\\fi" +
-                 I(VLRTFTwips(lvl.MarkerIndent - lvl.LeftIndent, tpp)) + "\\jclisttab\\tx" +
-                 I(VLRTFTwips(lvl.FirstIndent + lvl.LeftIndent, tpp)));
-        if (nfc != 23 && nfc != 255) W(S, "\\levelstartat" + I(lvl.StartFrom));
-        if (lvl.Options.Contains(vlloLegalStyleNumbering)) W(S, "\\levellegal1");
-        if (!lvl.Options.Contains(vlloLevelReset)) W(S, "\\levelnorestart1");
-        AnsiString lt, ln;
-        LevelTexts(lvl, lt, ln);
-        W(S, "{\\leveltext" + lt + ";}{\\levelnumbers" + ln + ";}");
-        if (lvl.UsesFont()) W(S, VLRTFMarkerFontWords(lvl, Style, T));
-        W(S, "}\r\n");
-      }
-      const Integer id = RandomId(templateIds);
-      listIds.Add(id);
-      W(S, "\\listid" + I(id) + "}\r\n");
-    }
+    for (Integer i = 0; i < listCount; ++i) ListOf(i, listIds, templateIds);
+    if (restartsAsLists)
+      for (Integer i = 0; i < listCount; ++i)
+        for (TVLMarkerItemInfo* mk : Restarts(i)) ListOf(i, listIds, templateIds, mk);
     W(S, "}\r\n");
     // List override table.
     W(S, "{\\*\\listoverridetable\r\n");
-    Integer n = 1;
-    TVLMarkerList* markers = D.GetMarkers(false);
+    Integer n = 1, restartNo = listCount;
     for (Integer i = 0; i < listCount; ++i) {
       W(S, "{\\listoverride\\listid" + I(listIds[i]) + "\\listoverridecount0\\ls" + I(n) + "}\r\n");
       ++n;
-      if (!markers || T.ListOverrideOffsetsList1[i] <= 1) continue;
-      for (Integer m = 0; m < markers->Count(); ++m) {
-        TVLMarkerItemInfo* mk = markers->Get(m);
-        if (mk->ListNo != i || !mk->RTFRestartsList(Style)) continue;
-        W(S, "{\\listoverride\\listid" + I(listIds[i]) + "\\listoverridecount" + I(mk->Level + 1));
-        for (Integer k = 0; k < mk->Level; ++k) W(S, "{\\lfolevel}");
-        W(S, "{\\lfolevel\\listoverridestartat\\levelstartat" + I(mk->StartFrom) + "}\\ls" + I(n) + "}\r\n");
+      for (TVLMarkerItemInfo* mk : Restarts(i)) {
+        if (restartsAsLists) {
+          W(S, "{\\listoverride\\listid" + I(listIds[restartNo++]) + "\\listoverridecount0\\ls" + I(n) +
+                   "}\r\n");
+        } else {
+          W(S, "{\\listoverride\\listid" + I(listIds[i]) + "\\listoverridecount" + I(mk->Level + 1));
+          for (Integer k = 0; k < mk->Level; ++k) W(S, "{\\lfolevel}");
+          W(S, "{\\lfolevel\\listoverridestartat\\levelstartat" + I(mk->StartFrom) + "}\\ls" + I(n) + "}\r\n");
+        }
         ++n;
       }
     }

@@ -738,15 +738,51 @@ local function anchor(b)
   local s = b.t == 'Para' and #b.content == 1 and b.content[1]
   return s and s.t == 'Span' and #s.content == 0 and s.identifier:match('%.x?html$')
 end
+-- HTML has no form for a number's parentheses ("1)", "(a)"): our web page
+-- starts each item of such a list with an empty span that names the form,
+-- and a Markdown file read again as a web page gets those spans first.
+local function form_of(item)
+  local first = item[1]
+  local span = first and (first.t == 'Para' or first.t == 'Plain') and first.content[1]
+  local class = span and span.t == 'Span' and #span.content == 0 and span.classes[1]
+  local form = class and class:match('^list%-form%-(%a+)$')
+  if form ~= 'OneParen' and form ~= 'TwoParens' then return nil end
+  return form, first
+end
+local function form_spans(l)
+  local d = l.listAttributes.delimiter
+  if d ~= 'OneParen' and d ~= 'TwoParens' then return nil end
+  for _, item in ipairs(l.content) do
+    local first = item[1]
+    if first and (first.t == 'Para' or first.t == 'Plain') then
+      first.content:insert(1, pandoc.Span({}, pandoc.Attr('', {'list-form-' .. d})))
+    end
+  end
+  return l
+end
+local function forms(l)
+  local a, found = l.listAttributes, nil
+  for _, item in ipairs(l.content) do
+    local form, first = form_of(item)
+    if form then
+      found = form
+      first.content:remove(1)
+    end
+  end
+  if not found then return nil end
+  return pandoc.OrderedList(l.content, pandoc.ListAttributes(a.start, a.style, found))
+end
 function Pandoc(doc)
   local from = pandoc.utils.stringify(doc.meta['read-from'] or '')
   doc.meta['read-from'] = nil
   for _, b in ipairs(doc.blocks) do
     if b.t == 'RawBlock' and b.format == 'html' and b.text:match('^<table') then
-      doc = pandoc.read(pandoc.write(doc:walk({Str = counted_blanks}), 'html'), 'html'):walk({Span = Span})
+      doc = pandoc.read(pandoc.write(doc:walk({Str = counted_blanks, OrderedList = form_spans}), 'html'), 'html')
+                  :walk({Span = Span})
       break
     end
   end
+  doc = doc:walk({OrderedList = forms})
   local meta, blocks = doc.meta, doc.blocks
   if from == 'html' or from == 'epub' then
     meta = pandoc.Meta({})

@@ -24,6 +24,7 @@
 #include <optional>
 #include <regex>
 #include <set>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -795,7 +796,9 @@ void AsTheEntryEditor(TVellumEdit* edit) {
 // right, centred and justified, indented and spaced; lower-case Roman under
 // a bullet), a "1)" list, a "1. / a. / i." outline whose third level
 // stands under the second of two lettered lists, a "(a)" list with a "(i)"
-// second level, an italic, a bold and a
+// second level, a list restarted by an override after a paragraph
+// ("1. 2.", then "1. 2."), a list whose second levels are lists of their
+// own, one lettered and one Roman, an italic, a bold and a
 // bold italic word with one letter in another font, subscripts and a
 // superscript, a line break, Symbol font text, a typed "&amp;", a "|" that
 // starts a paragraph, runs of blanks, one paragraph that starts with
@@ -821,11 +824,19 @@ const char kListsEntry[] =
     "\\listid8}"
     "{\\list{\\listlevel\\levelnfc4\\levelstartat1{\\leveltext\\'03(\\'00);}{\\levelnumbers\\'02;}\\li720\\fi-360}"
     "{\\listlevel\\levelnfc2\\levelstartat1{\\leveltext\\'03(\\'01);}{\\levelnumbers\\'02;}\\li1440\\fi-360}"
-    "\\listid9}}"
+    "\\listid9}"
+    "{\\list{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\li720\\fi-360}"
+    "\\listid10}"
+    "{\\list{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\li720\\fi-360}"
+    "{\\listlevel\\levelnfc4\\levelstartat1{\\leveltext\\'02\\'01.;}{\\levelnumbers\\'01;}\\li1440\\fi-360}\\listid11}"
+    "{\\list{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\li720\\fi-360}"
+    "{\\listlevel\\levelnfc2\\levelstartat1{\\leveltext\\'02\\'01.;}{\\levelnumbers\\'01;}\\li1440\\fi-360}\\listid12}}"
     "{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}{\\listoverride\\listid2\\ls2}"
     "{\\listoverride\\listid3\\ls3}{\\listoverride\\listid4\\ls4}{\\listoverride\\listid5\\ls5}"
     "{\\listoverride\\listid6\\ls6}{\\listoverride\\listid7\\ls7}{\\listoverride\\listid8\\ls8}"
-    "{\\listoverride\\listid9\\ls9}}"
+    "{\\listoverride\\listid9\\ls9}{\\listoverride\\listid10\\ls10}"
+    "{\\listoverride\\listid10\\listoverridecount1{\\lfolevel\\listoverridestartat\\levelstartat1}\\ls11}"
+    "{\\listoverride\\listid11\\ls12}{\\listoverride\\listid12\\ls13}}"
     "\\pard Water is H{\\sub 2}O and x{\\sub i} counts; the 45{\\super th} vertebrae are long.\\par"
     "\\pard alpha\\line beta gamma\\par"
     "\\pard Greek {\\f1 wSmy} letters, fish &amp; chips, and  two   blanks.\\par"
@@ -847,6 +858,10 @@ const char kListsEntry[] =
     "\\pard\\ls8\\ilvl2 outline roman\\par\\pard\\ls8\\ilvl2 outline roman again\\par"
     "\\pard\\ls9\\ilvl0 clause one\\par\\pard\\ls9\\ilvl1 sub clause\\par\\pard\\ls9\\ilvl1 sub clause again\\par"
     "\\pard\\ls9\\ilvl0 clause two\\par"
+    "\\pard\\ls10\\ilvl0 Xi\\par\\pard\\ls10\\ilvl0 Omicron\\par\\pard Between the Greek letters.\\par"
+    "\\pard\\ls11\\ilvl0 Rho\\par\\pard\\ls11\\ilvl0 Sigma\\par"
+    "\\pard\\ls12\\ilvl0 Kind one\\par\\pard\\ls12\\ilvl1 kind letter\\par\\pard\\ls12\\ilvl1 kind letter again\\par"
+    "\\pard\\ls12\\ilvl0 Kind two\\par\\pard\\ls13\\ilvl1 kind roman\\par\\pard\\ls13\\ilvl1 kind roman again\\par"
     "\\pard Mornings: {\\i Poranki}{\\i\\f2 \\u371?} and {\\b bol}{\\b\\f2 d} and {\\b\\i bot}{\\b\\i\\f2 h}.\\par"
     "\\pard Before the cells.\\par"
     "\\trowd\\cellx4000\\cellx8000\\pard\\intbl Cell words\\par"
@@ -1063,13 +1078,6 @@ std::pair<std::vector<std::string>, std::set<std::string>> ChangedLooks(TCustomV
   return {missing, kinds};
 }
 
-// The list numbers "a)" and "(a)" of tokens as "a.".
-std::vector<std::string> WithoutParentheses(std::vector<std::string> tokens) {
-  const std::regex form("^\\(?([0-9A-Za-z]{1,4})\\)$");
-  for (std::string& t : tokens) t = std::regex_replace(t, form, "$1.");
-  return tokens;
-}
-
 // Where two token lists first part: "at N: a | b", or "" when they agree.
 std::string FirstDifference(const std::vector<std::string>& a, const std::vector<std::string>& b) {
   size_t n = 0;
@@ -1082,6 +1090,23 @@ std::string FirstDifference(const std::vector<std::string>& a, const std::vector
   };
   return "at " + std::to_string(n) + ": " + around(a) + " | " + around(b);
 }
+
+// The token before the first run of tokens that reads phrase (words parted
+// by blanks): the number of the list item it starts; "" where there is none.
+std::string NumberBefore(const std::vector<std::string>& tokens, const std::string& phrase) {
+  std::vector<std::string> words;
+  std::istringstream in(phrase);
+  for (std::string w; in >> w;) words.push_back(w);
+  for (size_t i = 1; i + words.size() <= tokens.size(); ++i)
+    if (std::equal(words.begin(), words.end(), tokens.begin() + static_cast<std::ptrdiff_t>(i))) return tokens[i - 1];
+  return std::string();
+}
+
+// Items of the entry whose numbers a later change in a copy would hide
+// from the first difference: a list restarted by an override, and a second
+// level of another kind than the one before it at that depth.
+const char* const kNumberedItems[] = {"Xi",        "Omicron",   "Rho",          "Sigma",
+                                      "Kind one", "kind letter", "Kind two", "kind roman"};
 
 // Every import route the program offers, over the program's own copies
 // through every export route, with both converters installed and with the
@@ -1181,15 +1206,9 @@ TEST_P(ConvertedCopyRoutes, EveryImportRouteBringsBackWhatTheEntryShowsOrTellsWh
             return t.find(count) != std::string::npos;
           });
           EXPECT_TRUE(missing == 0 || toldCount) << missing << " words lost without a word";
-          // HTML has no form for the parentheses of "a)" and "1)": pandoc's
-          // readers of web pages, and of Markdown with HTML tables (read
-          // again as a web page), read such numbers as "a.". (A book is
-          // saved for book readers: Save a Copy asks first.)
-          const String filter = reader.first == ffiOfficeConverters ? imports.GetItem(reader.second)->Filter : String();
-          const bool html = reader.first == ffiOfficeConverters &&
-                            (imports.GetItem(reader.second)->HTML || filter.rfind("*.md", 0) == 0);
-          std::string changed = FirstDifference(html ? WithoutParentheses(shown) : shown,
-                                                Shown(*back.Edit->VLData(), !flat));
+          // Numbers as written: "1)" stays "1)", a restarted list starts
+          // again, a second level keeps its own kind.
+          std::string changed = FirstDifference(shown, Shown(*back.Edit->VLData(), !flat));
           // Numbers as text in the paragraphs are no list (but in text files).
           if (changed.empty() && !flat && ListItems(*back.Edit->VLData()) != ListItems(*b.Edit->VLData()))
             changed = std::to_string(ListItems(*back.Edit->VLData())) + " list items of " +
@@ -1204,6 +1223,16 @@ TEST_P(ConvertedCopyRoutes, EveryImportRouteBringsBackWhatTheEntryShowsOrTellsWh
                                     [&](const std::string& t) { return t.find(named) != std::string::npos; }))
                 << kind << " changed without a word: " << looks.front();
           }
+          // Each of those items keeps its number, or the user is told that
+          // list numbers change.
+          const std::vector<std::string> readBack = Shown(*back.Edit->VLData(), !flat);
+          const bool toldNumbers = std::any_of(told.begin(), told.end(), [](const std::string& t) {
+            return t.find("list numbers") != std::string::npos;
+          });
+          for (const char* item : kNumberedItems)
+            EXPECT_TRUE(NumberBefore(readBack, item) == NumberBefore(shown, item) || toldNumbers)
+                << "\"" << item << "\" is numbered " << NumberBefore(readBack, item) << " for "
+                << NumberBefore(shown, item) << " without a word";
           if (changed.empty() && looks.empty()) {
             EXPECT_TRUE(told.empty()) << told.front();
           } else if (!changed.empty()) {
