@@ -375,9 +375,6 @@ TEST(ConvertedLists, ASecondLevelOfAListOfItsOwnNestsInEveryPandocCopy) {
       TEditorBench back;
       InsertThroughDialog(back, copy, static_cast<int>(i));
       std::vector<std::string> found = MarkerTexts(back.Edit), expected = numbers;
-      // The office suite's own Word copy numbers the restarted list on (it
-      // shows so itself): the copy's check holds it to the restart.
-      if (copy.ends_with("office.docx") && found.size() == expected.size()) found.resize(7), expected.resize(7);
       EXPECT_EQ(found, expected) << TEditorBench::Text(back.Edit);
     }
     EXPECT_EQ(readers, 1) << copy;
