@@ -702,6 +702,12 @@ TEST(LayoutLines, PunctuationTheRulesKeepWithItsWordNeverStartsALine) {
             ASSERT_EQ(WideToUtf8(d.Data.GetDisplayText(d.Data.GetItemCount() - 1)), WideToUtf8(t));
           }
           d.Format();
+          // The least width holds the widest unit, no more (the same for
+          // every width).
+          if (width == 7) {
+            EXPECT_EQ(d.Data.CalculateMinDocWidth(nullptr, nullptr), widest)
+                << "the least width of \"" << WideToUtf8(shown) << "\"" << (justified ? " justified" : "");
+          }
           const std::vector<std::u16string> lines = LineTexts(d, items.Texts);
           const std::string what = "\"" + WideToUtf8(shown) + "\"" + (justified ? " justified" : "") + " at " +
                                    std::to_string(width) + " px: " + Joined(lines);
