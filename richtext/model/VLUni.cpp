@@ -420,9 +420,14 @@ bool MayBreakBefore(const char16_t* p, Integer length, const TVLBreakContext& ar
   Integer at = 0;
   while (at < length && p[at] == u' ') ++at;
   if (at >= length && !around.After) return true;
+  const bool spaced = around.SpacedBefore || at > 0;
+  const TVLLineBreakClass before = GetLineBreakClass(around.Before);
+  // A letter after spaces, the common case: a break but after an opening
+  // bracket or quotation mark.
+  if (spaced && at < length && (p[at] | 0x20) >= u'a' && (p[at] | 0x20) <= u'z')
+    return before != lbOP && !OpensPhrase(around.BeforePrev, around.Before);
   const TAround a{p, length, around};
-  return BreaksBefore(a, -1, at, GetLineBreakClass(around.Before), GetLineBreakClass(a.At(at)),
-                      around.SpacedBefore || at > 0);
+  return BreaksBefore(a, -1, at, before, GetLineBreakClass(a.At(at)), spaced);
 }
 
 const char16_t* FindLineBreak(const char16_t* p, Integer pos, Integer length, const TVLBreakContext& around) {

@@ -317,7 +317,7 @@ private:
     bool Spaced = false;  // the text holds a place to break at
     bool JoinsBefore = false;  // its first word goes on from the text before it
   };
-  TWordWidths TextWordWidths(TCanvas* canvas, Integer itemNo, const TVLBreakContext& around = {});
+  TWordWidths TextWordWidths(const TVLMeasuredText& m, const TVLBreakContext& around);
   // The resolution items are measured at: none on the screen; the device's
   // on paper, also where a table's scale brings it to the screen's (a
   // marker keeps its space before its text there).

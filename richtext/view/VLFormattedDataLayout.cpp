@@ -1065,9 +1065,8 @@ TVLBiDiMode TCustomVLFormattedData::ParaBiDi(Integer itemNo) {
 // ---------------------------------------------------------------------------
 // Minimum widths.
 
-TCustomVLFormattedData::TWordWidths TCustomVLFormattedData::TextWordWidths(TCanvas* canvas, Integer itemNo,
+TCustomVLFormattedData::TWordWidths TCustomVLFormattedData::TextWordWidths(const TVLMeasuredText& m,
                                                                            const TVLBreakContext& around) {
-  const TVLMeasuredText& m = MeasureItemText(canvas, itemNo);
   const std::span<const Integer> e = m.Extents;
   TWordWidths r;
   if (e.empty()) return r;
@@ -1093,7 +1092,37 @@ TCustomVLFormattedData::TWordWidths TCustomVLFormattedData::TextWordWidths(TCanv
     first = false;
   };
   const auto isLetter = [](char16_t c) { return (c | 0x20) >= u'a' && (c | 0x20) <= u'z'; };
-  for (Integer i = 0; i < n; ++i) {
+  // Words of letters parted by spaces, most of a text, break at those spaces
+  // alone: measured in one pass, the classes asked only once a character of
+  // another kind turns up (the text then measured again from its start).
+  bool plain = true;
+  for (Integer i = 0; i < n;) {
+    Integer j = i;
+    while (j < n && isLetter(p[j])) ++j;
+    if (j < n && p[j] != u' ') {
+      plain = false;
+      break;
+    }
+    Integer k = j;
+    while (k < n && p[k] == u' ') ++k;
+    if (j > i) wordEnd = j;
+    if (k == n) break;
+    // Spaces the text starts with end a word before it, unless the rules
+    // keep it with what precedes them.
+    if (j > i || !r.JoinsBefore) {
+      endWord();
+      wordStart = k;
+      r.Spaced = true;
+    }
+    i = k;
+  }
+  if (!plain) {
+    r.Widest = r.Lead = 0;
+    r.Spaced = false;
+    first = true;
+    wordStart = wordEnd = 0;
+  }
+  for (Integer i = 0; i < n && !plain; ++i) {
     const char16_t c = p[i];
     if (c == u' ') continue;
     const bool spaced = i > 0 && p[i - 1] == u' ';
@@ -1174,17 +1203,40 @@ Integer TCustomVLFormattedData::ParaMinWidth(Integer itemNo, Integer& paraStartI
   // only where its line cannot hold it whole, on screen as on paper: the
   // width of the word going on from the items before.
   Integer running = 0;
+  // What precedes each item on the line, carried from item to item as
+  // ContextBefore finds it (past a few items of spaces alone, nothing).
+  TVLBreakContext before;
+  char16_t prevLast = 0;
+  int spaceItems = 0;
   for (Integer i = first; i <= last; ++i) {
     TCustomVLItemInfo* item = GetItem(i);
     const Integer st = GetItemActualStyle(item);
     Integer w;
     if (st >= 0) {
       TVLBreakContext around;
+      const TVLMeasuredText& measured = MeasureItemText(canvas, i);
+      const std::u16string_view text = measured.Text;
       if (!noWrap) {
-        const std::u16string_view text = MeasureItemText(canvas, i).Text;
-        around = BreakContext(canvas, i, text, 0, static_cast<Integer>(text.size()));
+        if (i > first && spaceItems < 8) around = before;
+        // What follows counts only for spaces or a closing quotation mark
+        // the text ends with.
+        if (!text.empty() && (text.back() == u' ' || ClosesPhrase(text.back(), 0)))
+          ContextAfter(canvas, i, text, static_cast<Integer>(text.size()), around);
       }
-      const TWordWidths words = TextWordWidths(canvas, i, around);
+      const TWordWidths words = TextWordWidths(measured, around);
+      // What precedes the next item.
+      Integer j = static_cast<Integer>(text.size()) - 1;
+      while (j >= 0 && text[static_cast<size_t>(j)] == u' ') --j;
+      if (j >= 0) {
+        before.Before = text[static_cast<size_t>(j)];
+        before.BeforePrev = j > 0 ? text[static_cast<size_t>(j - 1)] : prevLast;
+        before.SpacedBefore = j + 1 < static_cast<Integer>(text.size());
+        spaceItems = 0;
+      } else {
+        before.SpacedBefore = before.SpacedBefore || !text.empty();
+        ++spaceItems;
+      }
+      prevLast = text.empty() ? 0 : text.back();
       w = noWrap ? words.Whole : words.Widest;
       if (!noWrap) {
         // A word goes on from the item before unless the breaker may break
@@ -1209,7 +1261,12 @@ Integer TCustomVLFormattedData::ParaMinWidth(Integer itemNo, Integer& paraStartI
       continue;
     }
     if (i > first && GetItemStyle(i - 1) == vlsListMarker) w += markerWidth;
-    if (st < 0) running = 0;
+    if (st < 0) {
+      running = 0;
+      before = {};
+      prevLast = 0;
+      spaceItems = 0;
+    }
     if (st == vlsListMarker) {
       markerWidth = w;
       // On paper the first line's text after a marker starts at the list's
