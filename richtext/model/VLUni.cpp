@@ -346,51 +346,106 @@ TVLLineBreakClass GetLineBreakClass(char16_t ch) {
 
 namespace {
 
-// Whether the line may break before p[at] (of class after) when the last
-// character before it that is not a space has the class before.
-bool BreaksBefore(const char16_t* p, Integer at, Integer length, TVLLineBreakClass before,
-                  TVLLineBreakClass after, bool spaced) {
+// A piece of text with what lies around it: the characters on either side
+// of a place, looked up past the piece's ends in the context.
+struct TAround {
+  const char16_t* P;
+  Integer Length;
+  const TVLBreakContext& C;
+  // The character at i (-1: the one before the piece, Length: the one after).
+  char16_t At(Integer i) const { return i < 0 ? C.Before : i < Length ? P[i] : C.After; }
+  // The character right before p[i] (0 at the line's start, ' ' a space).
+  char16_t Prev(Integer i) const {
+    if (i < 0) return C.BeforePrev;
+    if (i > 0) return P[i - 1];
+    return C.SpacedBefore ? u' ' : C.Before;
+  }
+  // The character right after p[i] (0 at the end, ' ' a space).
+  char16_t Next(Integer i) const {
+    if (i >= Length) return C.AfterNext;
+    if (i + 1 < Length) return P[i + 1];
+    return C.SpacedAfter ? u' ' : C.After;
+  }
+};
+
+// Whether the line may break between p[j] and p[at] (the first character
+// that is not a space after it), of the classes before and after.
+bool BreaksBefore(const TAround& a, Integer j, Integer at, TVLLineBreakClass before, TVLLineBreakClass after,
+                  bool spaced) {
   if (!MayBreakBetween(before, after, spaced)) return false;
-  return !spaced || before == lbZW || !IsPhraseClosingQuote(p, at, length);
+  if (!spaced || before == lbZW) return true;
+  return !ClosesPhrase(a.At(at), a.Next(at)) && !OpensPhrase(a.Prev(j), a.At(j));
 }
 
 }  // namespace
 
-bool IsPhraseClosingQuote(const char16_t* p, Integer at, Integer length) {
-  const char16_t c = p[at];
-  if (c != 0x00BB && c != 0x2019 && c != 0x201D && c != 0x203A) return false;
-  if (at + 1 >= length || p[at + 1] == u' ') return true;
-  switch (GetLineBreakClass(p[at + 1])) {
+bool ClosesPhrase(char16_t quote, char16_t next) {
+  if (quote != 0x00BB && quote != 0x2019 && quote != 0x201D && quote != 0x203A) return false;
+  if (next == 0 || next == u' ') return true;
+  switch (GetLineBreakClass(next)) {
     case lbCL: case lbCP: case lbEX: case lbIS: case lbSY: case lbQU: case lbGL: case lbZW: return true;
     default: return false;
   }
 }
 
-bool MayBreakAtSpace(const char16_t* p, Integer pos, Integer length) {
+bool IsPhraseClosingQuote(const char16_t* p, Integer at, Integer length) {
+  return ClosesPhrase(p[at], at + 1 < length ? p[at + 1] : 0);
+}
+
+bool OpensPhrase(char16_t prev, char16_t quote) {
+  // The initial quotation marks.
+  if (quote != 0x00AB && quote != 0x2018 && quote != 0x201B && quote != 0x201C && quote != 0x201F && quote != 0x2039)
+    return false;
+  if (prev == 0 || prev == u' ') return true;
+  switch (GetLineBreakClass(prev)) {
+    case lbOP: case lbQU: case lbGL: case lbZW: return true;
+    default: return false;
+  }
+}
+
+bool MayBreakAtSpace(const char16_t* p, Integer pos, Integer length, const TVLBreakContext& around) {
   Integer after = pos;
   while (after < length && p[after] == u' ') ++after;
   Integer before = pos - 1;
   while (before >= 0 && p[before] == u' ') --before;
-  // Spaces that end the text hang; spaces it starts with end a word before it.
-  if (after >= length || before < 0) return true;
-  return BreaksBefore(p, after, length, GetLineBreakClass(p[before]), GetLineBreakClass(p[after]), true);
+  // Spaces that end the line hang; spaces it starts with end a word before
+  // it.
+  if ((after >= length && !around.After) || (before < 0 && !around.Before)) return true;
+  const TAround a{p, length, around};
+  return BreaksBefore(a, before, after, GetLineBreakClass(a.At(before)), GetLineBreakClass(a.At(after)), true);
 }
 
-const char16_t* FindLineBreak(const char16_t* p, Integer pos, Integer length) {
+bool MayBreakBefore(const char16_t* p, Integer length, const TVLBreakContext& around) {
+  if (!around.Before) return true;
+  Integer at = 0;
+  while (at < length && p[at] == u' ') ++at;
+  if (at >= length && !around.After) return true;
+  const bool spaced = around.SpacedBefore || at > 0;
+  const TVLLineBreakClass before = GetLineBreakClass(around.Before);
+  // A letter after spaces, the common case: a break but after an opening
+  // bracket or quotation mark.
+  if (spaced && at < length && (p[at] | 0x20) >= u'a' && (p[at] | 0x20) <= u'z')
+    return before != lbOP && !OpensPhrase(around.BeforePrev, around.Before);
+  const TAround a{p, length, around};
+  return BreaksBefore(a, -1, at, before, GetLineBreakClass(a.At(at)), spaced);
+}
+
+const char16_t* FindLineBreak(const char16_t* p, Integer pos, Integer length, const TVLBreakContext& around) {
   if (!p || pos < 0 || pos >= length) return nullptr;
   // A space that does not fit is a break only where the rules allow one
   // before what follows it ("revoir ?"): else the break is an earlier one.
   Integer at = pos;
   if (p[pos] == u' ') {
-    if (MayBreakAtSpace(p, pos, length)) return p + pos;
-    while (p[at] == u' ') ++at;
+    if (MayBreakAtSpace(p, pos, length, around)) return p + pos;
+    while (at < length && p[at] == u' ') ++at;
   }
-  TVLLineBreakClass after = GetLineBreakClass(p[at]);
+  const TAround a{p, length, around};
+  TVLLineBreakClass after = GetLineBreakClass(a.At(at));
   Integer j = pos - 1;
   for (; j >= 0; --j) {
     if (p[j] == u' ') continue;
     const TVLLineBreakClass before = GetLineBreakClass(p[j]);
-    if (BreaksBefore(p, at, length, before, after, p[j + 1] == u' ')) break;
+    if (BreaksBefore(a, j, at, before, after, p[j + 1] == u' ')) break;
     after = before;
     at = j;
   }

@@ -114,17 +114,40 @@ enum TVLLineBreakClass : Byte {
   lbNU, lbAL, lbID, lbIN, lbHY, lbBA, lbBB, lbB2, lbZW, lbCM, lbCP
 };
 TVLLineBreakClass GetLineBreakClass(char16_t ch);
+// What lies beyond the ends of a piece of text the breaker looks into (the
+// items of other styles around it in its line): before it, the last
+// character that is not a space (0 at the line's start), the one before
+// that (0: none, a space counts as ' ') and whether spaces came between it
+// and the piece; after it, the first character that is not a space (0:
+// nothing follows), whether spaces came between, and the character after it.
+struct TVLBreakContext {
+  char16_t Before = 0, BeforePrev = 0;
+  bool SpacedBefore = false;
+  char16_t After = 0, AfterNext = 0;
+  bool SpacedAfter = false;
+};
 // pos is the 0-based index of the character that does not fit in a text of
 // length characters; the answer points at the character after which the
 // line breaks, nullptr when there is no opportunity before pos.
-const char16_t* FindLineBreak(const char16_t* p, Integer pos, Integer length);
+const char16_t* FindLineBreak(const char16_t* p, Integer pos, Integer length, const TVLBreakContext& around = {});
 // Whether a line may break at the spaces around p[pos] (a space): not where
-// the rules keep what follows them with what precedes them ("Au revoir ?").
-bool MayBreakAtSpace(const char16_t* p, Integer pos, Integer length);
+// the rules keep what follows them with what precedes them ("Au revoir ?"),
+// nor after an opening quotation mark ("« Bonjour").
+bool MayBreakAtSpace(const char16_t* p, Integer pos, Integer length, const TVLBreakContext& around = {});
+// Whether a line may break before a piece of text (at the spaces it starts
+// with, or right before it), after what lies before it.
+bool MayBreakBefore(const char16_t* p, Integer length, const TVLBreakContext& around);
 // Whether p[at] is a closing quotation mark that ends its phrase (a space,
 // the end or punctuation after it): no line starts with it, spaces before it
 // or not.
 bool IsPhraseClosingQuote(const char16_t* p, Integer at, Integer length);
+// The same for a closing quotation mark followed by next (0 at the end, ' '
+// for a space).
+bool ClosesPhrase(char16_t quote, char16_t next);
+// Whether quote is an opening quotation mark that starts its phrase (after
+// prev: 0 at the line's start, ' ' for a space): no line ends with it, spaces
+// after it or not.
+bool OpensPhrase(char16_t prev, char16_t quote);
 // Whether a line may break between two characters that are not spaces, with
 // spaces between them (after those) or not.
 bool MayBreakBetween(TVLLineBreakClass before, TVLLineBreakClass after, bool spaced);

@@ -6,6 +6,7 @@
 // canvas through virtual operations; layout itself needs no window.
 #include "platform/gui/Graphics.h"
 #include "richtext/model/VLData.h"
+#include "richtext/model/VLUni.h"
 #include "richtext/view/VLDrawLines.h"
 #include "richtext/view/VLFlags.h"
 #include "richtext/view/VLTextMeasurer.h"
@@ -289,22 +290,34 @@ private:
   void ReorderBiDiLine(TVLFormatState& st, Integer first, Integer last, TVLBiDiMode mode);
   void SelectTextStyle(TVLFormatState& st, Integer styleNo, Integer itemNo);
   Integer FitText(TVLFormatState& st, Integer from, Integer count, Integer room, bool noWrap);
-  Integer GluedWidth(TVLFormatState& st, Integer itemNo, Integer limit, bool unicode);
-  // The same after a text ending in last; st, when given, keeps the next
-  // item and its measured text.
-  Integer GluedAfter(TCanvas* canvas, Integer itemNo, char16_t last, bool unicode, Integer limit, TVLFormatState* st);
-  Integer LastBreak(TVLFormatState& st, Integer from, Integer count, bool unicode);
+  Integer GluedWidth(TVLFormatState& st, Integer itemNo, Integer limit);
+  // The same after an item whose text ends as end tells (its Before and
+  // SpacedBefore); st, when given, keeps the next item and its measured text.
+  Integer GluedAfter(TCanvas* canvas, Integer itemNo, const TVLBreakContext& end, Integer limit, TVLFormatState* st);
+  Integer LastBreak(TVLFormatState& st, Integer itemNo, Integer from, Integer count);
+  // What lies before text[from] (text being the item's display text) and
+  // after text[to - 1] on the item's line, for the breaker.
+  void ContextBefore(TCanvas* canvas, Integer itemNo, std::u16string_view text, Integer from, TVLBreakContext& c);
+  void ContextAfter(TCanvas* canvas, Integer itemNo, std::u16string_view text, Integer to, TVLBreakContext& c);
+  TVLBreakContext BreakContext(TCanvas* canvas, Integer itemNo, std::u16string_view text, Integer from, Integer to) {
+    TVLBreakContext c;
+    ContextBefore(canvas, itemNo, text, from, c);
+    ContextAfter(canvas, itemNo, text, to, c);
+    return c;
+  }
   Integer ParaSpaceAfter(TVLFormatState& st, Integer itemNo);
   Integer ParaSpaceBefore(TVLFormatState& st, Integer itemNo);
   // How wide a text item is, its widest word, and its first and last words
   // (for a word that goes on from one item into the next; the whole text
-  // when it holds no space).
+  // when it holds no space). Around it, what lies on its line before and
+  // after it: spaces it starts or ends with hold to the word beyond them
+  // where the rules keep the two together ("revoir" and " ?").
   struct TWordWidths {
     Integer Whole = 0, Widest = 0, Lead = 0, Trail = 0;
     bool Spaced = false;  // the text holds a place to break at
-    char16_t First = u' ', Last = u' ';
+    bool JoinsBefore = false;  // its first word goes on from the text before it
   };
-  TWordWidths TextWordWidths(TCanvas* canvas, Integer itemNo);
+  TWordWidths TextWordWidths(const TVLMeasuredText& m, const TVLBreakContext& around);
   // The resolution items are measured at: none on the screen; the device's
   // on paper, also where a table's scale brings it to the screen's (a
   // marker keeps its space before its text there).

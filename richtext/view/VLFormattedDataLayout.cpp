@@ -16,21 +16,23 @@ bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 TParaInfo* ParaOf(TVLStyle* style, TCustomVLItemInfo* item) { return style->ParaStyles->Items(item->ParaNo); }
 
 // The last place before p[n] where the line may break (after that unit) in
-// a text of length units, -1 when none. Spaces the text starts with end a
-// word before it.
-Integer UnicodeBreakBefore(const char16_t* p, Integer n, Integer length) {
-  const char16_t* r = FindLineBreak(p, n, length);
+// a text of length units with what lies around it, -1 when none. Spaces the
+// text starts with end a word before it, unless the rules keep it with what
+// precedes them.
+Integer UnicodeBreakBefore(const char16_t* p, Integer n, Integer length, const TVLBreakContext& around = {}) {
+  const char16_t* r = FindLineBreak(p, n, length, around);
   if (r && r < p + n) return static_cast<Integer>(r - p);
   Integer k = 0;
   while (k < n && p[k] == u' ') ++k;
+  if (k > 0 && !MayBreakAtSpace(p, 0, length, around)) return -1;
   return k - 1;
 }
 
-// Whether a line may break between p[i - 1] and p[i] in Unicode text of
-// length units: at spaces as the breaker decides there.
-bool BreaksBetween(const char16_t* p, Integer i, Integer length) {
-  if (p[i] == u' ') return MayBreakAtSpace(p, i, length);
-  if (p[i - 1] == u' ') return MayBreakAtSpace(p, i - 1, length);
+// Whether a line may break between p[i - 1] and p[i] in a text of length
+// units: at spaces as the breaker decides there.
+bool BreaksBetween(const char16_t* p, Integer i, Integer length, const TVLBreakContext& around = {}) {
+  if (p[i] == u' ') return MayBreakAtSpace(p, i, length, around);
+  if (p[i - 1] == u' ') return MayBreakAtSpace(p, i - 1, length, around);
   return IsLineBreakBetween(p[i - 1], p[i]);
 }
 
@@ -242,31 +244,28 @@ void TCustomVLFormattedData::NoteSteady(const TVLFormatState& st, Integer minDoc
     // Where the breaker ends a piece of the text c[0, remaining) placed
     // with f of its characters fitting: remaining when it takes the rest,
     // -1 when the piece goes to the next line (mustTake: it starts the line).
-    const auto pieceEnd = [&](const char16_t* c, Integer remaining, bool unicode, bool mustTake, bool nextContinues,
-                              Integer f) -> Integer {
+    const auto pieceEnd = [&](const char16_t* c, Integer remaining, const TVLBreakContext& around, bool mustTake,
+                              bool nextContinues, Integer f) -> Integer {
       if (swallow) {
         Integer e = f;
         while (e < remaining && c[e] == u' ') ++e;
-        if (e == remaining) return remaining;  // the rest hangs past the line's end
+        // The rest hangs past the line's end, unless the rules keep what
+        // follows with the line's last word.
+        if (e == remaining && (e == f || MayBreakAtSpace(c, f, remaining, around))) return remaining;
       }
       if (f == 0) {
         if (!mustTake) return -1;
         f = remaining > 1 && IsHighSurrogate(c[0]) && IsLowSurrogate(c[1]) ? 2 : 1;
       }
       Integer brk = -1;
-      if (swallow && c[f] == u' ' && (remaining - f > 1 || nextContinues) &&
-          (!unicode || MayBreakAtSpace(c, f, remaining))) {
+      if (swallow && c[f] == u' ' && (remaining - f > 1 || nextContinues) && MayBreakAtSpace(c, f, remaining, around))
         brk = f;
-      } else if (!unicode) {
-        for (Integer k = f - 1; k >= 0 && brk < 0; --k)
-          if (c[k] == u' ') brk = k;
-      } else {
-        brk = UnicodeBreakBefore(c, f, remaining);
-      }
+      else
+        brk = UnicodeBreakBefore(c, f, remaining, around);
       // None: a word that starts the line is split where it is full, any
       // other goes to the next line.
       if (brk < 0) return mustTake ? f : -1;
-      if (!swallow || (brk == 0 && (mustTake || remaining == 1)) || (unicode && c[brk] != u' ')) return brk + 1;
+      if (!swallow || (brk == 0 && (mustTake || remaining == 1)) || c[brk] != u' ') return brk + 1;
       return brk;
     };
     // The least count of characters past fits (which gives what the line
@@ -278,22 +277,29 @@ void TCustomVLFormattedData::NoteSteady(const TVLFormatState& st, Integer minDoc
       while (f < last && same(f)) ++f;
       return f;
     };
-    const bool unicode = GetItem(p->ItemNo)->IsUnicode();
     const auto continues = [&](Integer itemNo) { return itemNo + 1 < n && !IsFromNewLine(itemNo + 1); };
+    // Spaces that end the piece's text and that the rules keep with what
+    // follows them ("revoir " and "?" in the next item): the layout decides
+    // there by more than the piece, and the lines are laid out again.
+    if (len <= pos) return;
+    const TVLBreakContext around = BreakContext(st.Canvas, p->ItemNo, text.Text, pos, len);
+    if (around.After && text.Text.back() == u' ' && !MayBreakAtSpace(text.Text.data() + pos, len - 1 - pos, len - pos, around))
+      return;
     if (pos + p->Length < len) {
       // The line broke inside the piece's text (spaces at the break go with
       // it).
       const Integer remaining = len - pos;
       const char16_t* c = text.Text.data() + pos;
       const bool mustTake = p == start, nextContinues = continues(p->ItemNo);
-      const auto end = [&](Integer f) { return pieceEnd(c, remaining, unicode, mustTake, nextContinues, f); };
+      const auto end = [&](Integer f) { return pieceEnd(c, remaining, around, mustTake, nextContinues, f); };
       Integer fits = 0, room = 0;
       const Integer base = pos > 0 ? text.Extents[static_cast<size_t>(pos - 1)] : 0;
       if (!excess(text.Extents, pos, p->Left, fits, room)) {
         // All of it fitted and the line broke before a word that goes on in
         // the next items: it stands until that word fits too.
-        const Integer glued = GluedAfter(st.Canvas, p->ItemNo, text.Text[static_cast<size_t>(len - 1)], unicode,
-                                         INT32_MAX, nullptr);
+        TVLBreakContext end;
+        ContextBefore(st.Canvas, p->ItemNo, text.Text, len, end);
+        const Integer glued = GluedAfter(st.Canvas, p->ItemNo, end, INT32_MAX, nullptr);
         if (glued == 0) return;
         slack = std::min(slack, p->Left + text.Extents[static_cast<size_t>(len - 1)] - base + glued - lineRight);
       } else {
@@ -313,13 +319,13 @@ void TCustomVLFormattedData::NoteSteady(const TVLFormatState& st, Integer minDoc
       // Placed after a whole piece where the line may break, it stays on
       // the line from the count of characters that gives it a break; else
       // one more character may.
-      const bool own = next->IsUnicode();
       const char16_t* c = after.Text.data();
-      const bool clean = pos + p->Length == len && len > 0 && static_cast<Integer>(after.Text.size()) == remaining &&
-                         (own && unicode ? IsLineBreakBetween(text.Text[static_cast<size_t>(len - 1)], c[0])
-                                         : text.Text[static_cast<size_t>(len - 1)] == u' ' || c[0] == u' ');
+      const bool whole = static_cast<Integer>(after.Text.size()) == remaining;
+      const TVLBreakContext nextAround =
+          whole ? BreakContext(st.Canvas, q->ItemNo, after.Text, 0, remaining) : TVLBreakContext{};
+      const bool clean = pos + p->Length == len && whole && MayBreakBefore(c, remaining, nextAround);
       const bool nextContinues = continues(q->ItemNo);
-      const auto end = [&](Integer f) { return pieceEnd(c, remaining, own, false, nextContinues, f); };
+      const auto end = [&](Integer f) { return pieceEnd(c, remaining, nextAround, false, nextContinues, f); };
       if (clean && end(fits) < 0) {
         const Integer f = nextChange(fits, remaining, [&](Integer k) { return end(k) < 0; });
         room = x + after.Extents[static_cast<size_t>(f - 1)] - lineRight;
@@ -453,13 +459,13 @@ void TCustomVLFormattedData::FormatOneItem(TVLFormatState& st, Integer itemNo) {
   }
   // Justified paragraphs: every word (with the space before it) is a piece;
   // words the rules keep together across a space ("revoir ?") are one.
-  const bool unicode = item->IsUnicode();
+  const TVLBreakContext around = BreakContext(st.Canvas, itemNo, st.Text, 0, len);
   Integer start = 0;
   while (start < len) {
     Integer end = start;
     if (st.Char(end) == u' ') ++end;
     while (end < len && st.Char(end) != u' ') ++end;
-    while (unicode && end < len && !MayBreakAtSpace(st.Text.data(), end, len)) {
+    while (end < len && !MayBreakAtSpace(st.Text.data(), end, len, around)) {
       while (end < len && st.Char(end) == u' ') ++end;
       while (end < len && st.Char(end) != u' ') ++end;
     }
@@ -567,25 +573,22 @@ void TCustomVLFormattedData::FormatTextPiece(TVLFormatState& st, Integer itemNo,
   const Integer ascent = st.TM.tmAscent + st.ExternalLeading + st.VShiftPx;
   const Integer descent = st.TM.tmDescent - st.VShiftPx;
   const bool swallow = (st.Flags & vllfSwallowSpaces) != 0;
-  const bool unicode = item->IsUnicode();
   const bool noWrap = NoWrap(st, itemNo == st.ItemNo && st.Para ? st.Para : ParaOf(st.Style, item));
   // A list's marker is a word of its own: the text after it goes to the
   // next line when its first word does not fit beside it (a narrow cell).
   // Only a word no line could hold is split beside the marker, where that
   // line is full. Asked only when the item's start does not fit there; it
   // captures nothing, so the common case builds no closure.
-  const auto splitsBesideMarker = [](TCustomVLFormattedData& d, TVLFormatState& st, Integer itemNo, bool unicode) {
+  const auto splitsBesideMarker = [](TCustomVLFormattedData& d, TVLFormatState& st, Integer itemNo) {
     if (itemNo == 0 || d.GetItemStyle(itemNo - 1) != vlsListMarker) return false;
     Integer left = 0, right = 0, paraStart = st.ParaStartItem;
     d.GetLineIndents(itemNo, false, paraStart, right, left);
     const Integer line = d.TextWidth - st.Res.ToDeviceX(left + right);
     const Integer len = static_cast<Integer>(st.Text.size());
     Integer end = 1;
-    while (end < len && !(unicode ? BreaksBetween(st.Text.data(), end, len)
-                                  : st.Char(end - 1) == u' ' || st.Char(end) == u' '))
-      ++end;
+    while (end < len && !BreaksBetween(st.Text.data(), end, len)) ++end;
     Integer word = st.Width(0, end);
-    if (end == len && word <= line) word = VLCheckedAdd(word, d.GluedWidth(st, itemNo, line - word, unicode));
+    if (end == len && word <= line) word = VLCheckedAdd(word, d.GluedWidth(st, itemNo, line - word));
     return word > line;
   };
 
@@ -664,16 +667,35 @@ void TCustomVLFormattedData::FormatTextPiece(TVLFormatState& st, Integer itemNo,
     const bool fitsWhole = fit == remaining;
     const bool mustTake = lineStart;
     bool mayForce =
-        mustTake || st.SplitsWord || (!fitsWhole && fit > 0 && pos == 0 && splitsBesideMarker(*this, st, itemNo, unicode));
+        mustTake || st.SplitsWord || (!fitsWhole && fit > 0 && pos == 0 && splitsBesideMarker(*this, st, itemNo));
+    // Only spaces that end the item do not fit: they may hang past the
+    // line's end.
+    bool spacesLeft = false;
+    if (swallow && !fitsWhole) {
+      Integer e = fit;
+      while (e < remaining && st.Char(pos + e) == u' ') ++e;
+      spacesLeft = e == remaining;
+    }
+    // What lies around the piece, for the breaker: asked once per line.
+    TVLBreakContext around;
+    bool aroundKnown = false;
+    const auto context = [&]() -> const TVLBreakContext& {
+      if (!aroundKnown) around = BreakContext(st.Canvas, itemNo, st.Text, pos, pos + remaining);
+      aroundKnown = true;
+      return around;
+    };
     // The item's end fits, but a word that goes on in the next item ("didn"
-    // and "’t") may not: the line breaks where it would if the text were one
-    // item, before that word, not inside it.
-    if (fitsWhole && !noWrap && pos + remaining == static_cast<Integer>(st.Text.size()) &&
+    // and "’t", or "revoir" and " ?") may not: the line breaks where it would
+    // if the text were one item, before that word, not inside it.
+    if ((fitsWhole || spacesLeft) && !noWrap && pos + remaining == static_cast<Integer>(st.Text.size()) &&
         itemNo + 1 < GetItemCount()) {
+      // (Negative where spaces hang: what holds to them does not fit.)
       const Integer free = room - st.Width(pos, remaining);
-      if (GluedWidth(st, itemNo, free, unicode) > free) {
-        const Integer brk = LastBreak(st, pos, remaining, unicode);
-        mayForce = mayForce || (brk < 0 && pos == 0 && splitsBesideMarker(*this, st, itemNo, unicode));
+      const Integer glued = GluedWidth(st, itemNo, free);
+      if (glued > 0 && glued > free) {
+        const Integer brk = LastBreak(st, itemNo, pos, remaining);
+        mayForce = mayForce || (brk < 0 && pos == 0 && splitsBesideMarker(*this, st, itemNo));
+        spacesLeft = false;
         if (brk >= 0) fit = brk + 1;
         else if (!mayForce) fit = 0;
         else st.SplitsWord = true;
@@ -681,11 +703,8 @@ void TCustomVLFormattedData::FormatTextPiece(TVLFormatState& st, Integer itemNo,
     }
     // Spaces that end the item and do not fit hang past the line's end: a
     // wrapped line never starts with them.
-    if (swallow && fit < remaining) {
-      Integer e = fit;
-      while (e < remaining && st.Char(pos + e) == u' ') ++e;
-      if (e == remaining) fit = remaining;
-    }
+    if (spacesLeft && fit < remaining && MayBreakAtSpace(st.Text.data() + pos, fit, remaining, context()))
+      fit = remaining;
     if (fit == 0) {
       if (mustTake) {
         fit = 1;
@@ -712,23 +731,14 @@ void TCustomVLFormattedData::FormatTextPiece(TVLFormatState& st, Integer itemNo,
       // A space right after what fits is the latest break, unless the rules
       // keep what follows it with the line's last word: the line takes
       // everything before it.
-      if (swallow && p[fit] == u' ' && (!unicode || MayBreakAtSpace(p, fit, remaining))) {
+      if (swallow && p[fit] == u' ' && MayBreakAtSpace(p, fit, remaining, context())) {
         const bool nextContinues = itemNo + 1 < GetItemCount() && !IsFromNewLine(itemNo + 1);
         if (remaining - fit > 1 || nextContinues) {
           brk = fit;
           ++fit;
         }
       }
-      if (brk >= 0) {
-      } else if (!unicode) {
-        for (Integer i = fit - 1; i >= 0; --i)
-          if (p[i] == u' ') {
-            brk = i;
-            break;
-          }
-      } else {
-        brk = UnicodeBreakBefore(p, fit, remaining);
-      }
+      if (brk < 0) brk = UnicodeBreakBefore(p, fit, remaining, context());
       if (brk < 0) {
         if (!mayForce) {
           st.NewParaPending = false;
@@ -736,7 +746,7 @@ void TCustomVLFormattedData::FormatTextPiece(TVLFormatState& st, Integer itemNo,
           continue;
         }
         pieceLen = consumed = fit;
-      } else if (!swallow || (brk == 0 && (lineStart || remaining == 1)) || (unicode && p[brk] != u' ')) {
+      } else if (!swallow || (brk == 0 && (lineStart || remaining == 1)) || p[brk] != u' ') {
         pieceLen = consumed = brk + 1;
       } else {
         pieceLen = brk;
@@ -760,18 +770,22 @@ void TCustomVLFormattedData::FormatTextPiece(TVLFormatState& st, Integer itemNo,
 }
 
 // The width of the text after the item that the line may not be broken
-// from: the rest of a word that goes on in the following items. Measuring
-// stops once it passes limit.
-Integer TCustomVLFormattedData::GluedWidth(TVLFormatState& st, Integer itemNo, Integer limit, bool unicode) {
+// from: the rest of a word that goes on in the following items, or what the
+// rules keep with the item's last word across spaces ("revoir" and " ?").
+// Measuring stops once it passes limit.
+Integer TCustomVLFormattedData::GluedWidth(TVLFormatState& st, Integer itemNo, Integer limit) {
   if (st.Text.empty()) return 0;
-  return GluedAfter(st.Canvas, itemNo, st.Text.back(), unicode, limit, &st);
+  TVLBreakContext end;
+  ContextBefore(st.Canvas, itemNo, st.Text, static_cast<Integer>(st.Text.size()), end);
+  return GluedAfter(st.Canvas, itemNo, end, limit, &st);
 }
 
-Integer TCustomVLFormattedData::GluedAfter(TCanvas* canvas, Integer itemNo, char16_t last, bool unicode, Integer limit,
+Integer TCustomVLFormattedData::GluedAfter(TCanvas* canvas, Integer itemNo, const TVLBreakContext& end, Integer limit,
                                            TVLFormatState* st) {
-  // Nothing sticks to a trailing space: the common case costs no look-ahead.
-  if (last == u' ') return 0;
-  Integer glued = 0;
+  if (!end.Before) return 0;
+  // What lies before the next item: its Before and SpacedBefore.
+  TVLBreakContext around = end;
+  Integer glued = 0, spaces = 0;
   for (Integer next = itemNo + 1, count = GetItemCount(); next < count; ++next) {
     TCustomVLItemInfo* item = GetItem(next);
     if (st && next == itemNo + 1) {
@@ -785,36 +799,100 @@ Integer TCustomVLFormattedData::GluedAfter(TCanvas* canvas, Integer itemNo, char
     const TVLMeasuredText& m = MeasureItemText(canvas, next);
     if (st && next == itemNo + 1) st->NextText = &m;
     if (m.Text.empty()) continue;
-    // 8-bit text breaks only at spaces.
-    const bool own = item->IsUnicode();
-    auto breaks = [](bool uni, char16_t a, char16_t b) {
-      return uni ? IsLineBreakBetween(a, b) : (a == u' ' || b == u' ');
-    };
-    if (breaks(unicode && own, last, m.Text[0])) break;
-    size_t i = 1;
+    const char16_t* t = m.Text.data();
     const Integer size = static_cast<Integer>(m.Text.size());
-    while (i < m.Text.size() && !(own ? BreaksBetween(m.Text.data(), static_cast<Integer>(i), size)
-                                      : breaks(false, m.Text[i - 1], m.Text[i])))
-      ++i;
-    glued = VLCheckedAdd(glued, m.Extents[i - 1]);
-    if (glued > limit || i < m.Text.size()) break;
-    last = m.Text.back();
-    unicode = own;
+    Integer lead = 0;
+    while (lead < size && t[lead] == u' ') ++lead;
+    if (lead == size) {
+      // Spaces alone count only if what follows them holds on.
+      spaces = VLCheckedAdd(spaces, m.Extents.back());
+      around.SpacedBefore = true;
+      continue;
+    }
+    // Nothing sticks after a break: the common case costs one look.
+    if (MayBreakBefore(t, size, around)) break;
+    glued = VLCheckedAdd(glued, spaces);
+    ContextAfter(canvas, next, m.Text, size, around);
+    Integer i = lead + 1;
+    while (i < size && !BreaksBetween(t, i, size, around)) ++i;
+    if (i < size) return VLCheckedAdd(glued, m.Extents[static_cast<size_t>(i - 1)]);
+    // All of it holds on: spaces it ends with count if what follows does.
+    Integer last = size - 1;
+    while (t[last] == u' ') --last;
+    glued = VLCheckedAdd(glued, m.Extents[static_cast<size_t>(last)]);
+    spaces = m.Extents.back() - m.Extents[static_cast<size_t>(last)];
+    around.BeforePrev = last > 0 ? t[last - 1] : lead > 0 ? u' ' : around.Before;
+    around.Before = t[last];
+    around.SpacedBefore = last < size - 1;
+    if (glued > limit) break;
   }
   return glued;
 }
 
 // The last place in [from, from + count) of the current text after which
 // the line may break (relative to from), -1 when there is none.
-Integer TCustomVLFormattedData::LastBreak(TVLFormatState& st, Integer from, Integer count, bool unicode) {
+Integer TCustomVLFormattedData::LastBreak(TVLFormatState& st, Integer itemNo, Integer from, Integer count) {
   const char16_t* p = st.Text.data() + from;
-  if (!unicode) {
-    for (Integer i = count - 1; i >= 0; --i)
-      if (p[i] == u' ') return i;
-    return -1;
+  const TVLBreakContext around = BreakContext(st.Canvas, itemNo, st.Text, from, from + count);
+  if (count < 2) return p[0] == u' ' && MayBreakAtSpace(p, 0, count, around) ? 0 : -1;
+  return UnicodeBreakBefore(p, count - 1, count, around);
+}
+
+void TCustomVLFormattedData::ContextBefore(TCanvas* canvas, Integer itemNo, std::u16string_view text, Integer from,
+                                           TVLBreakContext& c) {
+  c.Before = c.BeforePrev = 0;
+  c.SpacedBefore = false;
+  // Items of spaces alone are looked through, a few of them: past those the
+  // line counts as starting there.
+  for (Integer item = itemNo, hops = 0;; ++hops) {
+    Integer j = from - 1;
+    while (j >= 0 && text[static_cast<size_t>(j)] == u' ') --j;
+    if (j < from - 1) c.SpacedBefore = true;
+    if (j >= 0) {
+      c.Before = text[static_cast<size_t>(j)];
+      if (j > 0) {
+        c.BeforePrev = text[static_cast<size_t>(j - 1)];
+      } else if (item > 0 && !GetItem(item)->IsFromNewLine() && GetItemActualStyle(GetItem(item - 1)) >= 0) {
+        const std::u16string_view t = MeasureItemText(canvas, item - 1).Text;
+        c.BeforePrev = t.empty() ? 0 : t.back();
+      }
+      return;
+    }
+    if (hops == 8 || item == 0 || GetItem(item)->IsFromNewLine() || GetItemActualStyle(GetItem(item - 1)) < 0) return;
+    --item;
+    text = MeasureItemText(canvas, item).Text;
+    from = static_cast<Integer>(text.size());
   }
-  if (count < 2) return p[0] == u' ' ? 0 : -1;
-  return UnicodeBreakBefore(p, count - 1, count);
+}
+
+void TCustomVLFormattedData::ContextAfter(TCanvas* canvas, Integer itemNo, std::u16string_view text, Integer to,
+                                          TVLBreakContext& c) {
+  c.After = c.AfterNext = 0;
+  c.SpacedAfter = false;
+  const Integer count = GetItemCount();
+  for (Integer item = itemNo, hops = 0;; ++hops) {
+    const Integer size = static_cast<Integer>(text.size());
+    Integer j = to;
+    while (j < size && text[static_cast<size_t>(j)] == u' ') ++j;
+    if (j > to) c.SpacedAfter = true;
+    if (j < size) {
+      c.After = text[static_cast<size_t>(j)];
+      if (j + 1 < size) {
+        c.AfterNext = text[static_cast<size_t>(j + 1)];
+      } else if (item + 1 < count && !GetItem(item + 1)->IsFromNewLine() &&
+                 GetItemActualStyle(GetItem(item + 1)) >= 0) {
+        const std::u16string_view t = MeasureItemText(canvas, item + 1).Text;
+        c.AfterNext = t.empty() ? 0 : t.front();
+      }
+      return;
+    }
+    if (hops == 8 || item + 1 >= count || GetItem(item + 1)->IsFromNewLine() ||
+        GetItemActualStyle(GetItem(item + 1)) < 0)
+      return;
+    ++item;
+    text = MeasureItemText(canvas, item).Text;
+    to = 0;
+  }
 }
 
 Integer TCustomVLFormattedData::FitText(TVLFormatState& st, Integer from, Integer count, Integer room,
@@ -987,38 +1065,26 @@ TVLBiDiMode TCustomVLFormattedData::ParaBiDi(Integer itemNo) {
 // ---------------------------------------------------------------------------
 // Minimum widths.
 
-TCustomVLFormattedData::TWordWidths TCustomVLFormattedData::TextWordWidths(TCanvas* canvas, Integer itemNo) {
-  const TVLMeasuredText& m = MeasureItemText(canvas, itemNo);
+TCustomVLFormattedData::TWordWidths TCustomVLFormattedData::TextWordWidths(const TVLMeasuredText& m,
+                                                                           const TVLBreakContext& around) {
   const std::span<const Integer> e = m.Extents;
   TWordWidths r;
   if (e.empty()) return r;
   r.Whole = e.back();
-  r.First = m.Text.front();
-  r.Last = m.Text.back();
   const Integer n = static_cast<Integer>(m.Text.size());
+  const char16_t* p = m.Text.data();
   const auto width = [&](Integer from, Integer to) {
     return to > from ? e[static_cast<size_t>(to - 1)] - (from > 0 ? e[static_cast<size_t>(from - 1)] : 0) : 0;
   };
-  // 8-bit text breaks only at spaces.
-  if (!GetItem(itemNo)->IsUnicode()) {
-    Integer wordStart = 0;
-    for (Integer i = 0; i <= n; ++i) {
-      if (i < n && m.Text[static_cast<size_t>(i)] != u' ') continue;
-      const Integer w = width(wordStart, i);
-      r.Widest = std::max(r.Widest, w);
-      if (wordStart == 0) r.Lead = w;
-      if (i == n) r.Trail = w;
-      else r.Spaced = true;
-      wordStart = i + 1;
-    }
-    return r;
-  }
-  // In Unicode text the words are what lies between the places the breaker
-  // may break at: spaces, and where the line-breaking classes allow it. The
-  // spaces a word ends with hang past the line and count nothing.
+  // The words are what lies between the places the breaker may break at:
+  // spaces, and where the line-breaking classes allow it. The spaces a word
+  // ends with hang past the line and count nothing.
+  r.JoinsBefore = !MayBreakBefore(p, n, around);
   Integer wordStart = 0, wordEnd = 0;  // wordEnd: after the word's last character that is not a space
   bool first = true;
-  TVLLineBreakClass before = lbAL;
+  TVLLineBreakClass before = around.Before ? GetLineBreakClass(around.Before) : lbAL;
+  // The last character that is not a space opens a phrase: no break after it.
+  bool opens = around.Before && OpensPhrase(around.BeforePrev, around.Before);
   const auto endWord = [&] {
     const Integer w = width(wordStart, wordEnd);
     r.Widest = std::max(r.Widest, w);
@@ -1026,40 +1092,82 @@ TCustomVLFormattedData::TWordWidths TCustomVLFormattedData::TextWordWidths(TCanv
     first = false;
   };
   const auto isLetter = [](char16_t c) { return (c | 0x20) >= u'a' && (c | 0x20) <= u'z'; };
-  for (Integer i = 0; i < n; ++i) {
-    const char16_t c = m.Text[static_cast<size_t>(i)];
+  // Words of letters parted by spaces, most of a text, break at those spaces
+  // alone: measured in one pass, the classes asked only once a character of
+  // another kind turns up (the text then measured again from its start).
+  bool plain = true;
+  for (Integer i = 0; i < n;) {
+    Integer j = i;
+    while (j < n && isLetter(p[j])) ++j;
+    if (j < n && p[j] != u' ') {
+      plain = false;
+      break;
+    }
+    Integer k = j;
+    while (k < n && p[k] == u' ') ++k;
+    if (j > i) wordEnd = j;
+    if (k == n) break;
+    // Spaces the text starts with end a word before it, unless the rules
+    // keep it with what precedes them.
+    if (j > i || !r.JoinsBefore) {
+      endWord();
+      wordStart = k;
+      r.Spaced = true;
+    }
+    i = k;
+  }
+  if (!plain) {
+    r.Widest = r.Lead = 0;
+    r.Spaced = false;
+    first = true;
+    wordStart = wordEnd = 0;
+  }
+  for (Integer i = 0; i < n && !plain; ++i) {
+    const char16_t c = p[i];
     if (c == u' ') continue;
-    const bool spaced = i > 0 && m.Text[static_cast<size_t>(i - 1)] == u' ';
+    const bool spaced = i > 0 && p[i - 1] == u' ';
     // A letter after a letter, most of a text, breaks only at a space; after
-    // spaces a letter starts a word unless an opening bracket holds it: no
-    // look-up.
+    // spaces a letter starts a word unless an opening bracket or quotation
+    // mark holds it: no look-up.
     const bool letter = isLetter(c);
     const TVLLineBreakClass after = letter ? lbAL : GetLineBreakClass(c);
     // A closing quotation mark that ends its phrase keeps to the word
     // before it, spaces or not (the breaker's rule).
-    const bool breaks = letter && spaced           ? before != lbOP
-                        : letter && before == lbAL ? false
-                                                   : MayBreakBetween(before, after, spaced) &&
-                                                         !(spaced && before != lbZW &&
-                                                           IsPhraseClosingQuote(m.Text.data(), i, n));
-    // Spaces the text starts with end a word before it.
-    if (i > 0 && (wordEnd == 0 || breaks)) {
+    const bool breaks =
+        letter && spaced           ? before != lbOP && !opens
+        : letter && before == lbAL ? false
+                                   : MayBreakBetween(before, after, spaced) &&
+                                         !(spaced && before != lbZW &&
+                                           (ClosesPhrase(c, i + 1 < n                ? p[i + 1]
+                                                            : around.SpacedAfter ? u' '
+                                                                                 : around.After) ||
+                                            opens));
+    // Spaces the text starts with end a word before it, unless the rules
+    // keep it with what precedes them.
+    if (i > 0 && (wordEnd == 0 ? !r.JoinsBefore : breaks)) {
       endWord();
       wordStart = i;
       r.Spaced = true;
     }
     // The letters after a letter hold to it: passed at once.
-    if (letter)
-      while (i + 1 < n && isLetter(m.Text[static_cast<size_t>(i + 1)])) ++i;
+    if (letter) {
+      while (i + 1 < n && isLetter(p[i + 1])) ++i;
+      opens = false;
+    } else {
+      opens = OpensPhrase(i > 0 ? p[i - 1] : around.SpacedBefore ? u' ' : around.Before, c);
+    }
     wordEnd = i + 1;
     before = after;
   }
-  if (r.Last == u' ') {
+  // Spaces the text ends with hang, unless the rules keep what follows them
+  // with the last word: then they are part of it.
+  const bool trailing = p[n - 1] == u' ';
+  if (trailing && (wordEnd == 0 ? !r.JoinsBefore : MayBreakAtSpace(p, wordEnd, n, around))) {
     endWord();
     r.Spaced = true;
   } else {
     const Integer w = width(wordStart, n);
-    r.Widest = std::max(r.Widest, w);
+    r.Widest = std::max(r.Widest, trailing ? width(wordStart, wordEnd) : w);
     if (first) r.Lead = w;
     r.Trail = w;
   }
@@ -1095,24 +1203,48 @@ Integer TCustomVLFormattedData::ParaMinWidth(Integer itemNo, Integer& paraStartI
   // only where its line cannot hold it whole, on screen as on paper: the
   // width of the word going on from the items before.
   Integer running = 0;
-  char16_t lastChar = u' ';
+  // What precedes each item on the line, carried from item to item as
+  // ContextBefore finds it (past a few items of spaces alone, nothing).
+  TVLBreakContext before;
+  char16_t prevLast = 0;
+  int spaceItems = 0;
   for (Integer i = first; i <= last; ++i) {
     TCustomVLItemInfo* item = GetItem(i);
     const Integer st = GetItemActualStyle(item);
     Integer w;
     if (st >= 0) {
-      const TWordWidths words = TextWordWidths(canvas, i);
+      TVLBreakContext around;
+      const TVLMeasuredText& measured = MeasureItemText(canvas, i);
+      const std::u16string_view text = measured.Text;
+      if (!noWrap) {
+        if (i > first && spaceItems < 8) around = before;
+        // What follows counts only for spaces or a closing quotation mark
+        // the text ends with.
+        if (!text.empty() && (text.back() == u' ' || ClosesPhrase(text.back(), 0)))
+          ContextAfter(canvas, i, text, static_cast<Integer>(text.size()), around);
+      }
+      const TWordWidths words = TextWordWidths(measured, around);
+      // What precedes the next item.
+      Integer j = static_cast<Integer>(text.size()) - 1;
+      while (j >= 0 && text[static_cast<size_t>(j)] == u' ') --j;
+      if (j >= 0) {
+        before.Before = text[static_cast<size_t>(j)];
+        before.BeforePrev = j > 0 ? text[static_cast<size_t>(j - 1)] : prevLast;
+        before.SpacedBefore = j + 1 < static_cast<Integer>(text.size());
+        spaceItems = 0;
+      } else {
+        before.SpacedBefore = before.SpacedBefore || !text.empty();
+        ++spaceItems;
+      }
+      prevLast = text.empty() ? 0 : text.back();
       w = noWrap ? words.Whole : words.Widest;
       if (!noWrap) {
         // A word goes on from the item before unless the breaker may break
-        // between them (8-bit text only at a space).
-        const bool glued = i > first && !item->GetBR() && running > 0 &&
-                           !(item->IsUnicode() && GetItem(i - 1)->IsUnicode() &&
-                             IsLineBreakBetween(lastChar, words.First));
+        // between them.
+        const bool glued = i > first && !item->GetBR() && running > 0 && words.JoinsBefore;
         const Integer joined = (glued ? running : 0) + words.Lead;
         w = std::max(w, joined);
         running = words.Spaced ? words.Trail : joined;
-        lastChar = words.Last;
       }
     } else if (auto* rect = dynamic_cast<TVLRectItemInfo*>(item); rect && paper && rect->GetGraphic()) {
       w = 0;
@@ -1129,7 +1261,12 @@ Integer TCustomVLFormattedData::ParaMinWidth(Integer itemNo, Integer& paraStartI
       continue;
     }
     if (i > first && GetItemStyle(i - 1) == vlsListMarker) w += markerWidth;
-    if (st < 0) running = 0;
+    if (st < 0) {
+      running = 0;
+      before = {};
+      prevLast = 0;
+      spaceItems = 0;
+    }
     if (st == vlsListMarker) {
       markerWidth = w;
       // On paper the first line's text after a marker starts at the list's

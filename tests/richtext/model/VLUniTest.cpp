@@ -158,6 +158,7 @@ TEST(VLUniTest, LineBreakOpportunities) {
     std::u16string text;
     Integer pos;
     Integer answer;  // index of the character after which the line breaks; -1: none
+    TVLBreakContext around = {};
   };
   const TCase cases[] = {
       {u"abc def", 5, 3},        // the space
@@ -185,12 +186,45 @@ TEST(VLUniTest, LineBreakOpportunities) {
       {u"\u4E2D\u3005\u6587", 2, 1},
       {u"\u4E2D\u3000\u6587", 1, -1}, // no break before an ideographic space,
       {u"\u4E2D\u3000\u6587", 2, 1},  // one after it
+      // An opening quotation mark that starts its phrase keeps to what
+      // follows it, spaces or not.
+      {u"dit \u00AB oui", 7, 3},
+      {u"dit \u00AB oui", 6, 3},
+      {u"dit (\u201C oui", 8, 3},
+      {u"dit x\u00AB oui", 8, 6}, // not one after a letter
+      // What lies beyond the text: "?" in the next item keeps to the word
+      // before the spaces the text ends with.
+      {u"Au revoir  ", 10, 2, {.After = u'?'}},
+      {u"Au revoir  ", 10, 10, {.After = u'x'}},
+      {u"x \u00BB", 2, -1, {.After = u'.'}},  // a closing quotation mark before "." in the next item
+      {u"x \u00BB", 2, 1, {.After = u'y'}},   // or before a letter there
+      {u"\u00AB ok", 3, -1, {.Before = u'a', .BeforePrev = u' ', .SpacedBefore = true}},
   };
   for (const TCase& c : cases) {
-    const char16_t* found = FindLineBreak(c.text.c_str(), c.pos, static_cast<Integer>(c.text.size()));
+    const char16_t* found = FindLineBreak(c.text.c_str(), c.pos, static_cast<Integer>(c.text.size()), c.around);
     Integer at = found ? static_cast<Integer>(found - c.text.c_str()) : -1;
     EXPECT_EQ(c.answer, at) << std::string(c.text.begin(), c.text.end()) << " at " << c.pos;
   }
+  // Whether a piece of text may start a line after what precedes it.
+  struct TStart {
+    std::u16string text;
+    TVLBreakContext around;
+    bool breaks;
+  };
+  const TStart starts[] = {
+      {u" ? x", {.Before = u's'}, false},
+      {u"? x", {.Before = u's', .SpacedBefore = true}, false},
+      {u" x", {.Before = u's'}, true},
+      {u"x", {.Before = u's'}, false},  // a word going on
+      {u"x", {.Before = u'\u00AB', .SpacedBefore = true}, false},
+      {u"x", {.Before = u'\u00AB', .BeforePrev = u'a', .SpacedBefore = true}, true},
+      {u"  ", {.Before = u's', .After = u':'}, false},
+      {u"  ", {.Before = u's'}, true},
+      {u"? x", {}, true},  // the line's start
+  };
+  for (const TStart& c : starts)
+    EXPECT_EQ(MayBreakBefore(c.text.c_str(), static_cast<Integer>(c.text.size()), c.around), c.breaks)
+        << std::string(c.text.begin(), c.text.end()) << " after " << static_cast<int>(c.around.Before);
   EXPECT_EQ(lbNU, GetLineBreakClass(0x0665));
   EXPECT_EQ(lbCM, GetLineBreakClass(0x05A0));
   EXPECT_EQ(lbOP, GetLineBreakClass(0x276A));

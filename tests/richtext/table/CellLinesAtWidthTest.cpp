@@ -63,12 +63,14 @@ struct TCellDoc {
 // Words of every kind the breaker treats apart: letters, numbers with
 // points, closing and opening punctuation, hyphens, slashes, percent and
 // currency, quotes, dashes, non-Latin letters; and marks the rules keep
-// with the word before them across a space ("revoir ?", "ok? ...").
+// with the word before them across a space ("revoir ?", "ok? ...", "Quoi ;"),
+// or with the word after them ("« oui").
 const char* const Tokens[] = {"cell",    "250.50",  "(paren)thesis", "50%",   "well-known", "a/b",     "don’t",
                               "café",    "Łódź",    "“quoted”",      "—",     "x+y=z",      "U.S.A.",  "$12",
                               "[note]",  "end.",    "antidisestablishmentarianism",  "i",     "ok?",
                               "e.g.",    "50-50",   "{x}",           "α",     "日本語",     "...",     "#tag",
-                              "?",       "!",       "»",             "?!",    "ok? ...",    "中々",    "revoir ?"};
+                              "?",       "!",       "»",             "?!",    "ok? ...",    "中々",    "revoir ?",
+                              "Quoi ;",  "vraiment :", "« oui »",    ": "};
 
 std::string RandomText(std::mt19937& rng, bool ascii) {
   std::string s;

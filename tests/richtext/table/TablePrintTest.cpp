@@ -532,6 +532,80 @@ TEST(TablePrint, AWordWiderThanItsColumnIsClippedAtTheCellEdge) {
   EXPECT_GT(own, 20);
 }
 
+namespace {
+
+// The lines of a laid-out document's text, each from its first character
+// that is not a space.
+std::vector<std::u16string> TextLines(TCustomVLFormattedData& data) {
+  std::vector<std::u16string> lines;
+  for (Integer i = 0; i < data.DrawItems.Count(); ++i) {
+    const TVLDrawLineInfo* d = data.DrawItems[i];
+    if (d->StartsNewLine || lines.empty()) lines.emplace_back();
+    if (data.GetItemStyle(d->ItemNo) < 0 || d->Length <= 0) continue;
+    const WideString text = data.GetDisplayText(d->ItemNo);
+    lines.back() += std::u16string(text.substr(static_cast<size_t>(d->TextOffset - 1), static_cast<size_t>(d->Length)));
+  }
+  for (std::u16string& l : lines) l.erase(0, std::min(l.size(), l.find_first_not_of(u' ')));
+  return lines;
+}
+
+}  // namespace
+
+// French with a plain space before "?", "!", ";" and ":" pasted as 8-bit
+// RTF, in a paragraph and in the three cells of a table: on the screen at
+// every width, and on paper (which the preview shows) at every margin, no
+// line starts with a mark, every word with its mark fitting a line here.
+TEST(TablePrint, MarksAfterPlainSpacesInPastedTextStayWithTheirWords) {
+  TTableDoc doc;
+  // Read as the editor pastes: styles added as the text needs them.
+  TVLRTFReaderProperties rtf;
+  rtf.TextStyleMode = vlrsAddIfNeeded;
+  rtf.ParaStyleMode = vlrsAddIfNeeded;
+  ASSERT_EQ(rtf.ReadFromFile((qytest::SourceDir() / "tests/richtext/table/data/rtf-french-marks-after-plain-spaces.rtf").string(),
+                             doc.View->VLData()),
+            0);
+  TVLTableItemInfo* table = nullptr;
+  int eightBit = 0;
+  for (Integer i = 0; i < doc.View->ItemCount(); ++i) {
+    if (auto* t = dynamic_cast<TVLTableItemInfo*>(doc.View->VLData()->GetItem(i))) table = t;
+    else eightBit += doc.View->VLData()->GetItemStyle(i) >= 0 && !doc.View->VLData()->GetItem(i)->IsUnicode();
+  }
+  ASSERT_NE(table, nullptr);
+  ASSERT_EQ(table->ColCount(), 3);
+  ASSERT_GT(eightBit, 0) << "the import made no 8-bit text";
+  const auto isMark = [](char16_t c) { return c == u'?' || c == u'!' || c == u';' || c == u':' || c == u'\u00BB'; };
+  int lines = 0, marked = 0;
+  std::string first;
+  const auto check = [&](TCustomVLFormattedData& data, const std::string& where) {
+    const std::vector<std::u16string> text = TextLines(data);
+    for (size_t k = 0; k < text.size(); ++k) {
+      if (text[k].empty()) continue;
+      ++lines;
+      if (!isMark(text[k][0])) continue;
+      if (++marked == 1) first = where + ", line " + std::to_string(k + 1) + ": \"" + WideToUtf8(text[k]) + "\"";
+    }
+  };
+  for (Integer width = 240; width <= 900; width += 11) {
+    doc.View->SetBounds(0, 0, width, 300);
+    doc.Format();
+    check(*doc.View->VLData(), "the screen at " + std::to_string(width) + " px");
+    for (Integer c = 0; c < 3; ++c)
+      check(*table->GetCell(0, c), "cell " + std::to_string(c + 1) + " on the screen at " + std::to_string(width) + " px");
+  }
+  for (Integer margin = 20; margin <= 130; margin += 6) {
+    doc.PD().RightMarginMM = margin;
+    ASSERT_GE(doc.Paginate(), 1);
+    check(doc.PD(), "paper with a " + std::to_string(margin) + " mm margin");
+    TVLTablePrintInfo* info = doc.Info();
+    ASSERT_NE(info, nullptr);
+    for (Integer c = 0; c < 3; ++c)
+      if (info->CellAt(0, c).Data)
+        check(*info->CellAt(0, c).Data, "cell " + std::to_string(c + 1) + " on paper with a " + std::to_string(margin) + " mm margin");
+  }
+  EXPECT_GT(lines, 500);
+  EXPECT_EQ(marked, 0) << "of " << lines << " lines, " << marked << " start with a mark; the first: " << first;
+}
+
 // The preview at any size, the whole page at once included, draws both
 // sides of the table's outer border.
 TEST(TablePrint, ThePreviewDrawsBothSidesOfTheOuterBorder) {

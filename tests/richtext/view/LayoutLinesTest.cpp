@@ -583,11 +583,15 @@ std::vector<Integer> LineStarts(TLayoutDoc& d) {
 
 }  // namespace
 
-// Sentences typed with plain spaces before their punctuation, at every width
-// from narrow to wide, left-aligned and justified: a line breaks only between
-// the units the rules allow a break between (given here by hand), and where
-// the line cannot hold the unit, inside it; so no line starts with "?", "!",
-// "»", a full stop or "々" while its unit fits on a line.
+// Sentences with plain spaces before their punctuation, at every width from
+// narrow to wide, left-aligned and justified, in one item as typed and cut
+// into items of every kind as a paste or an import makes them (8-bit and
+// Unicode text, other styles as wide; a space ending one item, starting the
+// next or in an item of its own, a word cut in two): a line breaks only
+// between the units the rules allow a break between (given here by hand),
+// and where the line cannot hold the unit, inside it; so no line starts with
+// "?", "!", ";", ":", "»", a full stop or "々" while its unit fits on a line,
+// nor ends with an opening "«".
 TEST(LayoutLines, PunctuationTheRulesKeepWithItsWordNeverStartsALine) {
   struct TCase {
     std::vector<std::u16string> Units;  // each with the spaces after it
@@ -599,51 +603,156 @@ TEST(LayoutLines, PunctuationTheRulesKeepWithItsWordNeverStartsALine) {
       {{u"Bonjour ! ", u"\u00C7a ", u"va ?"}},
       {{u"C\u2019est ", u"vraiment ?! ", u"Oui."}},
       {{u"\u4E2D\u3005", u"\u6587\u3005", u"\u5B57\u3000", u"\u672C"}},
+      {{u"Il ", u"dit ", u"au ", u"revoir ? ", u"Puis ", u"il ", u"part ! ", u"Quoi ; ", u"vraiment : ", u"oui ? ",
+        u"Tu ", u"viens ?"}},
+      {{u"Avez ", u"vous ", u"lu ", u"Les ", u"Miserables ? ", u"Oui."}},
+      {{u"Il ", u"dit ", u"\u00AB Bonjour \u00BB ", u"et ", u"\u00AB au ", u"revoir ! \u00BB"}},
   };
   const auto trimmed = [](std::u16string s) {
     while (!s.empty() && s.back() == u' ') s.pop_back();
     return s;
   };
-  for (const TCase& c : cases)
-    for (bool justified : {false, true}) {
-      std::u16string text;
-      std::vector<Integer> bounds;  // where each unit starts
-      Integer widest = 0;
-      for (const std::u16string& u : c.Units) {
-        bounds.push_back(static_cast<Integer>(text.size()));
-        text += u;
-        widest = std::max(widest, 7 * static_cast<Integer>(trimmed(u).size()));
-      }
-      bounds.push_back(static_cast<Integer>(text.size()));
-      for (Integer width = 7; width <= 7 * static_cast<Integer>(text.size()) + 7; ++width) {
-        TLayoutDoc d;
-        d.Data.Options.Include(vloClientTextWidth);
-        d.Data.Width = 10 + width;
-        d.Wide(text, 0, justified ? d.Para(vlaJustify) : 0);
-        d.Format();
-        const std::vector<Integer> starts = LineStarts(d);
-        const std::string what = WideToUtf8(text) + (justified ? " justified" : "") + " at " +
-                                 std::to_string(width) + " px: " + Joined(LineTexts(d, {text}));
-        for (size_t k = 1; k < starts.size(); ++k) {
-          // The unit the line starts in.
-          size_t u = 0;
-          while (bounds[u + 1] <= starts[k]) ++u;
-          if (bounds[u] == starts[k]) continue;
-          // Inside a unit only where no line holds it.
-          EXPECT_GT(7 * static_cast<Integer>(trimmed(c.Units[u]).size()), width) << what;
+  // Items: their texts and kinds (0 and 1 Unicode, 2 and 3 8-bit; 1 and 3
+  // in styles of their own, as wide).
+  struct TItems {
+    std::vector<std::u16string> Texts;
+    std::vector<int> Kinds;
+  };
+  std::mt19937 rng(1215);
+  const auto cut = [&](const std::u16string& text) {
+    TItems r;
+    const bool narrow = std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80 || (c >= 0xA0 && c < 0x100); });
+    const auto add = [&](size_t from, size_t to) {
+      if (to <= from) return;
+      r.Texts.push_back(text.substr(from, to - from));
+      r.Kinds.push_back(static_cast<int>(rng() % (narrow ? 4 : 2)));
+    };
+    size_t from = 0;
+    for (size_t i = 0; i < text.size();) {
+      if (text[i] != u' ') {
+        // Now and then a word goes on in the next item.
+        if (i > from && text[i - 1] != u' ' && rng() % 9 == 0) {
+          add(from, i);
+          from = i;
         }
-        if (width < widest) continue;
-        // Wide enough for every unit: the lines take as many units as fit.
-        std::vector<std::u16string> expected;
-        for (size_t u = 0; u < c.Units.size();) {
-          std::u16string line = c.Units[u++];
-          while (u < c.Units.size() && 7 * static_cast<Integer>(trimmed(line + c.Units[u]).size()) <= width)
-            line += c.Units[u++];
-          expected.push_back(trimmed(line));
-        }
-        EXPECT_EQ(Joined(LineTexts(d, {text})), Joined(expected)) << what;
+        ++i;
+        continue;
       }
+      size_t end = i;
+      while (end < text.size() && text[end] == u' ') ++end;
+      switch (rng() % 4) {
+        case 1: add(from, i); from = i; break;  // the spaces start the next item
+        case 2: add(from, end); from = end; break;  // they end this one
+        case 3: add(from, i); add(i, end); from = end; break;  // an item of their own
+        default: break;
+      }
+      i = end;
     }
+    add(from, text.size());
+    return r;
+  };
+  for (const TCase& c : cases) {
+    std::u16string text;
+    std::vector<Integer> bounds;  // where each unit starts
+    Integer widest = 0;
+    for (const std::u16string& u : c.Units) {
+      bounds.push_back(static_cast<Integer>(text.size()));
+      text += u;
+      widest = std::max(widest, 7 * static_cast<Integer>(trimmed(u).size()));
+    }
+    bounds.push_back(static_cast<Integer>(text.size()));
+    std::vector<TItems> layouts = {{{text}, {0}}};
+    for (int k = 0; k < 8; ++k) layouts.push_back(cut(text));
+    for (const TItems& items : layouts)
+      for (bool justified : {false, true}) {
+        std::u16string shown;
+        for (size_t i = 0; i < items.Texts.size(); ++i)
+          shown += (i ? u"\u00A6" : u"") + items.Texts[i] + u"/" + static_cast<char16_t>(u'0' + items.Kinds[i]);
+        for (Integer width = 7; width <= 7 * static_cast<Integer>(text.size()) + 7; ++width) {
+          TLayoutDoc d;
+          const Integer para = justified ? d.Para(vlaJustify) : 0;
+          const Integer wideNo = d.WideStyle(0);
+          // Styles as wide as style 0 (size 10): an 8-bit italic one and a
+          // Unicode underlined one.
+          TFontInfo* italic = d.Style.TextStyles->Add();
+          italic->Size = 10;
+          italic->Style = TFontStyles{fsItalic};
+          const Integer italicNo = d.Style.TextStyles->Count() - 1;
+          TFontInfo* underlined = d.Style.TextStyles->Add();
+          underlined->Size = 10;
+          underlined->Unicode = true;
+          underlined->Style = TFontStyles{fsUnderline};
+          const Integer underlinedNo = d.Style.TextStyles->Count() - 1;
+          d.Data.Options.Include(vloClientTextWidth);
+          d.Data.Width = 10 + width;
+          std::vector<Integer> starts;  // where each item starts in the text
+          Integer at = 0;
+          for (size_t i = 0; i < items.Texts.size(); ++i) {
+            const std::u16string& t = items.Texts[i];
+            const Integer paraNo = i == 0 ? para : -1;
+            starts.push_back(at);
+            at += static_cast<Integer>(t.size());
+            if (items.Kinds[i] < 2) {
+              d.Data.AddTextItemTag(Raw(t), items.Kinds[i] == 0 ? wideNo : underlinedNo, paraNo, TVLTag());
+              continue;
+            }
+            AnsiString a;
+            for (char16_t ch : t) a += static_cast<char>(ch);
+            d.Data.AddTextItem(a, items.Kinds[i] == 2 ? 0 : italicNo, paraNo);
+            ASSERT_EQ(WideToUtf8(d.Data.GetDisplayText(d.Data.GetItemCount() - 1)), WideToUtf8(t));
+          }
+          d.Format();
+          // The least width holds the widest unit, no more (the same for
+          // every width).
+          if (width == 7) {
+            EXPECT_EQ(d.Data.CalculateMinDocWidth(nullptr, nullptr), widest)
+                << "the least width of \"" << WideToUtf8(shown) << "\"" << (justified ? " justified" : "");
+          }
+          const std::vector<std::u16string> lines = LineTexts(d, items.Texts);
+          const std::string what = "\"" + WideToUtf8(shown) + "\"" + (justified ? " justified" : "") + " at " +
+                                   std::to_string(width) + " px: " + Joined(lines);
+          // Where each line starts in the text: at its first character that
+          // is not a space (a space in an item of its own may start it).
+          std::vector<Integer> lineStarts;
+          for (Integer i = 0; i < d.Data.DrawItems.Count(); ++i) {
+            const TVLDrawLineInfo& p = d.DI(i);
+            if (p.StartsNewLine) lineStarts.push_back(-1);
+            if (lineStarts.back() >= 0) continue;
+            const std::u16string& t = items.Texts[static_cast<size_t>(p.ItemNo)];
+            for (Integer k = p.TextOffset - 1; k < p.TextOffset - 1 + p.Length; ++k)
+              if (t[static_cast<size_t>(k)] != u' ') {
+                lineStarts.back() = starts[static_cast<size_t>(p.ItemNo)] + k;
+                break;
+              }
+          }
+          for (size_t k = 1; k < lineStarts.size(); ++k) {
+            if (lineStarts[k] < 0) continue;
+            // The unit the line starts in.
+            size_t u = 0;
+            while (bounds[u + 1] <= lineStarts[k]) ++u;
+            if (bounds[u] == lineStarts[k]) continue;
+            // Inside a unit only where no line holds it.
+            EXPECT_GT(7 * static_cast<Integer>(trimmed(c.Units[u]).size()), width)
+                << "line " << k + 1 << " starts inside \"" << WideToUtf8(c.Units[u]) << "\", which fits a line: " << what;
+          }
+          if (width < widest) continue;
+          for (const std::u16string& line : lines)
+            EXPECT_FALSE(!line.empty() && line.back() == u'\u00AB')
+                << "a line ends with an opening quotation mark: " << what;
+          // Wide enough for every unit: the lines take as many units as fit.
+          std::vector<std::u16string> expected;
+          for (size_t u = 0; u < c.Units.size();) {
+            std::u16string line = c.Units[u++];
+            while (u < c.Units.size() && 7 * static_cast<Integer>(trimmed(line + c.Units[u]).size()) <= width)
+              line += c.Units[u++];
+            expected.push_back(trimmed(line));
+          }
+          std::vector<std::u16string> shownLines = lines;
+          for (std::u16string& l : shownLines) l.erase(0, std::min(l.size(), l.find_first_not_of(u' ')));
+          EXPECT_EQ(Joined(shownLines), Joined(expected)) << what;
+        }
+      }
+  }
 }
 
 // A line one pixel wider never holds less: over generated sentences with
