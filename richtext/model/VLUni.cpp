@@ -415,8 +415,12 @@ bool MayBreakAtSpace(const char16_t* p, Integer pos, Integer length, const TVLBr
   return BreaksBefore(a, before, after, GetLineBreakClass(a.At(before)), GetLineBreakClass(a.At(after)), true);
 }
 
-bool MayBreakBefore(const char16_t* p, Integer length, const TVLBreakContext& around) {
-  if (!around.Before) return true;
+namespace {
+
+bool IsAsciiLetter(char16_t c) { return static_cast<char16_t>((c | 0x20) - u'a') < 26; }
+
+// The rules in full, out of the common path's way.
+[[gnu::noinline]] bool MayBreakBeforeAny(const char16_t* p, Integer length, const TVLBreakContext& around) {
   Integer at = 0;
   while (at < length && p[at] == u' ') ++at;
   if (at >= length && !around.After) return true;
@@ -428,6 +432,19 @@ bool MayBreakBefore(const char16_t* p, Integer length, const TVLBreakContext& ar
     return before != lbOP && !OpensPhrase(around.BeforePrev, around.Before);
   const TAround a{p, length, around};
   return BreaksBefore(a, -1, at, before, GetLineBreakClass(a.At(at)), spaced);
+}
+
+}  // namespace
+
+bool MayBreakBefore(const char16_t* p, Integer length, const TVLBreakContext& around) {
+  if (!around.Before) return true;
+  // A letter after a letter, the common case: a break only at a space
+  // between them (a letter opens no phrase).
+  if (IsAsciiLetter(around.Before) && length > 0) {
+    if (IsAsciiLetter(p[0])) return around.SpacedBefore;
+    if (p[0] == u' ' && length > 1 && IsAsciiLetter(p[1])) return true;
+  }
+  return MayBreakBeforeAny(p, length, around);
 }
 
 const char16_t* FindLineBreak(const char16_t* p, Integer pos, Integer length, const TVLBreakContext& around) {
@@ -444,6 +461,18 @@ const char16_t* FindLineBreak(const char16_t* p, Integer pos, Integer length, co
   Integer j = pos - 1;
   for (; j >= 0; --j) {
     if (p[j] == u' ') continue;
+    // A letter right before a letter, most of a text, holds to it; a space
+    // between letters breaks: no look-up.
+    if (IsAsciiLetter(p[j])) {
+      if (p[j + 1] != u' ') {
+        if (after == lbAL) {
+          at = j;
+          continue;
+        }
+      } else if (at < length && IsAsciiLetter(p[at])) {
+        break;  // a space between letters
+      }
+    }
     const TVLLineBreakClass before = GetLineBreakClass(p[j]);
     if (BreaksBefore(a, j, at, before, after, p[j + 1] == u' ')) break;
     after = before;

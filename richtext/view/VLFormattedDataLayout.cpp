@@ -36,6 +36,29 @@ bool BreaksBetween(const char16_t* p, Integer i, Integer length, const TVLBreakC
   return IsLineBreakBetween(p[i - 1], p[i]);
 }
 
+bool IsAsciiLetter(char16_t c) { return static_cast<char16_t>((c | 0x20) - u'a') < 26; }
+
+// MayBreakBefore with its common case answered here: a word of letters
+// after a letter, right after it or after one space.
+bool BreaksBeforeText(const char16_t* p, Integer n, const TVLBreakContext& around) {
+  if (!around.Before) return true;
+  if (n > 1 && IsAsciiLetter(around.Before)) {
+    if (IsAsciiLetter(p[0])) return around.SpacedBefore;
+    if (p[0] == u' ' && IsAsciiLetter(p[1])) return true;
+  }
+  return MayBreakBefore(p, n, around);
+}
+
+// UnicodeBreakBefore in the common case, asking nothing of the context: a
+// word of letters that does not fit after a single space between letters
+// breaks at that space (-1: not that case).
+Integer SpaceBetweenLettersBefore(const char16_t* p, Integer n) {
+  if (!IsAsciiLetter(p[n])) return -1;
+  Integer s = n - 1;
+  while (s > 0 && IsAsciiLetter(p[s])) --s;
+  return s > 0 && p[s] == u' ' && IsAsciiLetter(p[s - 1]) ? s : -1;
+}
+
 bool NoWrap(const TVLFormatState& st, TParaInfo* para) { return !st.WrapsAll && para->Options.Contains(vlpaoNoWrap); }
 
 }  // namespace
@@ -731,13 +754,17 @@ void TCustomVLFormattedData::FormatTextPiece(TVLFormatState& st, Integer itemNo,
       // A space right after what fits is the latest break, unless the rules
       // keep what follows it with the line's last word: the line takes
       // everything before it.
-      if (swallow && p[fit] == u' ' && MayBreakAtSpace(p, fit, remaining, context())) {
+      // (A space between letters is one: no context needed.)
+      const bool betweenLetters =
+          fit > 0 && fit + 1 < remaining && IsAsciiLetter(p[fit - 1]) && IsAsciiLetter(p[fit + 1]);
+      if (swallow && p[fit] == u' ' && (betweenLetters || MayBreakAtSpace(p, fit, remaining, context()))) {
         const bool nextContinues = itemNo + 1 < GetItemCount() && !IsFromNewLine(itemNo + 1);
         if (remaining - fit > 1 || nextContinues) {
           brk = fit;
           ++fit;
         }
       }
+      if (brk < 0) brk = SpaceBetweenLettersBefore(p, fit);
       if (brk < 0) brk = UnicodeBreakBefore(p, fit, remaining, context());
       if (brk < 0) {
         if (!mayForce) {
@@ -776,7 +803,14 @@ void TCustomVLFormattedData::FormatTextPiece(TVLFormatState& st, Integer itemNo,
 Integer TCustomVLFormattedData::GluedWidth(TVLFormatState& st, Integer itemNo, Integer limit) {
   if (st.Text.empty()) return 0;
   TVLBreakContext end;
-  ContextBefore(st.Canvas, itemNo, st.Text, static_cast<Integer>(st.Text.size()), end);
+  const Integer size = static_cast<Integer>(st.Text.size());
+  // A text that ends with a character that is not a space: both of its own.
+  if (size > 1 && st.Text[size - 1] != u' ') {
+    end.Before = st.Text[size - 1];
+    end.BeforePrev = st.Text[size - 2];
+  } else {
+    ContextBefore(st.Canvas, itemNo, st.Text, size, end);
+  }
   return GluedAfter(st.Canvas, itemNo, end, limit, &st);
 }
 
@@ -810,7 +844,7 @@ Integer TCustomVLFormattedData::GluedAfter(TCanvas* canvas, Integer itemNo, cons
       continue;
     }
     // Nothing sticks after a break: the common case costs one look.
-    if (MayBreakBefore(t, size, around)) break;
+    if (BreaksBeforeText(t, size, around)) break;
     glued = VLCheckedAdd(glued, spaces);
     ContextAfter(canvas, next, m.Text, size, around);
     Integer i = lead + 1;
@@ -1079,48 +1113,66 @@ TCustomVLFormattedData::TWordWidths TCustomVLFormattedData::TextWordWidths(const
   // The words are what lies between the places the breaker may break at:
   // spaces, and where the line-breaking classes allow it. The spaces a word
   // ends with hang past the line and count nothing.
-  r.JoinsBefore = !MayBreakBefore(p, n, around);
+  r.JoinsBefore = !BreaksBeforeText(p, n, around);
   Integer wordStart = 0, wordEnd = 0;  // wordEnd: after the word's last character that is not a space
   bool first = true;
-  TVLLineBreakClass before = around.Before ? GetLineBreakClass(around.Before) : lbAL;
-  // The last character that is not a space opens a phrase: no break after it.
-  bool opens = around.Before && OpensPhrase(around.BeforePrev, around.Before);
   const auto endWord = [&] {
     const Integer w = width(wordStart, wordEnd);
     r.Widest = std::max(r.Widest, w);
     if (first) r.Lead = w;
     first = false;
   };
-  const auto isLetter = [](char16_t c) { return (c | 0x20) >= u'a' && (c | 0x20) <= u'z'; };
+  const auto isLetter = IsAsciiLetter;
   // Words of letters parted by spaces, most of a text, break at those spaces
   // alone: measured in one pass, the classes asked only once a character of
   // another kind turns up (the text then measured again from its start).
   bool plain = true;
-  for (Integer i = 0; i < n;) {
-    Integer j = i;
-    while (j < n && isLetter(p[j])) ++j;
-    if (j < n && p[j] != u' ') {
-      plain = false;
-      break;
+  {
+    const char16_t* const end = p + n;
+    // The letters the text ends with: before them a character that is not
+    // one stops every run of letters, unbounded.
+    const char16_t* tail = end;
+    while (tail > p && isLetter(tail[-1])) --tail;
+    Integer base = 0;  // the extent before wordStart
+    for (const char16_t* q = p; q < end;) {
+      const char16_t* j = q;
+      if (q >= tail) j = end;
+      else
+        while (isLetter(*j)) ++j;
+      if (j < end && *j != u' ') {
+        plain = false;
+        break;
+      }
+      const char16_t* k = j;
+      while (k < end && *k == u' ') ++k;
+      if (j > q) wordEnd = static_cast<Integer>(j - p);
+      if (k == end) break;
+      // Spaces the text starts with end a word before it, unless the rules
+      // keep it with what precedes them.
+      if (j > q || !r.JoinsBefore) {
+        const Integer w = wordEnd > wordStart ? e[static_cast<size_t>(wordEnd - 1)] - base : 0;
+        r.Widest = std::max(r.Widest, w);
+        if (first) r.Lead = w;
+        first = false;
+        wordStart = static_cast<Integer>(k - p);
+        base = e[static_cast<size_t>(wordStart - 1)];
+        r.Spaced = true;
+      }
+      q = k;
     }
-    Integer k = j;
-    while (k < n && p[k] == u' ') ++k;
-    if (j > i) wordEnd = j;
-    if (k == n) break;
-    // Spaces the text starts with end a word before it, unless the rules
-    // keep it with what precedes them.
-    if (j > i || !r.JoinsBefore) {
-      endWord();
-      wordStart = k;
-      r.Spaced = true;
-    }
-    i = k;
   }
   if (!plain) {
     r.Widest = r.Lead = 0;
     r.Spaced = false;
     first = true;
     wordStart = wordEnd = 0;
+  }
+  TVLLineBreakClass before = lbAL;
+  // The last character that is not a space opens a phrase: no break after it.
+  bool opens = false;
+  if (!plain && around.Before) {
+    before = GetLineBreakClass(around.Before);
+    opens = OpensPhrase(around.BeforePrev, around.Before);
   }
   for (Integer i = 0; i < n && !plain; ++i) {
     const char16_t c = p[i];
@@ -1220,7 +1272,7 @@ Integer TCustomVLFormattedData::ParaMinWidth(Integer itemNo, Integer& paraStartI
         if (i > first && spaceItems < 8) around = before;
         // What follows counts only for spaces or a closing quotation mark
         // the text ends with.
-        if (!text.empty() && (text.back() == u' ' || ClosesPhrase(text.back(), 0)))
+        if (!text.empty() && (text.back() == u' ' || (text.back() >= 0x80 && ClosesPhrase(text.back(), 0))))
           ContextAfter(canvas, i, text, static_cast<Integer>(text.size()), around);
       }
       const TWordWidths words = TextWordWidths(measured, around);

@@ -33,6 +33,12 @@ Integer ListBoxRoom(const TParaInfo& para, bool rightSide) {
   return std::max<Integer>(rightSide ? b.BorderOffsets.Right : b.BorderOffsets.Left, 0) + b.GetTotalWidth();
 }
 
+// The item as a list's marker. Markers alone carry the marker style: a
+// text item, most of them, is known without a cast.
+TVLMarkerItemInfo* AsMarker(TCustomVLItemInfo* item) {
+  return item->StyleNo == vlsListMarker ? dynamic_cast<TVLMarkerItemInfo*>(item) : nullptr;
+}
+
 }  // namespace
 
 void TCustomVLFormattedData::GetLineIndents(Integer itemNo, bool firstLine, Integer& paraStartItem,
@@ -46,10 +52,10 @@ void TCustomVLFormattedData::GetLineIndents(Integer itemNo, bool firstLine, Inte
   const bool rtl = VLGetParaBiDiMode(style, item->ParaNo, GetBiDiMode()) == vlbdRightToLeft;
   const bool continued = (GetState() & vlstContinuedList) && paraStartItem == 0;
   if (continued) firstLine = false;
-  auto* startMarker = dynamic_cast<TVLMarkerItemInfo*>(GetItem(paraStartItem));
+  auto* startMarker = AsMarker(GetItem(paraStartItem));
   TVLListLevel* level = startMarker ? startMarker->GetLevelInfo(style) : nullptr;
   if (firstLine) {
-    auto* marker = dynamic_cast<TVLMarkerItemInfo*>(item);
+    auto* marker = AsMarker(item);
     if (marker && marker->GetLevelInfo(style)) {
       TVLListLevel* own = marker->GetLevelInfo(style);
       const Integer indent = own->MarkerIndent + ListBoxRoom(*para, rtl);
@@ -88,7 +94,7 @@ Integer TCustomVLFormattedData::GetHorzIndents(Integer itemNo, Integer& paraStar
   if (paraStartItem > itemNo || paraStartItem < 0) paraStartItem = VLGetParaStartItem(*Items, itemNo);
   TParaInfo* para = style->ParaStyles->Items(item->ParaNo);
   const bool rtl = VLGetParaBiDiMode(style, item->ParaNo, GetBiDiMode()) == vlbdRightToLeft;
-  auto* startMarker = dynamic_cast<TVLMarkerItemInfo*>(GetItem(paraStartItem));
+  auto* startMarker = AsMarker(GetItem(paraStartItem));
   TVLListLevel* level = startMarker ? startMarker->GetLevelInfo(style) : nullptr;
   if (!level && (GetState() & vlstContinuedList) && paraStartItem == 0) {
     Integer listNo = -1, levelNo = -1;
