@@ -204,6 +204,17 @@ highlighted_pixels() {
 }
 selection_highlighted() { [ "$(highlighted_pixels)" -ge 200 ] 2> /dev/null; }
 
+# The entry printed by Ctrl+P to the PDF file the print window offers,
+# $home/Documents/document.pdf, waited for until written.
+print_to_pdf() {
+  rm -f "$home/Documents/document.pdf"
+  xdotool key ctrl+p; window "Print"; xdotool key Return
+  window "Confirm Print"; xdotool key Return
+  for _ in $(seq 150); do [ -s "$home/Documents/document.pdf" ] && break; sleep 0.2; done
+  [ -s "$home/Documents/document.pdf" ] || fail "nothing printed"
+  sleep 2
+}
+
 # A text file pasted into the entry where the caret is (through xclip's
 # clipboard), waited for until laid out: the program's memory holds still.
 paste_file() {

@@ -29,7 +29,6 @@ start_program
 step="first start"
 first_start "Diary"
 
-pdf="$home/Documents/document.pdf"
 # $1 pasted as rich text into the next day's entry (an empty one) and
 # printed to $out/$2.pdf.
 paste_and_print() {
@@ -38,13 +37,8 @@ paste_and_print() {
   click 300 300 0.4
   xclip -selection clipboard -t text/rtf -i "$1" > /dev/null 2>&1
   sleep 0.5; xdotool key ctrl+v; sleep 3
-  rm -f "$pdf"
-  xdotool key ctrl+p; window "Print"; xdotool key Return
-  window "Confirm Print"; xdotool key Return
-  for _ in $(seq 150); do [ -s "$pdf" ] && break; sleep 0.2; done
-  [ -s "$pdf" ] || fail "nothing printed"
-  sleep 2
-  cp "$pdf" "$out/$2.pdf"
+  print_to_pdf
+  cp "$home/Documents/document.pdf" "$out/$2.pdf"
   shot "$2"
 }
 

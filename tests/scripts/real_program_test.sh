@@ -164,12 +164,7 @@ work_round() {
     click 17 8; click 73 141; window "Quillory Print Preview"; sleep 1
     xdotool key Escape; gone "Quillory Print Preview"
   done
-  rm -f "$home/Documents/document.pdf"
-  xdotool key ctrl+p; window "Print"; xdotool key Return
-  window "Confirm Print"; xdotool key Return
-  for _ in $(seq 100); do [ -s "$home/Documents/document.pdf" ] && break; sleep 0.2; done
-  [ -s "$home/Documents/document.pdf" ] || fail "nothing printed"
-  sleep 2
+  print_to_pdf
 }
 
 # The search window left up over the entry, the words searched for in its
