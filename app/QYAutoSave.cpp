@@ -108,6 +108,12 @@ bool ReadyToLock(bool automatic) {
 }
 
 bool LockJournal(bool automatic) {
+  // Inside a search's step (a box it showed let the key or the timer
+  // through) the lock comes as soon as the step has returned.
+  if (PostponedBySearchStep([automatic] {
+        if (JournalsLoaded) LockJournal(automatic);
+      }))
+    return false;
   if (!ReadyToLock(automatic)) return false;
   // A search must not go on into a locked journal, nor keep what it read.
   StopGlobalFind();

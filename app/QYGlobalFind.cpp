@@ -13,6 +13,7 @@
 #include "app/QYRecordSelection.h"
 
 #include "platform/base/DateTime.h"
+#include "platform/base/FlagGuard.h"
 #include "platform/base/Streams.h"
 #include "platform/db/DBPassword.h"
 #include "platform/db/DBTables.h"
@@ -157,6 +158,7 @@ TfGlobalFind::TfGlobalFind(TComponent* AOwner) : TForm(AOwner) {
 }
 
 TfGlobalFind::~TfGlobalFind() {
+  *FAlive = false;
   // The worker must not outlive the window it reports to.
   StopFind();
   if (fGlobalFind == this) fGlobalFind = nullptr;
@@ -201,15 +203,27 @@ void TfGlobalFind::ForgetSearchText() {
   ShowFindStatus("");
 }
 
-void TfGlobalFind::StopFind() {
+bool TfGlobalFind::StopFind() {
+  // Already waiting for the worker further up: that wait ends it.
+  if (FStopping) return false;
   if (FThread) {
     FindCancel = true;
     FindSemaphore->Release();
+    if (FThread->InSynchronizedCall()) {
+      // The worker waits for the step that let this through: it sees the
+      // cancel as soon as the step returns, and is waited for then.
+      TThread::WhenNoneSynchronized([alive = std::weak_ptr<bool>(FAlive), this] {
+        if (auto a = alive.lock(); a && *a) StopFind();
+      });
+      return false;
+    }
+    TFlagGuard stopping(FStopping);
     FThread->WaitFor();
     FThread.reset();
   }
   // A release nobody took would let the next search pass its first hit.
   while (FindSemaphore->Count() > 0) FindSemaphore->Wait(0);
+  return true;
 }
 
 void TfGlobalFind::leTextToFindChange(TObject*) {
@@ -267,6 +281,8 @@ void TfGlobalFind::pbFindClick(TObject*) {
     FindOptions |= foForward;
   }
   if (!FindRunning) {
+    // A search that was stopped from inside its own step is still ending.
+    if (FThread && FThread->InSynchronizedCall()) return;
     if (FThread) {
       FThread->WaitFor();
       FThread.reset();
@@ -420,35 +436,54 @@ void TfGlobalFind::ShowHitInJournal(const TFindRow& row) {
   // front inside the main window (opened or made the active one) activates
   // the main window too.
   const bool findHasKeyboard = Screen->ActiveForm() == this;
-  RefreshFindWindow();
+  // No events are let through here: the worker waits for this step, and
+  // what they could bring (Done, Escape, Lock, Exit) waits for the worker.
+  Repaint();
   pbFind->SetEnabled(true);
   ShowFindStatus("found:" + RowPlace(row));
   formQuilloryMain->GoToJournalDate(row.JournalID, std::floor(row.JournalDate));
   TOpenJournal* j = CurrentJournal;
-  if (!j || j->JournalID != row.JournalID || !j->EditorWindow) return;
+  if (FindCancel || !j || j->JournalID != row.JournalID || !j->EditorWindow) return;
   Integer startItem = 0, startOff = 0, endItem = 0, endOff = 0;
   rteEntryText->GetSelectionBounds(startItem, startOff, endItem, endOff, true);
   TVellumEdit* e = j->EditorWindow->QuilloryText;
-  if (ShowHitInCells(*e)) {
-    ++HitsShown;
-  } else {
-    ShowHitInText(*e, startItem, startOff, endItem, endOff);
-  }
+  if (!ShowHitInCells(*e)) ShowHitInText(*e, startItem, startOff, endItem, endOff);
   j->EditorWindow->BringToFront();
   if (findHasKeyboard) {
     // The user goes on from here: the next Enter must be Find Next, as the
     // default button says, not a key typed over the selected hit. The hit's
     // editor becomes its window's focus for when that window is active.
     SetWindowFocus(e->GetInnermostEditor());
-    // A journal window opened for the hit asks for the activation: that
-    // request is served first, then this window takes it back.
-    Application->ProcessMessages();
-    if (Screen->ActiveForm() != this) BringToFront();
-    if (!leTextToFind->Focused() && pbFind->CanFocus()) pbFind->SetFocus();
   } else {
     // Another window had the keyboard: the journal takes it, visibly.
     j->EditorWindow->FocusEditor();
-    Application->ProcessMessages();
+  }
+  // The rest once this step has returned: a journal window opened for the
+  // hit asks for the activation, which is served first.
+  TThread::Queue(nullptr, [alive = std::weak_ptr<bool>(FAlive), this, id = row.JournalID, findHasKeyboard] {
+    if (auto a = alive.lock(); !a || !*a) return;
+    FinishShowingHit(id, findHasKeyboard);
+    ++HitsShown;
+  });
+}
+
+void TfGlobalFind::FinishShowingHit(Integer journalID, bool findHasKeyboard) {
+  // The activation a journal window opened for the hit asked for comes
+  // first. (No step of the worker runs now: what this lets through may
+  // wait for it.)
+  const std::weak_ptr<bool> alive = FAlive;
+  Application->ProcessMessages();
+  if (auto a = alive.lock(); !a || !*a) return;
+  // Closed, locked or moved elsewhere meanwhile: the user's choice stands.
+  TOpenJournal* j = CurrentJournal;
+  if (FindCancel || !FindRunning || !GetVisible() || !JournalsLoaded || !formQuilloryMain || !j ||
+      j->JournalID != journalID || !j->EditorWindow)
+    return;
+  TVellumEdit* e = j->EditorWindow->QuilloryText;
+  if (findHasKeyboard) {
+    if (Screen->ActiveForm() != this) BringToFront();
+    if (!leTextToFind->Focused() && pbFind->CanFocus()) pbFind->SetFocus();
+  } else {
     formQuilloryMain->BringToFront();
   }
   KeepClearOf(e->GetInnermostEditor()->GetSelectionRect());
@@ -478,7 +513,6 @@ void TfGlobalFind::ShowHitInText(TVellumEdit& shown, Integer startItem, Integer 
                     "StartItemOff:" + IntToStr(startOff) + "EndItemNo:" + IntToStr(endItem) +
                     "EndItemOff:" + IntToStr(endOff));
   }
-  ++HitsShown;
 }
 
 bool TfGlobalFind::ShowHitInCells(TVellumEdit& shown) {
@@ -579,6 +613,7 @@ void TThreadGlobalFind::Execute() {
     const int count = keys.RecordCount();
     const bool forward = FForward;
     Synchronize([f, count] {
+      f->Step("start");
       f->SetFindProgressPosition(0);
       f->SetFindProgressMax(count);
     });
@@ -621,16 +656,28 @@ void TThreadGlobalFind::Execute() {
       while (next < static_cast<int>(batch.size()) && !Stopping()) {
         int candidate = -1;
         const int from = next;
-        Synchronize([&] { candidate = f->ScreenFindRows(batch, from, next); });
+        Synchronize([&] {
+          f->Step("screen");
+          candidate = f->ScreenFindRows(batch, from, next);
+        });
         if (candidate < 0) continue;
         const TFindRow& row = batch[static_cast<size_t>(candidate)];
         bool hit = false;
-        Synchronize([&] { hit = f->LoadFindRow(row); });
+        Synchronize([&] {
+          f->Step("load");
+          hit = f->LoadFindRow(row);
+        });
         while (hit && !Stopping()) {
-          Synchronize([&] { hit = f->SearchHiddenEditor(row); });
+          Synchronize([&] {
+            f->Step("search");
+            hit = f->SearchHiddenEditor(row);
+          });
           if (!hit || Stopping()) break;
           nothingFound = false;
-          Synchronize([&] { f->ShowHitInJournal(row); });
+          Synchronize([&] {
+            f->Step("show");
+            f->ShowHitInJournal(row);
+          });
           f->FindSemaphore->Wait();
         }
       }
@@ -644,6 +691,7 @@ void TThreadGlobalFind::Execute() {
   }
   // The searched text is the window's: read on its thread.
   Synchronize([f, status] {
+    f->Step("finish");
     f->ShowFindStatus(status.empty() ? f->FindText + " not found" : status);
     f->FinishFind();
   });
@@ -659,6 +707,17 @@ void ActionGlobalFindExecute() {
     if (fGlobalFind && fGlobalFind->GetVisible()) fGlobalFind->Close();
   };
   fGlobalFind->Show();
+}
+
+bool PostponedBySearchStep(std::function<void()> action) {
+  if (TThread::SynchronizedDepth() == 0) return false;
+  // The step sees the cancel and returns soon; the window goes now.
+  if (fGlobalFind) {
+    fGlobalFind->StopFind();
+    if (fGlobalFind->GetVisible()) fGlobalFind->Close();
+  }
+  TThread::WhenNoneSynchronized(std::move(action));
+  return true;
 }
 
 void StopGlobalFind() {

@@ -75,6 +75,9 @@ public:
   int HitsShown = 0;
   // Run by the worker after each entry it reads (tests slow it with this).
   std::function<void()> OnRowRead;
+  // Run on the GUI thread as each of the worker's steps there begins, with
+  // the step's name (tests act from inside the steps with this).
+  std::function<void(const char* step)> OnFindStep;
 
   void FormShow(TObject* Sender);
   void FormClose(TObject* Sender, TCloseAction& Action);
@@ -88,8 +91,10 @@ public:
   // choices (Reset), or as the user confirms them in the dialog.
   void SetRecordSelection(bool Reset);
   // Stops a running search and waits until its worker has ended; a hit it
-  // was about to show is not shown.
-  void StopFind();
+  // was about to show is not shown. Called from inside one of the worker's
+  // own steps (an event a step let through) it only cancels: the wait
+  // follows once the step has returned. True when the worker has ended.
+  bool StopFind();
   // Frees what the window holds of the database between searches.
   void ReleaseFindStatements();
   // Lets go of the last entry searched (the hidden editor's text, its
@@ -126,12 +131,23 @@ public:
   bool ShowHitInCells(TVellumEdit& shown);
   // The worker has ended.
   void FinishFind();
+  // A step of the worker begins on the GUI thread.
+  void Step(const char* name) {
+    if (OnFindStep) OnFindStep(name);
+  }
   // Moves the window off the hit it shows (screen coordinates), below it,
   // above it or beside it, wherever it fits on the screen.
   void KeepClearOf(const TRect& hit);
 
 private:
+  // The rest of showing a hit, once the journal window's activation was
+  // served: which window has the keyboard, and the window off the hit.
+  void FinishShowingHit(Integer journalID, bool findHasKeyboard);
   std::unique_ptr<TThreadGlobalFind> FThread;
+  // StopFind waits for the worker now.
+  bool FStopping = false;
+  // Whether the window is still there, for calls that run later.
+  std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
   // Screening decodes each entry here, with no layout.
   std::unique_ptr<TEntryDocument> FScreen;
 };
@@ -161,3 +177,9 @@ void ActionGlobalFindExecute();
 // Lock, hide, exit and whatever closes the journals (backup, restore, pack,
 // a password change): a running search stops and the window closes.
 void StopGlobalFind();
+// Lock, exit and the end of the session ask this first: inside one of a
+// search's steps (an event a box of the step let through) the search is
+// cancelled and action runs once the step has returned (true); the step
+// still uses the journal the action would close, and its worker waits for
+// it. False where nothing holds action back: the caller goes on.
+bool PostponedBySearchStep(std::function<void()> action);

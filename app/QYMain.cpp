@@ -464,6 +464,12 @@ void TformQuilloryMain::SaveWindowPosition() {
 // Exit.
 
 int TformQuilloryMain::RunExitSequence() {
+  // Inside a search's step (a box it showed let the command or the signal
+  // through) the exit comes as soon as the step has returned.
+  if (PostponedBySearchStep([this] {
+        if (!Closing) RunExitSequence();
+      }))
+    return 0;
   Closing = true;
   // The tree's worker must not read the files the shut-down closes.
   StopEntryTreeThreads();

@@ -2,6 +2,7 @@
 
 #include "platform/gui/ControlsPrivate.h"
 #include "platform/gui/Forms.h"
+#include "platform/gui/GuiPrivate.h"
 #include "platform/gui/Messages.h"
 #include "platform/gui/Printers.h"
 #include "platform/gui/QtText.h"
@@ -213,6 +214,7 @@ int RunFindWindow(TInteraction& r) {
   if (!w.Dialog) {
     // Ours to delete: not a child of a window that might go first.
     auto* dlg = new QDialog(nullptr, Qt::Tool);
+    TakeMainWindowKeys(dlg);
     // Each text the caller's, else the built-in one.
     using TCaptions = TFindDialog::TCaptions;
     auto text = [&w](auto set, String TCaptions::*field, const char* builtIn) {

@@ -1181,18 +1181,24 @@ void TApplication::ActivateHint(TPoint CursorPos) {
 void TApplication::CancelHint() { QToolTip::hideText(); }
 
 namespace {
-// The help window is a window of the program like the others: a key its
-// page does not take is the main window's command (Lock, Hide, ...).
-class THelpKeys : public QObject {
+// A window made straight from the toolkit (help, the find and replace
+// window) is a window of the program like the others: a key none of its
+// controls took is the main window's command (Lock, Hide, ...).
+class TMainWindowKeys : public QObject {
 public:
-  explicit THelpKeys(QObject* window) : QObject(window) { setObjectName(QStringLiteral("HelpKeys")); }
+  explicit TMainWindowKeys(QObject* window) : QObject(window) { setObjectName(QStringLiteral("MainWindowKeys")); }
   bool eventFilter(QObject* watched, QEvent* event) override { return watched == parent() && MainFormShortCut(event); }
 };
+}  // namespace
 
+void TakeMainWindowKeys(QWidget* window) {
+  if (window && !window->findChild<QObject*>(QStringLiteral("MainWindowKeys"), Qt::FindDirectChildrenOnly))
+    window->installEventFilter(new TMainWindowKeys(window));
+}
+
+namespace {
 bool HelpShown(bool shown) {
-  QWidget* window = THelpViewer::Instance().Window();
-  if (window && !window->findChild<QObject*>(QStringLiteral("HelpKeys"), Qt::FindDirectChildrenOnly))
-    window->installEventFilter(new THelpKeys(window));
+  TakeMainWindowKeys(THelpViewer::Instance().Window());
   return shown;
 }
 }  // namespace

@@ -11,6 +11,10 @@
 class QColor;
 class QLocale;
 
+// Keys that none of a toolkit-made window's controls take go to the main
+// window's commands, as from the program's own windows.
+void TakeMainWindowKeys(QWidget* window);
+
 // Colours at the Qt boundary: system colours resolve through ColorToRGB.
 QColor QColorOf(TColor color);
 TColor FromQColor(const QColor& color);

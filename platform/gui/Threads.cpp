@@ -1,5 +1,6 @@
 #include "platform/gui/Threads.h"
 
+#include "platform/base/SysUtils.h"
 #include "platform/gui/Messages.h"
 
 #include <QCoreApplication>
@@ -7,11 +8,14 @@
 #include <QThread>
 #include <chrono>
 #include <deque>
+#include <vector>
 
 namespace {
 
 struct TRequest {
   std::function<void()> Method;
+  // The thread that waits (null for a queued call).
+  TThread* Owner = nullptr;
   bool Waiting = false;
   bool Done = false;
   std::exception_ptr Error;
@@ -26,6 +30,31 @@ struct TSyncQueue {
 TSyncQueue& SyncQueue() {
   static TSyncQueue queue;
   return queue;
+}
+
+// The synchronized calls the GUI thread runs now, and what waits for the
+// outermost to return. GUI thread only.
+int GSyncDepth = 0;
+std::vector<std::function<void()>>& AfterSynchronized() {
+  static std::vector<std::function<void()>> then;
+  return then;
+}
+
+// Run from the event loop, never from inside a wait for a thread (whose
+// caller goes on afterwards with what they might change); a call that let
+// events through ends first.
+void RunAfterSynchronized() {
+  while (GSyncDepth == 0 && !AfterSynchronized().empty()) {
+    std::vector<std::function<void()>> then;
+    then.swap(AfterSynchronized());
+    for (auto& f : then) GuardedCall([&] { f(); });
+  }
+}
+
+void PostAfterSynchronized() {
+  if (GSyncDepth > 0 || AfterSynchronized().empty()) return;
+  if (QCoreApplication* app = QCoreApplication::instance())
+    QMetaObject::invokeMethod(app, [] { RunAfterSynchronized(); }, Qt::QueuedConnection);
 }
 
 void WakeGui() {
@@ -62,11 +91,17 @@ bool TThread::CheckSynchronize() {
     }
     any = true;
     if (r->Waiting) {
+      // The owner cannot go meanwhile: its thread waits for this call, and
+      // a wait for that thread from here raises instead.
+      ++GSyncDepth;
+      if (r->Owner) ++r->Owner->FSyncRunning;
       try {
         r->Method();
       } catch (...) {
         r->Error = std::current_exception();
       }
+      if (r->Owner) --r->Owner->FSyncRunning;
+      --GSyncDepth;
     } else {
       GuardedCall([&] { r->Method(); });
     }
@@ -75,8 +110,20 @@ bool TThread::CheckSynchronize() {
       r->Done = true;
     }
     SyncQueue().Changed.notify_all();
+    if (r->Waiting) PostAfterSynchronized();
   }
   return any;
+}
+
+int TThread::SynchronizedDepth() { return GSyncDepth; }
+
+void TThread::WhenNoneSynchronized(std::function<void()> then) {
+  if (!then) return;
+  if (GSyncDepth == 0) {
+    then();
+    return;
+  }
+  AfterSynchronized().push_back(std::move(then));
 }
 
 TThread::TThread(bool createSuspended) : FAlive(std::make_shared<std::atomic<bool>>(true)) {
@@ -137,6 +184,8 @@ int TThread::WaitFor() {
   if (!FStarted) return ReturnValue;
   if (FThread.get_id() == std::this_thread::get_id()) return ReturnValue;
   if (IsGuiThread()) {
+    if (FSyncRunning > 0)
+      throw Exception("A worker cannot be waited for from inside its own call on the window thread.");
     // Never block while the worker may be waiting for us: keep running its
     // calls until it has ended.
     for (;;) {
@@ -156,13 +205,14 @@ int TThread::WaitFor() {
 
 void TThread::Synchronize(const std::function<void()>& method) { Synchronize(this, method); }
 
-void TThread::Synchronize(TThread*, const std::function<void()>& method) {
+void TThread::Synchronize(TThread* thread, const std::function<void()>& method) {
   if (IsGuiThread() || !QCoreApplication::instance()) {
     method();
     return;
   }
   auto r = std::make_shared<TRequest>();
   r->Method = method;
+  r->Owner = thread;
   r->Waiting = true;
   Push(r);
   {

@@ -2,7 +2,10 @@
 // Worker threads. Workers never touch widgets: Synchronize runs a call on the
 // GUI thread and waits for it; Queue hands one over without waiting.
 // WaitFor on the GUI thread keeps running those calls while it waits, so
-// ending a thread that is inside Synchronize cannot deadlock.
+// ending a thread that is inside Synchronize cannot deadlock. A wait from
+// inside the thread's own synchronized call could never end (the thread
+// waits for that call): whatever such a call lets through (a box it shows,
+// an event it processes) puts off what must wait with WhenNoneSynchronized.
 #include "platform/base/Types.h"
 
 #include <atomic>
@@ -30,7 +33,9 @@ public:
   // Asks Execute to stop (it checks Terminated).
   void Terminate();
   bool Terminated() const { return FTerminated.load(); }
-  // Waits for Execute to end; answers ReturnValue.
+  // Waits for Execute to end; answers ReturnValue. Raises an exception
+  // rather than hang when called from inside this thread's own
+  // synchronized call (see InSynchronizedCall).
   int WaitFor();
   bool Finished() const { return FFinished.load(); }
 
@@ -56,6 +61,17 @@ public:
   static bool CheckSynchronize();
   static bool IsGuiThread();
 
+  // Whether the GUI thread is running a synchronized call of this thread
+  // now (this thread waits for it to return). GUI thread only.
+  bool InSynchronizedCall() const { return FSyncRunning > 0; }
+  // How many synchronized calls the GUI thread is running now, one inside
+  // another where a call let events through. GUI thread only.
+  static int SynchronizedDepth();
+  // Runs then at once when the GUI thread runs no synchronized call; else
+  // from the event loop once the outermost one has returned (and its
+  // thread has gone on). GUI thread only.
+  static void WhenNoneSynchronized(std::function<void()> then);
+
 protected:
   virtual void Execute() = 0;
 
@@ -67,6 +83,8 @@ private:
   std::atomic<bool> FFinished{false};
   std::atomic<bool> FStarted{false};
   std::shared_ptr<std::atomic<bool>> FAlive;
+  // GUI thread only.
+  int FSyncRunning = 0;
 };
 
 // Sleeps the calling thread.

@@ -6,6 +6,7 @@
 #include "app/QYAutoSave.h"
 #include "platform/base/DateTime.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QMetaObject>
 #include "app/QYEntryStore.h"
@@ -444,3 +445,145 @@ TEST(GlobalFindTest, EnterAtAHitIsFindNextByTheKeyboard) {
 }
 
 }  // namespace
+
+namespace {
+
+// The ways out of a search a user has while it runs.
+enum class TWayOut { Escape, Done, CloseBox, CtrlL, LockButton, IdleLock, Exit, DateChange };
+
+struct TWayOutCase {
+  TWayOut Way;
+  const char* Name;
+};
+
+const TWayOutCase kWaysOut[] = {
+    {TWayOut::Escape, "Escape"},        {TWayOut::Done, "Done"},
+    {TWayOut::CloseBox, "the close box"}, {TWayOut::CtrlL, "Ctrl+L in the search window"},
+    {TWayOut::LockButton, "the Lock button"}, {TWayOut::IdleLock, "the idle lock"},
+    {TWayOut::Exit, "Exit"},            {TWayOut::DateChange, "Date Next"},
+};
+
+void GiveWayOut(TFindReportWorld& w, TWayOut way) {
+  QWidget* box = WidgetOf(w.Find->leTextToFind);
+  switch (way) {
+    case TWayOut::Escape: QTest::keyClick(box, Qt::Key_Escape); break;
+    case TWayOut::Done: w.Find->pbDone->Click(); break;
+    case TWayOut::CloseBox: {
+      QCloseEvent close;
+      QApplication::sendEvent(WidgetOf(w.Find.get())->window(), &close);
+      break;
+    }
+    case TWayOut::CtrlL: QTest::keyClick(box, Qt::Key_L, Qt::ControlModifier); break;
+    case TWayOut::LockButton: w.Main->pbLockQuillory->Click(); break;
+    case TWayOut::IdleLock:
+      ProfileSettings.AutoLockOn = true;
+      AutomaticSaveTimerTimer(LastActivityTime + (ProfileSettings.AutoLockInterval + 1) / 1440.0);
+      ProfileSettings.AutoLockOn = false;
+      break;
+    case TWayOut::Exit: w.Main->RunExitSequence(); break;
+    case TWayOut::DateChange: w.Main->ActionDateNextExecute(w.Main); break;
+  }
+}
+
+}  // namespace
+
+// Every way out of a search, given from inside each step the worker has
+// the window thread run for it (as an event or box such a step lets
+// through would deliver it) and while the worker reads between steps: the
+// press returns, the search ends (or, for a date change, runs on to its
+// end), a lock covers the journal and forgets the words, the exit closes
+// the journals, a closed window searches again, and no entry changes.
+TEST(GlobalFindTest, EveryWayOutFromInsideEveryStepOfASearchEndsIt) {
+  const char* moments[] = {"start", "screen", "load", "search", "show", "finish", "reading"};
+  for (const TWayOutCase& c : kWaysOut)
+    for (const char* moment : moments) {
+      const std::string name = std::string(c.Name) + " at the step \"" + moment + "\"";
+      SCOPED_TRACE(name);
+      TFindReportWorld w;
+      const Integer a = w.Journal("Alpha");
+      const double day1 = EncodeDate(2012, 1, 1), day2 = EncodeDate(2012, 1, 2);
+      w.Store({{a, day1, TFindReportWorld::EntryVLF({"a wet umbrella"})},
+               {a, day2, TFindReportWorld::EntryVLF({"a dry day"})}});
+      // A journal open, which the idle minutes lock; the main window up,
+      // whose keys the search window passes on.
+      ASSERT_NE(w.OpenWindow("Beta", 0), nullptr);
+      w.Main->Show();
+      bool pressed = false;
+      auto press = [&] {
+        pressed = true;
+        const TCallWatchdog watchdog(name);
+        GiveWayOut(w, c.Way);
+      };
+      const std::string at = moment;
+      w.Find->OnFindStep = [&](const char* step) {
+        if (!pressed && at == step) press();
+      };
+      // The worker held after reading its first entry, until the press (or
+      // the cancel it brings) lets it go.
+      std::atomic<bool> held{false}, go{false};
+      if (at == "reading")
+        w.Find->OnRowRead = [&] {
+          if (go) return;
+          held = true;
+          while (!go && !w.Find->FindCancel) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        };
+      w.StartFind("umbrella");
+      int seen = 0;
+      for (int guard = 0; guard < 20; ++guard) {
+        ASSERT_TRUE(TFindReportWorld::PumpUntil([&] {
+          return !w.Find->FindRunning || w.Find->HitsShown > seen || (held && !pressed);
+        })) << "the search neither ends nor shows a hit";
+        if (held && !pressed) {
+          press();
+          go = true;
+          continue;
+        }
+        if (!w.Find->FindRunning) break;
+        seen = w.Find->HitsShown;
+        w.Find->pbFind->Click();  // Find Next
+      }
+      ASSERT_TRUE(pressed) << "the search never came to that step";
+      ASSERT_TRUE(TFindReportWorld::PumpUntil([&] { return !w.Find->FindRunning; })) << "the search goes on";
+      for (int i = 0; i < 20; ++i) Application->ProcessMessages();
+      EXPECT_FALSE(w.Find->FindRunning);
+      switch (c.Way) {
+        case TWayOut::CtrlL:
+        case TWayOut::LockButton:
+        case TWayOut::IdleLock:
+          EXPECT_FALSE(JournalsLoaded) << "no lock";
+          EXPECT_EQ(ScreenMode, smCover) << "the journal stays on the screen";
+          EXPECT_FALSE(w.Find->GetVisible());
+          EXPECT_EQ(w.Find->FindText, "");
+          break;
+        case TWayOut::Exit:
+          EXPECT_TRUE(w.Main->Closing);
+          EXPECT_EQ(FirstJournal, nullptr) << "the journals stay open after Exit";
+          EXPECT_FALSE(w.Find->GetVisible());
+          break;
+        case TWayOut::Escape:
+        case TWayOut::Done:
+        case TWayOut::CloseBox: {
+          EXPECT_FALSE(w.Find->GetVisible()) << "the search window stays up";
+          EXPECT_TRUE(JournalsLoaded);
+          // The window searches again as new.
+          w.Find->OnFindStep = nullptr;
+          w.Find->OnRowRead = nullptr;
+          w.StartFind("umbrella");
+          int again = w.Find->HitsShown;
+          EXPECT_TRUE(w.NextHit(again)) << "a new search after it finds nothing: " << w.FindStatus();
+          w.Find->Close();
+          break;
+        }
+        case TWayOut::DateChange:
+          EXPECT_TRUE(JournalsLoaded);
+          EXPECT_EQ(w.FindStatus(), "find done");
+          w.Find->Close();
+          break;
+      }
+      EXPECT_FALSE(w.Find->FindRunning);
+      EXPECT_EQ(w.StoredText(a, day1), "a wet umbrella");
+      EXPECT_EQ(w.StoredText(a, day2), "a dry day");
+      w.Find->OnFindStep = nullptr;
+      w.Find->OnRowRead = nullptr;
+    }
+}

@@ -97,13 +97,38 @@ inline bool SettleWithin(TPostedCounter& counter, int rounds = 8) {
 // Ends the test program with a message naming the call when it has not
 // returned within the bound: a call that never ends fails instead of
 // hanging the suite. The bound is far above any honest call's time.
+// What the window thread is doing now, as a long run of steps tells it;
+// read by a watchdog from its own thread.
+class TStepLabel {
+public:
+  void Set(std::string what) {
+    std::lock_guard<std::mutex> lock(FMutex);
+    FWhat = std::move(what);
+  }
+  std::string Get() const {
+    std::lock_guard<std::mutex> lock(FMutex);
+    return FWhat;
+  }
+
+private:
+  mutable std::mutex FMutex;
+  std::string FWhat;
+};
+
 class TCallWatchdog {
 public:
   explicit TCallWatchdog(std::string what, std::chrono::seconds bound = std::chrono::seconds(60))
-      : FWhat(std::move(what)), FThread([this, bound] {
+      : TCallWatchdog(std::move(what), nullptr, bound) {}
+  // Names, when the call does not return, where step says it stopped.
+  TCallWatchdog(std::string what, const TStepLabel* step, std::chrono::seconds bound)
+      : FWhat(std::move(what)), FThread([this, step, bound] {
           std::unique_lock<std::mutex> lock(FMutex);
           if (!FDone.wait_for(lock, bound, [this] { return FReturned; })) {
-            std::fprintf(stderr, "%s did not return\n", FWhat.c_str());
+            if (step)
+              std::fprintf(stderr, "%s did not return: the window thread stopped answering at \"%s\"\n",
+                           FWhat.c_str(), step->Get().c_str());
+            else
+              std::fprintf(stderr, "%s did not return\n", FWhat.c_str());
             std::abort();
           }
         }) {}

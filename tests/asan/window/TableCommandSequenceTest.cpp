@@ -89,6 +89,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QCloseEvent>
 #include <QDialog>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -609,6 +610,7 @@ struct TSequence : TStillClock, TFindReportWorld {
   // Each step printed as it starts: a crash leaves the way to it.
   void Note(const std::string& what) {
     Log += what + "; ";
+    Doing.Set(what);
     std::printf("  %s\n", what.c_str());
     std::fflush(stdout);
   }
@@ -3200,15 +3202,36 @@ struct TSequence : TStillClock, TFindReportWorld {
     const std::string word = FindWord();
     Note("  advanced find " + word);
     window->leTextToFind->SetText(word.empty() ? String("none") : String(word));
+    // A share of the searches closed from inside one of the worker's steps
+    // on this thread, by Escape, Done or the close box, as an event a step
+    // let through would close it.
+    const char* steps[] = {"start", "screen", "load", "search", "show", "finish"};
+    // (Drawn aside: the replays of kept sequences draw as before.)
+    std::string closeAt = SideChance(30) ? steps[SidePick(0, 5)] : "";
+    const int way = SidePick(0, 2);
+    if (!closeAt.empty()) Note("  closed by " + std::string(way == 0 ? "Escape" : way == 1 ? "Done" : "the close box") +
+                               " inside the step " + closeAt);
+    window->OnFindStep = [window, &closeAt, way](const char* step) {
+      if (closeAt != step) return;
+      closeAt.clear();
+      if (way == 0) QTest::keyClick(WidgetOf(window->leTextToFind), Qt::Key_Escape);
+      else if (way == 1) window->pbDone->Click();
+      else {
+        QCloseEvent close;
+        QApplication::sendEvent(WindowWidgetOf(window), &close);
+      }
+    };
     // The search stops at each hit it shows until Find is pressed again.
-    for (int press = Pick(1, 3); press > 0; --press) {
+    for (int press = Pick(1, 3); press > 0 && window->GetVisible(); --press) {
       const int hits = window->HitsShown;
       window->pbFind->Click();
       EXPECT_TRUE(PumpUntil([window, hits] { return window->HitsShown > hits || !window->FindRunning; }))
           << "the advanced find never ends";
       if (!window->FindRunning) break;
     }
-    window->Close();
+    window->OnFindStep = nullptr;
+    if (window->GetVisible()) window->Close();
+    EXPECT_TRUE(PumpUntil([window] { return !window->FindRunning; })) << "the advanced find goes on after Close";
     Settle();
   }
 
@@ -4796,6 +4819,8 @@ struct TSequence : TStillClock, TFindReportWorld {
   TOpenJournal* J = nullptr;
   std::string Start;
   std::string Log;
+  // The step noted last, for the watchdog of a step that hangs.
+  qytest::TStepLabel Doing;
   std::string Escaped;
   qytest::TempDir Dir;
   int Prints = 0;
@@ -4893,7 +4918,13 @@ void RunSeeds(const std::vector<unsigned>& seeds, int steps, bool offered) {
     auto failing = [&] { return result.total_part_count() > before; };
     TSequence s(seed, static_cast<int>(seed % 4), offered);
     for (int step = 0; step < steps && !failing(); ++step) {
-      s.Step();
+      {
+        // A step that never returns is named by what it was doing, not
+        // left to the whole test's time-out.
+        const qytest::TCallWatchdog hang("step " + std::to_string(step) + " of seed " + std::to_string(seed),
+                                         &s.Doing, std::chrono::seconds(600));
+        s.Step();
+      }
       if (std::getenv("QY_TABLE_SEQUENCE_TRACE")) {
         std::printf("%d: %s\n", step, s.Shown().c_str());
         std::fflush(stdout);
