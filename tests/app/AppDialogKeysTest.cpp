@@ -15,6 +15,9 @@
 #include "support/AccessKeyWalk.h"
 
 #include <QLineEdit>
+#include <QDialog>
+#include <QPointer>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -146,23 +149,45 @@ TEST(AppDialogKeys, TheMainWindowsKeysWorkFromTheFindWindow) {
   }
 }
 
-// The help window is one of the program's windows too: the main window's
-// Lock works from it, wherever in it the keyboard is.
-TEST(AppDialogKeys, TheMainWindowsLockWorksFromTheHelpWindow) {
-  TFindReportWorld w;
-  w.OpenWindow("Diary", 0);
-  ASSERT_TRUE(w.ShowActive());
-  ASSERT_TRUE(Application->HelpContext(57));
-  QWidget* help = THelpViewer::Instance().Window();
-  ASSERT_NE(help, nullptr);
-  ASSERT_TRUE(TFindReportWorld::Activate(help));
-  QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : help;
-  ASSERT_EQ(target->window(), help);
-  QTest::keyClick(target, Qt::Key_L, Qt::ControlModifier);
-  w.Settle();
-  EXPECT_EQ(ScreenMode, smCover);
-  EXPECT_FALSE(JournalsLoaded);
-  THelpViewer::Instance().Close();
+// The help window and an entry's Find and Replace windows are the
+// program's windows too: the main window's Lock works from each, wherever
+// in it the keyboard is, and a window that searched the entry goes with it.
+TEST(AppDialogKeys, TheMainWindowsLockWorksFromTheHelpFindAndReplaceWindows) {
+  const struct {
+    const char* Name;
+    const char* Action;  // the entry's command that opens it; none: help
+  } windows[] = {{"the help window", nullptr}, {"Find", "vlActionFind"}, {"Replace", "vlActionReplace"}};
+  for (const auto& c : windows) {
+    SCOPED_TRACE(c.Name);
+    TFindReportWorld w;
+    TOpenJournal* journal = w.OpenWindow("Diary", 0);
+    TFindReportWorld::TypeAtEnd(journal, "river and sea");
+    ASSERT_TRUE(w.ShowActive());
+    journal->EditorWindow->FocusEditor();
+    QPointer<QWidget> shown;
+    if (!c.Action) {
+      ASSERT_TRUE(Application->HelpContext(57));
+      shown = THelpViewer::Instance().Window();
+    } else {
+      ASSERT_TRUE(w.Menu(c.Action));
+      shown = QApplication::activeWindow();
+      for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && qobject_cast<QDialog*>(top)) shown = top;
+    }
+    ASSERT_FALSE(shown.isNull());
+    ASSERT_NE(shown, w.Window());
+    ASSERT_TRUE(TFindReportWorld::Activate(shown));
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : shown.data();
+    ASSERT_EQ(target->window(), shown);
+    QTest::keyClick(target, Qt::Key_L, Qt::ControlModifier);
+    w.Settle();
+    EXPECT_EQ(ScreenMode, smCover) << "Ctrl+L in " << c.Name << " does not lock";
+    EXPECT_FALSE(JournalsLoaded);
+    if (c.Action) {
+      EXPECT_TRUE(shown.isNull() || !shown->isVisible()) << c.Name << " stays up over the cover";
+    }
+    THelpViewer::Instance().Close();
+  }
 }
 
 }  // namespace

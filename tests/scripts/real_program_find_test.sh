@@ -9,7 +9,8 @@
 # or clicks the Lock tool button. After each press the program must answer
 # (the search window goes and opens again on its key; a lock covers the
 # journal and Open uncovers it). At the end a word is typed into today's
-# entry and SIGTERM must end the program with the word stored.
+# entry, a search started, and SIGTERM at a drawn moment must end the
+# program with the word stored.
 set -uo pipefail
 
 program="$1"
@@ -73,9 +74,10 @@ click_done() {
   local w g x y
   w="$(find_window)"
   [ -n "$w" ] || return 1
-  g=$(xdotool getwindowgeometry "$w")
-  x=$(sed -n 's/.*Position: \([0-9]*\),.*/\1/p' <<< "$g")
-  y=$(sed -n 's/.*Position: [0-9]*,\([0-9]*\).*/\1/p' <<< "$g")
+  # (xwininfo's corner is the window's own; xdotool's counts the frame.)
+  g=$(xwininfo -id "$w")
+  x=$(sed -n 's/.*Absolute upper-left X: *\([0-9-]*\).*/\1/p' <<< "$g")
+  y=$(sed -n 's/.*Absolute upper-left Y: *\([0-9-]*\).*/\1/p' <<< "$g")
   xdotool mousemove $((x + 366)) $((y + 214)) click 1
 }
 # The program answers: its search window opens on its key and closes on
@@ -124,10 +126,17 @@ for round in $(seq "$rounds"); do
 done
 for k in "${!tally[@]}"; do echo "rounds ended by $k: ${tally[$k]}"; done
 
-# Typing not yet saved is stored when SIGTERM ends the program.
-begin "SIGTERM"
+# SIGTERM while a search runs ends the program, with the word typed
+# before the search stored.
+ms=$((RANDOM % 3001))
+begin "SIGTERM $ms ms after Return"
 xdotool key alt+t; sleep 3
 click 300 300 0.4; xdotool key ctrl+End; typed " Zanzibar"; sleep 0.5
+xdotool key ctrl+shift+f
+until_true 30 shown "Advanced Find" || failed "no search window on Ctrl+Shift+F"
+sleep 0.5
+xdotool key ctrl+a; typed "umbrella"; xdotool key Return
+sleep "$(printf '%d.%03d' $((ms / 1000)) $((ms % 1000)))"
 kill -TERM "$pid"
 for _ in $(seq 300); do kill -0 "$pid" 2> /dev/null || break; sleep 0.2; done
 kill -0 "$pid" 2> /dev/null && fail "SIGTERM did not end the program in a minute"

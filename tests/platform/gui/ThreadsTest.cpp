@@ -6,6 +6,9 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
 #include <gtest/gtest.h>
 
 namespace {
@@ -85,6 +88,70 @@ TEST(ThreadTest, TerminatingAWorkerBlockedInSynchronizeDoesNotDeadlock) {
     second.reset();
   }
   EXPECT_EQ(waits, 1);  // nothing pumped its call: it was still waiting
+}
+
+// An event let through inside a worker's synchronized call (a box it
+// shows, a key it processes) that must wait for the worker: the wait would
+// never end there, so it raises; put off with WhenNoneSynchronized it runs
+// once the call has returned, from the event loop, and its wait ends. A
+// call inside another (a second worker's, let through) counts as one more
+// level, and what waits runs only once both have returned.
+TEST(ThreadTest, AWaitFromInsideTheWorkersOwnCallWaitsUntilTheCallHasReturned) {
+  for (const bool nested : {false, true}) {
+    SCOPED_TRACE(nested ? "inside a second worker's call" : "one call");
+    std::vector<std::string> log;
+    std::atomic<bool> stop{false};
+    std::unique_ptr<TFnThread> worker, other;
+    bool raised = false, ended = false;
+    int depthInside = 0;
+    auto inside = [&] {
+      depthInside = TThread::SynchronizedDepth();
+      EXPECT_TRUE(worker->InSynchronizedCall());
+      stop = true;
+      try {
+        worker->WaitFor();
+      } catch (const Exception&) {
+        raised = true;
+      }
+      TThread::WhenNoneSynchronized([&] {
+        log.push_back("put off");
+        EXPECT_EQ(TThread::SynchronizedDepth(), 0);
+        EXPECT_FALSE(worker->InSynchronizedCall());
+        worker->WaitFor();
+        ended = worker->Finished();
+      });
+      log.push_back("call returns");
+    };
+    worker = std::make_unique<TFnThread>([&](TFnThread& t) {
+      t.Synchronize([&] {
+        if (!nested) return inside();
+        // The second worker's call runs while this one's is on the stack.
+        other = std::make_unique<TFnThread>([&](TFnThread& o) { o.Synchronize(inside); });
+        other->Start();
+        while (!stop) TThread::CheckSynchronize();
+        log.push_back("outer call returns");
+      });
+      while (!stop) QThread::msleep(1);
+    });
+    worker->Start();
+    {
+      qytest::TCallWatchdog watchdog("a wait from inside the worker's own call");
+      QElapsedTimer t;
+      t.start();
+      while (!ended && t.elapsed() < 60000) {
+        QCoreApplication::processEvents();
+        TThread::CheckSynchronize();
+      }
+    }
+    EXPECT_TRUE(raised) << "the wait from inside the call did not raise";
+    EXPECT_EQ(depthInside, nested ? 2 : 1);
+    EXPECT_TRUE(ended) << "the wait put off never ran or never ended";
+    const std::vector<std::string> expected =
+        nested ? std::vector<std::string>{"call returns", "outer call returns", "put off"}
+               : std::vector<std::string>{"call returns", "put off"};
+    EXPECT_EQ(log, expected);
+    if (other) other->WaitFor();
+  }
 }
 
 TEST(ThreadTest, ExceptionsOfTheSynchronizedCallReachTheWorker) {
