@@ -11,7 +11,7 @@ namespace {
 
 // No caret stop stands before these: the low half of a surrogate pair and
 // combining marks belong to the character before them.
-bool InsideCharacter(char16_t c) { return (c >= 0xDC00 && c <= 0xDFFF) || IsCombiningMark(c); }
+bool InsideCharacter(char16_t c) { return (c >= 0xDC00 && c <= 0xDFFF) || IsCombiningMark(c) || IsTrailByteUnit(c); }
 
 }  // namespace
 

@@ -109,6 +109,22 @@ bool IsDelimiterAt(const AnsiString& text, Integer index, Byte itemOptions,
 
 // ---------------------------------------------------------------------------
 // Line breaking in UTF-16 text.
+
+// The display text of an 8-bit item keeps one unit per byte. A character of
+// two bytes (a double-byte code page) stands on the unit of its first byte;
+// the unit of its second byte is this one, part of the character before it:
+// no line breaks before it, the rules look through it, it measures nothing.
+inline constexpr char16_t vlTrailByteUnit = 0xFFFF;
+inline bool IsTrailByteUnit(char16_t ch) { return ch == vlTrailByteUnit; }
+// The index of the unit that starts the character p[i] belongs to.
+inline Integer CharStart(const char16_t* p, Integer i) {
+  while (i > 0 && IsTrailByteUnit(p[i])) --i;
+  return i;
+}
+// The units of the character that p[0] starts (a surrogate pair, a
+// double-byte character), at most n.
+Integer FirstCharUnits(const char16_t* p, Integer n);
+
 enum TVLLineBreakClass : Byte {
   lbOP, lbCL, lbQU, lbGL, lbNS, lbEX, lbSY, lbIS, lbPR, lbPO,
   lbNU, lbAL, lbID, lbIN, lbHY, lbBA, lbBB, lbB2, lbZW, lbCM, lbCP

@@ -337,14 +337,59 @@ WideString TCustomVLFormattedData::DisplayTextOf(const AnsiString& raw, TCustomV
   const Cardinal cp = fi ? CharsetToCodePage(fi->Charset) : GetDefaultCodePage();
   WideString w = VLTextToWide(text, 0, cp);
   if (w.size() == text.size()) return w;
+  const TWipeTextOnExit<char16_t> wipeW(w, IsSensitive());
   // A double-byte code page: one unit per byte keeps offsets and extents
-  // in step with the stored text.
-  w.clear();
-  for (char c : text) {
-    WideString one = VLTextToWide(AnsiString(1, c), 0, cp);
-    w += one.size() == 1 ? one[0] : u'?';
+  // in step with the stored text. A character of two bytes is its character
+  // and a unit that the breaker and the measuring look through, so that
+  // lines break only between whole characters, where the same text in
+  // Unicode breaks, and measure as it does.
+  const auto isLead = [&](size_t i) {
+    return i + 1 < text.size() && IsDBCSLeadByte(static_cast<Byte>(text[i]), cp);
+  };
+  size_t chars = 0;
+  for (size_t i = 0; i < text.size(); i += isLead(i) ? 2 : 1) ++chars;
+  const bool oneUnitEach = w.size() == chars;
+  WideString r;
+  r.reserve(text.size());
+  for (size_t i = 0, k = 0; i < text.size(); ++k) {
+    const size_t n = isLead(i) ? 2 : 1;
+    // The whole text converted gives one unit a character (valid text):
+    // taken as it is; else each character converted on its own.
+    WideString one = oneUnitEach ? w.substr(k, 1) : VLTextToWide(text.substr(i, n), 0, cp);
+    if (one.size() == n) {
+      r += one;
+    } else if (n == 2 && one.size() == 1) {
+      r += one[0];
+      r += vlTrailByteUnit;
+    } else {
+      for (size_t b = i; b < i + n; ++b) {
+        const WideString single = VLTextToWide(text.substr(b, 1), 0, cp);
+        r += single.size() == 1 ? single[0] : u'?';
+      }
+    }
+    i += n;
   }
-  return w;
+  return r;
+}
+
+void TCustomVLFormattedData::MeasureDisplayText(TCanvas* canvas, const WideString& text, std::vector<Integer>& extents) {
+  if (text.find(vlTrailByteUnit) == WideString::npos) {
+    Measurer->GetExtents(canvas, text, extents);
+    return;
+  }
+  WideString chars;
+  const TWipeTextOnExit<char16_t> wipe(chars, IsSensitive() || (canvas && canvas->SensitiveText));
+  chars.reserve(text.size());
+  for (char16_t c : text)
+    if (!IsTrailByteUnit(c)) chars += c;
+  std::vector<Integer> e;
+  Measurer->GetExtents(canvas, chars, e);
+  extents.resize(text.size());
+  Integer x = 0;
+  for (size_t i = 0, k = 0; i < text.size(); ++i) {
+    if (!IsTrailByteUnit(text[i]) && k < e.size()) x = e[k++];
+    extents[i] = x;
+  }
 }
 
 void TCustomVLFormattedData::ResetMeasuring() {
@@ -404,7 +449,7 @@ const TVLMeasuredText& TCustomVLFormattedData::MeasureItemText(TCanvas* canvas, 
         UseTextStyle(canvas, styleNo, bidi);
         const bool wasSecret = canvas->SensitiveText;
         canvas->SensitiveText = wasSecret || secret;
-        Measurer->GetExtents(canvas, text, extents);
+        MeasureDisplayText(canvas, text, extents);
         canvas->SensitiveText = wasSecret;
       });
   if (FRunActive) {

@@ -223,7 +223,9 @@ public:
 
   // ---- measuring ------------------------------------------------------------------
   // Item text as UTF-16 units, one per character of the item (all capitals
-  // applied for text styles that show them).
+  // applied for text styles that show them); in 8-bit text of a double-byte
+  // code page one per byte, the second byte of a character being
+  // vlTrailByteUnit.
   WideString GetDisplayText(Integer itemNo);
   // The display text and extents of text item itemNo in its style (cached
   // while the item's text and style are unchanged).
@@ -332,6 +334,10 @@ private:
   void DigestDrawItems(Integer first, Integer last);
   Integer ParaMinWidth(Integer itemNo, Integer& paraStartItem, TCanvas* canvas, const TVLResolutionInfo* res);
   WideString DisplayTextOf(const AnsiString& raw, TCustomVLItemInfo* item);
+  // The extents of a display text in the selected style: its characters
+  // measured as the text they make, a double-byte character's width on its
+  // first unit.
+  void MeasureDisplayText(TCanvas* canvas, const WideString& text, std::vector<Integer>& extents);
 
   Integer MinItemsWidth(Integer first, Integer last, TCanvas* canvas, const TVLResolutionInfo* res,
                         Integer& paraStartItem);

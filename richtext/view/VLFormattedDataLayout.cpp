@@ -33,7 +33,27 @@ Integer UnicodeBreakBefore(const char16_t* p, Integer n, Integer length, const T
 bool BreaksBetween(const char16_t* p, Integer i, Integer length, const TVLBreakContext& around = {}) {
   if (p[i] == u' ') return MayBreakAtSpace(p, i, length, around);
   if (p[i - 1] == u' ') return MayBreakAtSpace(p, i - 1, length, around);
-  return IsLineBreakBetween(p[i - 1], p[i]);
+  // Never inside a double-byte character; after one, as after its character.
+  if (IsTrailByteUnit(p[i])) return false;
+  return IsLineBreakBetween(p[CharStart(p, i - 1)], p[i]);
+}
+
+// The last character of a text that is not a space (its index, -1 when
+// none), the character before that (0: none) and whether spaces follow it.
+struct TLastChar {
+  Integer At = -1;
+  char16_t Prev = 0;
+  bool Spaced = false;
+};
+TLastChar LastChar(std::u16string_view t, Integer end) {
+  TLastChar r;
+  Integer j = end - 1;
+  while (j >= 0 && t[static_cast<size_t>(j)] == u' ') --j;
+  r.Spaced = j < end - 1;
+  if (j < 0) return r;
+  r.At = CharStart(t.data(), j);
+  if (r.At > 0) r.Prev = t[static_cast<size_t>(CharStart(t.data(), r.At - 1))];
+  return r;
 }
 
 bool IsAsciiLetter(char16_t c) { return static_cast<char16_t>((c | 0x20) - u'a') < 26; }
@@ -278,7 +298,7 @@ void TCustomVLFormattedData::NoteSteady(const TVLFormatState& st, Integer minDoc
       }
       if (f == 0) {
         if (!mustTake) return -1;
-        f = remaining > 1 && IsHighSurrogate(c[0]) && IsLowSurrogate(c[1]) ? 2 : 1;
+        f = FirstCharUnits(c, remaining);
       }
       Integer brk = -1;
       if (swallow && c[f] == u' ' && (remaining - f > 1 || nextContinues) && MayBreakAtSpace(c, f, remaining, around))
@@ -557,9 +577,9 @@ void TCustomVLFormattedData::TrimLastSpace(TVLFormatState& st) {
           // Measured again in its own style.
           UseTextStyle(st.Canvas, lastStyle, VLGetItemBiDiMode(*Items, st.Style, d->ItemNo, GetBiDiMode()));
           std::vector<Integer> e;
-          Measurer->GetExtents(st.Canvas, text.substr(static_cast<size_t>(d->TextOffset - 1),
-                                                       static_cast<size_t>(d->Length)),
-                               e);
+          MeasureDisplayText(st.Canvas, text.substr(static_cast<size_t>(d->TextOffset - 1),
+                                                     static_cast<size_t>(d->Length)),
+                             e);
           d->Width = e.empty() ? 0 : e.back();
         }
         st.SpaceConsumed = true;
@@ -730,9 +750,7 @@ void TCustomVLFormattedData::FormatTextPiece(TVLFormatState& st, Integer itemNo,
       fit = remaining;
     if (fit == 0) {
       if (mustTake) {
-        fit = 1;
-        if (remaining > 1 && IsHighSurrogate(st.Char(pos)) && IsLowSurrogate(st.Char(pos + 1)))
-          fit = 2;
+        fit = FirstCharUnits(st.Text.data() + pos, remaining);
       } else {
         // The space the line breaks at goes with the break, as inside an item.
         if (swallow && remaining > 1 && st.Char(pos) == u' ') {
@@ -805,7 +823,8 @@ Integer TCustomVLFormattedData::GluedWidth(TVLFormatState& st, Integer itemNo, I
   TVLBreakContext end;
   const Integer size = static_cast<Integer>(st.Text.size());
   // A text that ends with a character that is not a space: both of its own.
-  if (size > 1 && st.Text[size - 1] != u' ') {
+  if (size > 1 && st.Text[size - 1] != u' ' && !IsTrailByteUnit(st.Text[size - 1]) &&
+      !IsTrailByteUnit(st.Text[size - 2])) {
     end.Before = st.Text[size - 1];
     end.BeforePrev = st.Text[size - 2];
   } else {
@@ -855,9 +874,10 @@ Integer TCustomVLFormattedData::GluedAfter(TCanvas* canvas, Integer itemNo, cons
     while (t[last] == u' ') --last;
     glued = VLCheckedAdd(glued, m.Extents[static_cast<size_t>(last)]);
     spaces = m.Extents.back() - m.Extents[static_cast<size_t>(last)];
-    around.BeforePrev = last > 0 ? t[last - 1] : lead > 0 ? u' ' : around.Before;
-    around.Before = t[last];
-    around.SpacedBefore = last < size - 1;
+    const TLastChar lc = LastChar(m.Text, size);
+    around.BeforePrev = lc.At > 0 ? lc.Prev : around.Before;
+    around.Before = t[lc.At];
+    around.SpacedBefore = lc.Spaced;
     if (glued > limit) break;
   }
   return glued;
@@ -883,12 +903,14 @@ void TCustomVLFormattedData::ContextBefore(TCanvas* canvas, Integer itemNo, std:
     while (j >= 0 && text[static_cast<size_t>(j)] == u' ') --j;
     if (j < from - 1) c.SpacedBefore = true;
     if (j >= 0) {
+      // (Characters of two units by their first.)
+      j = CharStart(text.data(), j);
       c.Before = text[static_cast<size_t>(j)];
       if (j > 0) {
-        c.BeforePrev = text[static_cast<size_t>(j - 1)];
+        c.BeforePrev = text[static_cast<size_t>(CharStart(text.data(), j - 1))];
       } else if (item > 0 && !GetItem(item)->IsFromNewLine() && GetItemActualStyle(GetItem(item - 1)) >= 0) {
         const std::u16string_view t = MeasureItemText(canvas, item - 1).Text;
-        c.BeforePrev = t.empty() ? 0 : t.back();
+        c.BeforePrev = t.empty() ? 0 : t[static_cast<size_t>(CharStart(t.data(), static_cast<Integer>(t.size()) - 1))];
       }
       return;
     }
@@ -911,8 +933,10 @@ void TCustomVLFormattedData::ContextAfter(TCanvas* canvas, Integer itemNo, std::
     if (j > to) c.SpacedAfter = true;
     if (j < size) {
       c.After = text[static_cast<size_t>(j)];
-      if (j + 1 < size) {
-        c.AfterNext = text[static_cast<size_t>(j + 1)];
+      Integer k = j + 1;
+      while (k < size && IsTrailByteUnit(text[static_cast<size_t>(k)])) ++k;
+      if (k < size) {
+        c.AfterNext = text[static_cast<size_t>(k)];
       } else if (item + 1 < count && !GetItem(item + 1)->IsFromNewLine() &&
                  GetItemActualStyle(GetItem(item + 1)) >= 0) {
         const std::u16string_view t = MeasureItemText(canvas, item + 1).Text;
@@ -940,9 +964,11 @@ Integer TCustomVLFormattedData::FitText(TVLFormatState& st, Integer from, Intege
   auto first = e.begin() + from, last = e.begin() + from + count;
   Integer fit = static_cast<Integer>(
       std::upper_bound(first, last, limit, [](int64_t v, Integer x) { return v < x; }) - first);
-  // Never between the halves of a surrogate pair.
+  // Never between the halves of a surrogate pair, nor the bytes of a
+  // double-byte character.
   if (fit > 0 && fit < count && IsLowSurrogate(st.Char(from + fit)) && IsHighSurrogate(st.Char(from + fit - 1)))
     --fit;
+  while (fit > 0 && fit < count && IsTrailByteUnit(st.Char(from + fit))) --fit;
   return fit;
 }
 
@@ -1123,6 +1149,12 @@ TCustomVLFormattedData::TWordWidths TCustomVLFormattedData::TextWordWidths(const
     first = false;
   };
   const auto isLetter = IsAsciiLetter;
+  // The character after p[i] (' ' a space, 0 nothing).
+  const auto nextChar = [&](Integer i) -> char16_t {
+    Integer k = i + 1;
+    while (k < n && IsTrailByteUnit(p[k])) ++k;
+    return k < n ? p[k] : around.SpacedAfter ? u' ' : around.After;
+  };
   // Words of letters parted by spaces, most of a text, break at those spaces
   // alone: measured in one pass, the classes asked only once a character of
   // another kind turns up (the text then measured again from its start).
@@ -1177,6 +1209,11 @@ TCustomVLFormattedData::TWordWidths TCustomVLFormattedData::TextWordWidths(const
   for (Integer i = 0; i < n && !plain; ++i) {
     const char16_t c = p[i];
     if (c == u' ') continue;
+    // The second unit of a double-byte character: part of the first.
+    if (IsTrailByteUnit(c)) {
+      wordEnd = i + 1;
+      continue;
+    }
     const bool spaced = i > 0 && p[i - 1] == u' ';
     // A letter after a letter, most of a text, breaks only at a space; after
     // spaces a letter starts a word unless an opening bracket or quotation
@@ -1189,11 +1226,7 @@ TCustomVLFormattedData::TWordWidths TCustomVLFormattedData::TextWordWidths(const
         letter && spaced           ? before != lbOP && !opens
         : letter && before == lbAL ? false
                                    : MayBreakBetween(before, after, spaced) &&
-                                         !(spaced && before != lbZW &&
-                                           (ClosesPhrase(c, i + 1 < n                ? p[i + 1]
-                                                            : around.SpacedAfter ? u' '
-                                                                                 : around.After) ||
-                                            opens));
+                                         !(spaced && before != lbZW && (ClosesPhrase(c, nextChar(i)) || opens));
     // Spaces the text starts with end a word before it, unless the rules
     // keep it with what precedes them.
     if (i > 0 && (wordEnd == 0 ? !r.JoinsBefore : breaks)) {
@@ -1206,7 +1239,7 @@ TCustomVLFormattedData::TWordWidths TCustomVLFormattedData::TextWordWidths(const
       while (i + 1 < n && isLetter(p[i + 1])) ++i;
       opens = false;
     } else {
-      opens = OpensPhrase(i > 0 ? p[i - 1] : around.SpacedBefore ? u' ' : around.Before, c);
+      opens = OpensPhrase(i > 0 ? p[CharStart(p, i - 1)] : around.SpacedBefore ? u' ' : around.Before, c);
     }
     wordEnd = i + 1;
     before = after;
@@ -1268,27 +1301,29 @@ Integer TCustomVLFormattedData::ParaMinWidth(Integer itemNo, Integer& paraStartI
       TVLBreakContext around;
       const TVLMeasuredText& measured = MeasureItemText(canvas, i);
       const std::u16string_view text = measured.Text;
+      const Integer size = static_cast<Integer>(text.size());
+      // The text's last character (by its first unit).
+      const char16_t last = size > 0 ? text[static_cast<size_t>(CharStart(text.data(), size - 1))] : 0;
       if (!noWrap) {
         if (i > first && spaceItems < 8) around = before;
         // What follows counts only for spaces or a closing quotation mark
         // the text ends with.
-        if (!text.empty() && (text.back() == u' ' || (text.back() >= 0x80 && ClosesPhrase(text.back(), 0))))
-          ContextAfter(canvas, i, text, static_cast<Integer>(text.size()), around);
+        if (size > 0 && (last == u' ' || (last >= 0x80 && ClosesPhrase(last, 0))))
+          ContextAfter(canvas, i, text, size, around);
       }
       const TWordWidths words = TextWordWidths(measured, around);
       // What precedes the next item.
-      Integer j = static_cast<Integer>(text.size()) - 1;
-      while (j >= 0 && text[static_cast<size_t>(j)] == u' ') --j;
-      if (j >= 0) {
-        before.Before = text[static_cast<size_t>(j)];
-        before.BeforePrev = j > 0 ? text[static_cast<size_t>(j - 1)] : prevLast;
-        before.SpacedBefore = j + 1 < static_cast<Integer>(text.size());
+      const TLastChar lc = LastChar(text, size);
+      if (lc.At >= 0) {
+        before.Before = text[static_cast<size_t>(lc.At)];
+        before.BeforePrev = lc.At > 0 ? lc.Prev : prevLast;
+        before.SpacedBefore = lc.Spaced;
         spaceItems = 0;
       } else {
-        before.SpacedBefore = before.SpacedBefore || !text.empty();
+        before.SpacedBefore = before.SpacedBefore || size > 0;
         ++spaceItems;
       }
-      prevLast = text.empty() ? 0 : text.back();
+      prevLast = last;
       w = noWrap ? words.Whole : words.Widest;
       if (!noWrap) {
         // A word goes on from the item before unless the breaker may break

@@ -210,7 +210,8 @@ void TCustomVLFormattedData::ReorderBiDiLine(TVLFormatState& st, Integer first, 
       const TWipeTextOnExit<char16_t> wipe(text, IsSensitive());
       const size_t a = static_cast<size_t>(d->TextOffset - 1), b = a + static_cast<size_t>(d->Length) - 1;
       if (b < text.size()) {
-        const TVLBiDiMode fa = CharDirection(text[a]), fb = CharDirection(text[b]);
+        const TVLBiDiMode fa = CharDirection(text[a]),
+                          fb = CharDirection(text[static_cast<size_t>(CharStart(text.data(), static_cast<Integer>(b)))]);
         if (fa != vlbdUnspecified) firstDir[static_cast<size_t>(k)] = fa;
         if (fb != vlbdUnspecified) lastDir[static_cast<size_t>(k)] = fb;
       }

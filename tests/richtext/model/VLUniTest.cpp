@@ -199,6 +199,18 @@ TEST(VLUniTest, LineBreakOpportunities) {
       {u"x \u00BB", 2, -1, {.After = u'.'}},  // a closing quotation mark before "." in the next item
       {u"x \u00BB", 2, 1, {.After = u'y'}},   // or before a letter there
       {u"\u00AB ok", 3, -1, {.Before = u'a', .BeforePrev = u' ', .SpacedBefore = true}},
+      // 8-bit text of a double-byte code page: a character of two bytes is
+      // its character and a unit the rules look through; the line breaks
+      // only after that unit, where it breaks in the same text in Unicode.
+      {u"\u4E2D\uFFFF\u6587\uFFFF", 3, 1},  // the character that does not fit from its first byte
+      {u"\u4E2D\uFFFF\u6587\uFFFF", 2, 1},
+      {u"\u4E2D\uFFFF\u3002\uFFFF\u6587\uFFFF", 2, -1},  // "。" keeps to its ideograph
+      {u"\u4E2D\uFFFF\u3002\uFFFF\u6587\uFFFF", 4, 3},
+      {u"\u4E2D\uFFFF ?", 3, -1},                        // "?" keeps to it across a space
+      {u"\u4E2D\uFFFF  \u6587\uFFFF", 4, 3},            // after the spaces that follow it
+      {u"x \u201D\uFFFF y", 2, -1},                      // a closing quotation mark of two bytes
+      {u"a\u3000\uFFFF\u4E2D\uFFFF", 3, 2},              // after an ideographic space,
+      {u"a\u3000\uFFFF\u4E2D\uFFFF", 2, -1},             // not before it
   };
   for (const TCase& c : cases) {
     const char16_t* found = FindLineBreak(c.text.c_str(), c.pos, static_cast<Integer>(c.text.size()), c.around);

@@ -21,7 +21,8 @@ namespace {
 
 AnsiString U(const std::string& utf8) { return WideStringToRawUnicode(Utf8ToWide(utf8)); }
 
-// A run of a cell's text in a text style (0: Unicode, 1: 8-bit, 2: bold).
+// A run of a cell's text in a text style (0: Unicode, 1: 8-bit, 2: bold,
+// 3: 8-bit of a double-byte code page, the text in its bytes).
 struct TRun {
   int Style;
   std::string Text;
@@ -38,7 +39,7 @@ struct TCellDoc {
     cell->Clear();
     for (size_t i = 0; i < runs.size(); ++i) {
       const TRun& r = runs[i];
-      cell->AddTextItem(r.Style == 1 ? AnsiString(r.Text) : U(r.Text), r.Style, 0);
+      cell->AddTextItem(r.Style == 1 || r.Style == 3 ? AnsiString(r.Text) : U(r.Text), r.Style, 0);
       if (i > 0) cell->GetItem(static_cast<Integer>(i))->SetSameAsPrev(true);
     }
   }
@@ -46,6 +47,24 @@ struct TCellDoc {
   void LayOut(Integer width) {
     Integer unused1 = 0, unused2 = 0;
     Table->LayoutAtWidth(width, unused1, unused2);
+  }
+  // Whether every piece of 8-bit text of the code page holds whole
+  // characters.
+  bool WholeCharacters(Cardinal codePage) {
+    TVLTableCellData& c = *Table->GetCell(0, 0);
+    for (Integer i = 0; i < c.DrawItems.Count(); ++i) {
+      const TVLDrawLineInfo* d = c.DrawItems[i];
+      if (c.GetItemStyle(d->ItemNo) != 3) continue;
+      const AnsiString text = c.GetItemTextA(d->ItemNo);
+      // The characters' starts, from the text's start.
+      std::vector<bool> starts(text.size() + 1, false);
+      for (size_t k = 0; k < text.size(); k += IsDBCSLeadByte(static_cast<Byte>(text[k]), codePage) ? 2 : 1)
+        starts[k] = true;
+      starts[text.size()] = true;
+      if (!starts[static_cast<size_t>(d->TextOffset - 1)] || !starts[static_cast<size_t>(d->TextOffset - 1 + d->Length)])
+        return false;
+    }
+    return true;
   }
   std::vector<Integer> Lines() {
     TVLTableCellData& c = *Table->GetCell(0, 0);
@@ -93,11 +112,15 @@ std::string RandomText(std::mt19937& rng, bool ascii) {
 TEST(CellLinesAtWidth, KeptLinesAreAFreshLayoutsAndOnlyChangedLinesAreLaidOut) {
   VLRegisterTableItem();
   TVLStyle style(nullptr);
-  while (style.TextStyles->Count() < 3) style.TextStyles->Add();
+  while (style.TextStyles->Count() < 4) style.TextStyles->Add();
   style.TextStyles->Items(0)->Unicode = true;
   style.TextStyles->Items(1)->Unicode = false;
   style.TextStyles->Items(2)->Unicode = true;
   style.TextStyles->Items(2)->Style = TFontStyles{fsBold};
+  style.TextStyles->Items(3)->Unicode = false;
+  // The double-byte code pages, by turns.
+  const std::pair<Cardinal, Byte> doubleByte[] = {
+      {932, SHIFTJIS_CHARSET}, {936, GB2312_CHARSET}, {949, HANGEUL_CHARSET}, {950, CHINESEBIG5_CHARSET}};
   std::mt19937 rng(20261214);
   int kept = 0, laidOut = 0, changes = 0;
   TFixedMeasurer fixed;
@@ -105,13 +128,20 @@ TEST(CellLinesAtWidth, KeptLinesAreAFreshLayoutsAndOnlyChangedLinesAreLaidOut) {
     // Real fonts and the fixed measurer; one run or several runs glued or
     // spaced (a bold word in a sentence, 8-bit text after Unicode).
     TVLTextMeasurer* measurer = round % 3 == 0 ? &fixed : nullptr;
-    std::vector<TRun> runs{{round % 5 == 1 ? 1 : 0, RandomText(rng, round % 5 == 1)}};
+    const auto [codePage, charset] = doubleByte[static_cast<size_t>(round / 5) % std::size(doubleByte)];
+    style.TextStyles->Items(3)->Charset = charset;
+    // Japanese and Chinese in bytes of the code page (what it lacks, "?").
+    const auto inBytes = [&, codePage](const std::string& utf8) { return std::string(WideToAnsi(Utf8ToWide(utf8), codePage)); };
+    std::vector<TRun> runs{{round % 5 == 1 ? 1 : round % 5 == 3 ? 3 : 0, RandomText(rng, round % 5 == 1)}};
+    if (runs[0].Style == 3) runs[0].Text = inBytes(runs[0].Text);
     if (round % 4 == 2) {
       runs.push_back({2, RandomText(rng, false)});
-      runs.push_back({round % 8 == 2 ? 1 : 0, RandomText(rng, round % 8 == 2)});
+      runs.push_back({round % 8 == 2 ? 1 : round % 8 == 6 ? 3 : 0, RandomText(rng, round % 8 == 2)});
+      if (runs[2].Style == 3) runs[2].Text = inBytes(runs[2].Text);
     }
     std::string described;
-    for (const TRun& r : runs) described += "[" + std::to_string(r.Style) + "]" + r.Text;
+    for (const TRun& r : runs)
+      described += "[" + std::to_string(r.Style) + "]" + (r.Style == 3 ? AnsiToUtf8(r.Text, codePage) : r.Text);
     SCOPED_TRACE(described + (measurer ? " (fixed measurer)" : " (fonts)"));
     TCellDoc shown(style, measurer, runs);
     const Integer from = 30 + static_cast<Integer>(rng() % 60);
@@ -124,6 +154,7 @@ TEST(CellLinesAtWidth, KeptLinesAreAFreshLayoutsAndOnlyChangedLinesAreLaidOut) {
       fresh.LayOut(width);
       const std::vector<Integer> now = shown.Lines();
       ASSERT_EQ(now, fresh.Lines()) << "at width " << width << " from " << from;
+      EXPECT_TRUE(shown.WholeCharacters(codePage)) << "a line breaks inside a double-byte character at width " << width;
       const bool formatted = shown.Table->CellFormatCount != formats;
       (formatted ? laidOut : kept) += 1;
       // Only the widths of the cell and its text moved: its lines did not.

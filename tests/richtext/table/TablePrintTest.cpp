@@ -534,19 +534,112 @@ TEST(TablePrint, AWordWiderThanItsColumnIsClippedAtTheCellEdge) {
 
 namespace {
 
-// The lines of a laid-out document's text, each from its first character
-// that is not a space.
-std::vector<std::u16string> TextLines(TCustomVLFormattedData& data) {
+// The lines of a laid-out document's text as they are drawn (8-bit text
+// read through its style's code page), each from its first character that
+// is not a space. cut, when given, receives the lines with a piece that
+// starts or ends inside a double-byte character.
+std::vector<std::u16string> TextLines(TCustomVLFormattedData& data, std::vector<size_t>* cut = nullptr) {
   std::vector<std::u16string> lines;
   for (Integer i = 0; i < data.DrawItems.Count(); ++i) {
     const TVLDrawLineInfo* d = data.DrawItems[i];
     if (d->StartsNewLine || lines.empty()) lines.emplace_back();
-    if (data.GetItemStyle(d->ItemNo) < 0 || d->Length <= 0) continue;
-    const WideString text = data.GetDisplayText(d->ItemNo);
-    lines.back() += std::u16string(text.substr(static_cast<size_t>(d->TextOffset - 1), static_cast<size_t>(d->Length)));
+    const Integer styleNo = data.GetItemActualStyle(data.GetItem(d->ItemNo));
+    if (styleNo < 0 || d->Length <= 0) continue;
+    const TFontInfo* font = data.GetStyle()->TextStyles->Items(styleNo);
+    const Byte options = font->Unicode ? vlioUnicodeBit : 0;
+    const Cardinal cp = CharsetToCodePage(font->Charset);
+    const AnsiString raw = data.GetItemTextA(d->ItemNo);
+    lines.back() += VLTextToWide(TextCopy(raw, d->TextOffset, d->Length, options), options, cp);
+    if (!cut || font->Unicode || !IsDBCSCodePage(cp)) continue;
+    // Where the characters start, from the item's start.
+    std::vector<bool> starts(raw.size() + 1, false);
+    for (size_t k = 0; k < raw.size(); k += IsDBCSLeadByte(static_cast<Byte>(raw[k]), cp) ? 2 : 1) starts[k] = true;
+    starts[raw.size()] = true;
+    const size_t from = static_cast<size_t>(d->TextOffset - 1), to = from + static_cast<size_t>(d->Length);
+    if (to > raw.size() || !starts[from] || !starts[to]) cut->push_back(lines.size() - 1);
   }
   for (std::u16string& l : lines) l.erase(0, std::min(l.size(), l.find_first_not_of(u' ')));
   return lines;
+}
+
+// The documents of a document's tables, all levels down.
+void CellsOf(TCustomVLFormattedData& data, std::vector<TCustomVLFormattedData*>& cells) {
+  for (Integer i = 0; i < data.GetItemCount(); ++i)
+    if (auto* t = dynamic_cast<TVLTableItemInfo*>(data.GetItem(i)))
+      for (Integer r = 0; r < t->RowCount(); ++r)
+        for (Integer c = 0; c < t->ColCount(); ++c)
+          if (TVLTableCellData* cell = t->GetCell(r, c)) {
+            cells.push_back(cell);
+            CellsOf(*cell, cells);
+          }
+}
+
+// Reads an RTF file as the editor pastes it: styles added as the text needs
+// them.
+int ReadPasted(TTableDoc& doc, const std::filesystem::path& file) {
+  TVLRTFReaderProperties rtf;
+  rtf.TextStyleMode = vlrsAddIfNeeded;
+  rtf.ParaStyleMode = vlrsAddIfNeeded;
+  return rtf.ReadFromFile(file.string(), doc.View->VLData());
+}
+
+// Makes the 8-bit text items of a document and of its cells Unicode: the
+// characters they are drawn as, in a Unicode copy of their style. The
+// number of items made Unicode.
+int MakeUnicode(TCustomVLData& data, TVLStyle& style, std::map<Integer, Integer>& twins) {
+  int made = 0;
+  for (Integer i = 0; i < data.GetItemCount(); ++i) {
+    TCustomVLItemInfo* item = data.GetItem(i);
+    if (auto* t = dynamic_cast<TVLTableItemInfo*>(item)) {
+      for (Integer r = 0; r < t->RowCount(); ++r)
+        for (Integer c = 0; c < t->ColCount(); ++c)
+          if (TVLTableCellData* cell = t->GetCell(r, c)) made += MakeUnicode(*cell, style, twins);
+      continue;
+    }
+    if (item->StyleNo < 0 || item->IsUnicode() || style.TextStyles->Items(item->StyleNo)->Unicode) continue;
+    auto twin = twins.find(item->StyleNo);
+    if (twin == twins.end()) {
+      TFontInfo* copy = style.TextStyles->Add();
+      copy->Assign(style.TextStyles->Items(item->StyleNo));
+      copy->Unicode = true;
+      twin = twins.emplace(item->StyleNo, style.TextStyles->Count() - 1).first;
+    }
+    const TFontInfo* font = style.TextStyles->Items(item->StyleNo);
+    const WideString text = VLTextToWide(data.GetItemTextA(i), 0, CharsetToCodePage(font->Charset));
+    item->StyleNo = twin->second;
+    item->ItemOptions |= vlioUnicode;
+    data.SetItemTextA(i, WideToRawUnicode(text));
+    ++made;
+  }
+  return made;
+}
+
+// Reads an RTF file as the editor pastes it, then makes its text Unicode.
+int ReadAsUnicode(TTableDoc& doc, const std::filesystem::path& file, int& made) {
+  const int r = ReadPasted(doc, file);
+  std::map<Integer, Integer> twins;
+  made = r == 0 ? MakeUnicode(*doc.View->VLData(), doc.Style, twins) : 0;
+  return r;
+}
+
+// Where the lines of a document read in 8-bit runs differ from those of the
+// same document read in Unicode, line by line (none when they match), and
+// the lines with a piece cut inside a double-byte character.
+std::string LineDifferences(TCustomVLFormattedData& eightBit, TCustomVLFormattedData& unicode, const std::string& where) {
+  std::vector<size_t> cut;
+  std::vector<std::u16string> a = TextLines(eightBit, &cut), b = TextLines(unicode);
+  for (auto* lines : {&a, &b})
+    for (std::u16string& l : *lines)
+      while (!l.empty() && l.back() == u' ') l.pop_back();
+  std::string r;
+  for (size_t k = 0; k < std::max(a.size(), b.size()); ++k) {
+    const std::u16string x = k < a.size() ? a[k] : u"(none)", y = k < b.size() ? b[k] : u"(none)";
+    const bool split = std::find(cut.begin(), cut.end(), k) != cut.end();
+    if (x == y && !split) continue;
+    r += "\n  " + where + ", line " + std::to_string(k + 1) + (split ? " (cut inside a character)" : "") + ": \"" +
+         WideToUtf8(x) + "\" in 8-bit runs, \"" + WideToUtf8(y) + "\" in Unicode";
+  }
+  return r;
 }
 
 }  // namespace
@@ -604,6 +697,98 @@ TEST(TablePrint, MarksAfterPlainSpacesInPastedTextStayWithTheirWords) {
   }
   EXPECT_GT(lines, 500);
   EXPECT_EQ(marked, 0) << "of " << lines << " lines, " << marked << " start with a mark; the first: " << first;
+}
+
+// Japanese in 8-bit Shift-JIS runs, pasted or inserted from RTF: on the
+// screen at every width and on paper at every margin, every line starts and
+// ends between whole characters, and the lines are those of the same text
+// in Unicode (where a line too wide wraps, between ideographs).
+TEST(TablePrint, DoubleByteTextBreaksBetweenWholeCharactersAsInUnicode) {
+  const std::filesystem::path file = qytest::SourceDir() / "tests/richtext/table/data/japanese-shift-jis-8bit.rtf";
+  TTableDoc doc, unicode;
+  ASSERT_EQ(ReadPasted(doc, file), 0);
+  int made = 0;
+  ASSERT_EQ(ReadAsUnicode(unicode, file, made), 0);
+  int eightBit = 0;
+  for (Integer i = 0; i < doc.View->ItemCount(); ++i) {
+    TVellumVLData& data = *doc.View->VLData();
+    const Integer styleNo = data.GetItemStyle(i);
+    eightBit += styleNo >= 0 && !data.GetItem(i)->IsUnicode() && data.GetStyleCodePage(styleNo) == 932;
+  }
+  ASSERT_GT(eightBit, 0) << "the import made no 8-bit Shift-JIS text";
+  ASSERT_GE(made, eightBit);
+  std::string differences;
+  int lines = 0;
+  for (Integer width = 160; width <= 900; width += 13) {
+    for (TTableDoc* d : {&doc, &unicode}) {
+      d->View->SetBounds(0, 0, width, 300);
+      d->Format();
+    }
+    lines += doc.View->VLData()->DrawItems.Count();
+    differences += LineDifferences(*doc.View->VLData(), *unicode.View->VLData(), "the screen at " + std::to_string(width) + " px");
+  }
+  for (Integer margin = 20; margin <= 130; margin += 11) {
+    for (TTableDoc* d : {&doc, &unicode}) {
+      d->PD().RightMarginMM = margin;
+      ASSERT_GE(d->Paginate(), 1);
+    }
+    differences += LineDifferences(doc.PD(), unicode.PD(), "paper with a " + std::to_string(margin) + " mm margin");
+  }
+  EXPECT_GT(lines, 300);
+  EXPECT_EQ(differences, "");
+}
+
+// Every RTF file of the repository, read as a paste reads it (into 8-bit
+// runs where it can), lays out at three widths into the lines of the same
+// text in Unicode: each line whose characters differ is named.
+TEST(TablePrint, RTFFilesLayOutInEightBitRunsAsInUnicode) {
+  std::vector<std::filesystem::path> files;
+  const std::filesystem::path root = qytest::SourceDir();
+  for (auto it = std::filesystem::recursive_directory_iterator(root); it != std::filesystem::recursive_directory_iterator();
+       ++it) {
+    const std::string name = it->path().filename().string();
+    // Not the build's folders, nor those of tools and version control.
+    if (it->is_directory() && (name.starts_with(".") || name.starts_with("build") || name == "node_modules")) {
+      it.disable_recursion_pending();
+      continue;
+    }
+    if (it->is_regular_file() && it->path().extension() == ".rtf") files.push_back(it->path());
+  }
+  std::sort(files.begin(), files.end());
+  ASSERT_GT(files.size(), 50u);
+  std::string differences;
+  size_t compared = 0, eightBit = 0;
+  for (const std::filesystem::path& file : files) {
+    TTableDoc doc, unicode;
+    int made = 0;
+    if (ReadPasted(doc, file) != 0 || ReadAsUnicode(unicode, file, made) != 0) continue;
+    ++compared;
+    // Only text read into 8-bit runs can lay out otherwise.
+    if (made == 0) continue;
+    ++eightBit;
+    const std::string name = std::filesystem::relative(file, root).string();
+    for (Integer width : {180, 420, 760}) {
+      for (TTableDoc* d : {&doc, &unicode}) {
+        d->View->SetBounds(0, 0, width, 300);
+        d->Format();
+      }
+      const std::string at = name + " at " + std::to_string(width) + " px";
+      differences += LineDifferences(*doc.View->VLData(), *unicode.View->VLData(), at);
+      std::vector<TCustomVLFormattedData*> cells, unicodeCells;
+      CellsOf(*doc.View->VLData(), cells);
+      CellsOf(*unicode.View->VLData(), unicodeCells);
+      if (cells.size() != unicodeCells.size()) {
+        differences += "\n  " + at + ": " + std::to_string(cells.size()) + " cells in 8-bit runs, " +
+                       std::to_string(unicodeCells.size()) + " in Unicode";
+        continue;
+      }
+      for (size_t c = 0; c < cells.size(); ++c)
+        differences += LineDifferences(*cells[c], *unicodeCells[c], at + ", cell " + std::to_string(c + 1));
+    }
+  }
+  EXPECT_GT(compared, 50u);
+  EXPECT_GT(eightBit, 20u);
+  EXPECT_EQ(differences, "");
 }
 
 // The preview at any size, the whole page at once included, draws both

@@ -415,16 +415,30 @@ TEST(LayoutLines, MinimumWidthsSetTheDocumentWidth) {
 
 namespace {
 
+// The unit of a text at offset k of its item, as unitAt gives it (-1 inside
+// a character: the character's).
+Integer UnitAt(const std::vector<Integer>& unitAt, Integer k) {
+  while (k > 0 && unitAt[static_cast<size_t>(k)] < 0) --k;
+  return unitAt[static_cast<size_t>(k)];
+}
+
 // The lines of a laid-out document as text, each without the spaces it ends
 // with (a space left at the end of an item is drawn, one inside an item is
-// swallowed: the same line either way).
-std::vector<std::u16string> LineTexts(TLayoutDoc& d, const std::vector<std::u16string>& items) {
+// swallowed: the same line either way). unitAt, when given, tells for each
+// item where each unit of its text starts in the item.
+std::vector<std::u16string> LineTexts(TLayoutDoc& d, const std::vector<std::u16string>& items,
+                                      const std::vector<std::vector<Integer>>* unitAt = nullptr) {
   std::vector<std::u16string> lines;
   for (Integer i = 0; i < d.Data.DrawItems.Count(); ++i) {
     const TVLDrawLineInfo& a = d.DI(i);
     if (a.StartsNewLine || lines.empty()) lines.emplace_back();
-    lines.back() += items[static_cast<size_t>(a.ItemNo)].substr(static_cast<size_t>(a.TextOffset - 1),
-                                                              static_cast<size_t>(a.Length));
+    const size_t item = static_cast<size_t>(a.ItemNo);
+    Integer from = a.TextOffset - 1, to = from + a.Length;
+    if (unitAt) {
+      from = UnitAt((*unitAt)[item], from);
+      to = UnitAt((*unitAt)[item], to);
+    }
+    lines.back() += items[item].substr(static_cast<size_t>(from), static_cast<size_t>(to - from));
   }
   for (auto& l : lines)
     while (!l.empty() && l.back() == u' ') l.pop_back();
@@ -585,13 +599,16 @@ std::vector<Integer> LineStarts(TLayoutDoc& d) {
 
 // Sentences with plain spaces before their punctuation, at every width from
 // narrow to wide, left-aligned and justified, in one item as typed and cut
-// into items of every kind as a paste or an import makes them (8-bit and
-// Unicode text, other styles as wide; a space ending one item, starting the
-// next or in an item of its own, a word cut in two): a line breaks only
-// between the units the rules allow a break between (given here by hand),
-// and where the line cannot hold the unit, inside it; so no line starts with
-// "?", "!", ";", ":", "»", a full stop or "々" while its unit fits on a line,
-// nor ends with an opening "«".
+// into items of every kind as a paste or an import makes them (8-bit text of
+// a single-byte and of every double-byte code page, Unicode text, other
+// styles as wide; a space ending one item, starting the next or in an item
+// of its own, a word cut in two): a line breaks only between the units the
+// rules allow a break between (given here by hand), and where the line
+// cannot hold the unit, inside it; so no line starts with "?", "!", ";",
+// ":", "»", a full stop, "。" or "々" while its unit fits on a line, nor ends
+// with an opening "«". A piece of 8-bit text holds whole characters, which
+// read through its code page are the line's text; and the lines are those of
+// the same text laid out in Unicode.
 TEST(LayoutLines, PunctuationTheRulesKeepWithItsWordNeverStartsALine) {
   struct TCase {
     std::vector<std::u16string> Units;  // each with the spaces after it
@@ -607,25 +624,42 @@ TEST(LayoutLines, PunctuationTheRulesKeepWithItsWordNeverStartsALine) {
         u"Tu ", u"viens ?"}},
       {{u"Avez ", u"vous ", u"lu ", u"Les ", u"Miserables ? ", u"Oui."}},
       {{u"Il ", u"dit ", u"\u00AB Bonjour \u00BB ", u"et ", u"\u00AB au ", u"revoir ! \u00BB"}},
+      // Japanese as the word processors of the double-byte code pages write
+      // it: kana and ideographs, whose second bytes may be ASCII letters or
+      // a backslash ("ソ", "表"), full stops and commas, Latin words.
+      {{u"\u3053", u"\u308C", u"\u306F", u"\u8868", u"\u793A", u"\u306E", u"\u4F8B", u"\u3067", u"\u3059\u3002",
+        u"\u30BD", u"\u30D5", u"\u30C8", u"\u306E", u"\u6587", u"\u5B57", u"\u3067", u"\u3059\u3001", u"OK ",
+        u"text ? ", u"\u65E5", u"\u672C"}},
+      // Chinese with ideographic commas and full stops, a quotation, Latin.
+      {{u"\u4E2D", u"\u6587", u"\u7684", u"\u4F8B", u"\u5B50\uFF0C", u"\u9577", u"\u884C", u"\u6703", u"\u6298",
+        u"\u8FD4\u3002", u"ab ", u"cd ", u"\u300C\u5B57", u"\u5B50\u300D"}},
   };
   const auto trimmed = [](std::u16string s) {
     while (!s.empty() && s.back() == u' ') s.pop_back();
     return s;
   };
+  // The double-byte code pages the reader takes, with their character sets.
+  const Cardinal dbcsPages[] = {932, 936, 949, 950, 1361};
+  const Byte dbcsCharsets[] = {SHIFTJIS_CHARSET, GB2312_CHARSET, HANGEUL_CHARSET, CHINESEBIG5_CHARSET, JOHAB_CHARSET};
   // Items: their texts and kinds (0 and 1 Unicode, 2 and 3 8-bit; 1 and 3
-  // in styles of their own, as wide).
+  // in styles of their own, as wide; 4 + k 8-bit in double-byte code page
+  // dbcsPages[k]).
   struct TItems {
     std::vector<std::u16string> Texts;
     std::vector<int> Kinds;
   };
+  const auto holds = [](const std::u16string& text, Cardinal cp) {
+    bool lossless = true;
+    const AnsiString a = WideToAnsi(text, cp, lossless);
+    return lossless && AnsiToWide(a, cp) == text;
+  };
   std::mt19937 rng(1215);
-  const auto cut = [&](const std::u16string& text) {
+  const auto cut = [&](const std::u16string& text, const std::vector<int>& kinds) {
     TItems r;
-    const bool narrow = std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80 || (c >= 0xA0 && c < 0x100); });
     const auto add = [&](size_t from, size_t to) {
       if (to <= from) return;
       r.Texts.push_back(text.substr(from, to - from));
-      r.Kinds.push_back(static_cast<int>(rng() % (narrow ? 4 : 2)));
+      r.Kinds.push_back(kinds[rng() % kinds.size()]);
     };
     size_t from = 0;
     for (size_t i = 0; i < text.size();) {
@@ -651,6 +685,66 @@ TEST(LayoutLines, PunctuationTheRulesKeepWithItsWordNeverStartsALine) {
     add(from, text.size());
     return r;
   };
+  // Lays the items out at a width; for each item, where each unit of its
+  // text starts in the item (-1: inside a double-byte character), in Unicode
+  // when asked for the items of the double-byte code pages.
+  const auto layOut = [&](TLayoutDoc& d, const TItems& items, Integer width, bool justified, bool unicode,
+                          std::vector<std::vector<Integer>>& unitAt) {
+    const Integer para = justified ? d.Para(vlaJustify) : 0;
+    const Integer wideNo = d.WideStyle(0);
+    // Styles as wide as style 0 (size 10): an 8-bit italic one, a Unicode
+    // underlined one and one of each double-byte code page.
+    TFontInfo* italic = d.Style.TextStyles->Add();
+    italic->Size = 10;
+    italic->Style = TFontStyles{fsItalic};
+    const Integer italicNo = d.Style.TextStyles->Count() - 1;
+    TFontInfo* underlined = d.Style.TextStyles->Add();
+    underlined->Size = 10;
+    underlined->Unicode = true;
+    underlined->Style = TFontStyles{fsUnderline};
+    const Integer underlinedNo = d.Style.TextStyles->Count() - 1;
+    const Integer dbcsNo = d.Style.TextStyles->Count();
+    for (Byte charset : dbcsCharsets) {
+      TFontInfo* f = d.Style.TextStyles->Add();
+      f->Size = 10;
+      f->Charset = charset;
+    }
+    d.Data.Options.Include(vloClientTextWidth);
+    d.Data.Width = 10 + width;
+    unitAt.clear();
+    for (size_t i = 0; i < items.Texts.size(); ++i) {
+      const std::u16string& t = items.Texts[i];
+      const Integer paraNo = i == 0 ? para : -1;
+      const int kind = unicode && items.Kinds[i] >= 4 ? 0 : items.Kinds[i];
+      std::vector<Integer> at(t.size() + 1);
+      for (size_t k = 0; k <= t.size(); ++k) at[k] = static_cast<Integer>(k);
+      if (kind < 2) {
+        d.Data.AddTextItemTag(Raw(t), kind == 0 ? wideNo : underlinedNo, paraNo, TVLTag());
+      } else if (kind < 4) {
+        AnsiString a;
+        for (char16_t ch : t) a += static_cast<char>(ch);
+        d.Data.AddTextItem(a, kind == 2 ? 0 : italicNo, paraNo);
+      } else {
+        const Cardinal cp = dbcsPages[kind - 4];
+        at.clear();
+        AnsiString a;
+        for (size_t k = 0; k < t.size(); ++k) {
+          const AnsiString bytes = WideToAnsi(t.substr(k, 1), cp);
+          at.push_back(static_cast<Integer>(k));
+          at.resize(at.size() + bytes.size() - 1, -1);
+          a += bytes;
+        }
+        at.push_back(static_cast<Integer>(t.size()));
+        d.Data.AddTextItem(a, dbcsNo + kind - 4, paraNo);
+      }
+      unitAt.push_back(std::move(at));
+      // The display text is the text (less the units of second bytes).
+      std::u16string shown = d.Data.GetDisplayText(d.Data.GetItemCount() - 1);
+      std::erase(shown, vlTrailByteUnit);
+      EXPECT_EQ(WideToUtf8(shown), WideToUtf8(t));
+    }
+    d.Format();
+  };
   for (const TCase& c : cases) {
     std::u16string text;
     std::vector<Integer> bounds;  // where each unit starts
@@ -661,56 +755,68 @@ TEST(LayoutLines, PunctuationTheRulesKeepWithItsWordNeverStartsALine) {
       widest = std::max(widest, 7 * static_cast<Integer>(trimmed(u).size()));
     }
     bounds.push_back(static_cast<Integer>(text.size()));
+    const bool narrow =
+        std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80 || (c >= 0xA0 && c < 0x100); });
+    std::vector<int> kinds = {0, 1};
+    if (narrow) kinds.insert(kinds.end(), {2, 3});
+    for (size_t k = 0; k < std::size(dbcsPages); ++k)
+      if (holds(text, dbcsPages[k])) kinds.push_back(4 + static_cast<int>(k));
     std::vector<TItems> layouts = {{{text}, {0}}};
-    for (int k = 0; k < 8; ++k) layouts.push_back(cut(text));
+    for (int kind : kinds)
+      if (kind >= 4) layouts.push_back({{text}, {kind}});
+    for (int k = 0; k < 8; ++k) layouts.push_back(cut(text, kinds));
     for (const TItems& items : layouts)
       for (bool justified : {false, true}) {
         std::u16string shown;
         for (size_t i = 0; i < items.Texts.size(); ++i)
           shown += (i ? u"\u00A6" : u"") + items.Texts[i] + u"/" + static_cast<char16_t>(u'0' + items.Kinds[i]);
+        const bool doubleByte = std::any_of(items.Kinds.begin(), items.Kinds.end(), [](int k) { return k >= 4; });
+        std::vector<Integer> itemStarts;  // where each item starts in the text
+        Integer at = 0;
+        for (const std::u16string& t : items.Texts) {
+          itemStarts.push_back(at);
+          at += static_cast<Integer>(t.size());
+        }
         for (Integer width = 7; width <= 7 * static_cast<Integer>(text.size()) + 7; ++width) {
           TLayoutDoc d;
-          const Integer para = justified ? d.Para(vlaJustify) : 0;
-          const Integer wideNo = d.WideStyle(0);
-          // Styles as wide as style 0 (size 10): an 8-bit italic one and a
-          // Unicode underlined one.
-          TFontInfo* italic = d.Style.TextStyles->Add();
-          italic->Size = 10;
-          italic->Style = TFontStyles{fsItalic};
-          const Integer italicNo = d.Style.TextStyles->Count() - 1;
-          TFontInfo* underlined = d.Style.TextStyles->Add();
-          underlined->Size = 10;
-          underlined->Unicode = true;
-          underlined->Style = TFontStyles{fsUnderline};
-          const Integer underlinedNo = d.Style.TextStyles->Count() - 1;
-          d.Data.Options.Include(vloClientTextWidth);
-          d.Data.Width = 10 + width;
-          std::vector<Integer> starts;  // where each item starts in the text
-          Integer at = 0;
-          for (size_t i = 0; i < items.Texts.size(); ++i) {
-            const std::u16string& t = items.Texts[i];
-            const Integer paraNo = i == 0 ? para : -1;
-            starts.push_back(at);
-            at += static_cast<Integer>(t.size());
-            if (items.Kinds[i] < 2) {
-              d.Data.AddTextItemTag(Raw(t), items.Kinds[i] == 0 ? wideNo : underlinedNo, paraNo, TVLTag());
-              continue;
-            }
-            AnsiString a;
-            for (char16_t ch : t) a += static_cast<char>(ch);
-            d.Data.AddTextItem(a, items.Kinds[i] == 2 ? 0 : italicNo, paraNo);
-            ASSERT_EQ(WideToUtf8(d.Data.GetDisplayText(d.Data.GetItemCount() - 1)), WideToUtf8(t));
-          }
-          d.Format();
+          std::vector<std::vector<Integer>> unitAt;
+          layOut(d, items, width, justified, false, unitAt);
           // The least width holds the widest unit, no more (the same for
           // every width).
           if (width == 7) {
             EXPECT_EQ(d.Data.CalculateMinDocWidth(nullptr, nullptr), widest)
                 << "the least width of \"" << WideToUtf8(shown) << "\"" << (justified ? " justified" : "");
           }
-          const std::vector<std::u16string> lines = LineTexts(d, items.Texts);
+          const std::vector<std::u16string> lines = LineTexts(d, items.Texts, &unitAt);
           const std::string what = "\"" + WideToUtf8(shown) + "\"" + (justified ? " justified" : "") + " at " +
                                    std::to_string(width) + " px: " + Joined(lines);
+          // Every piece of 8-bit text starts and ends between characters,
+          // and read as it is drawn, through its code page, it is its text.
+          for (Integer i = 0; i < d.Data.DrawItems.Count(); ++i) {
+            const TVLDrawLineInfo& p = d.DI(i);
+            const size_t item = static_cast<size_t>(p.ItemNo);
+            if (items.Kinds[item] < 4) continue;
+            const std::vector<Integer>& at = unitAt[item];
+            const Integer from = at[static_cast<size_t>(p.TextOffset - 1)],
+                          to = at[static_cast<size_t>(p.TextOffset - 1 + p.Length)];
+            if (from < 0 || to < 0) {
+              ADD_FAILURE() << "a piece of \"" << WideToUtf8(items.Texts[item]) << "\" "
+                            << (from < 0 ? "starts" : "ends") << " inside a double-byte character: " << what;
+              continue;
+            }
+            const AnsiString bytes = d.Data.GetItemTextA(p.ItemNo).substr(static_cast<size_t>(p.TextOffset - 1),
+                                                                          static_cast<size_t>(p.Length));
+            EXPECT_EQ(WideToUtf8(AnsiToWide(bytes, dbcsPages[items.Kinds[item] - 4])),
+                      WideToUtf8(items.Texts[item].substr(static_cast<size_t>(from), static_cast<size_t>(to - from))))
+                << what;
+          }
+          // The same text in Unicode has the same lines.
+          if (doubleByte) {
+            TLayoutDoc u;
+            std::vector<std::vector<Integer>> identity;
+            layOut(u, items, width, justified, true, identity);
+            EXPECT_EQ(Joined(lines), Joined(LineTexts(u, items.Texts))) << "8-bit and Unicode lines of " << what;
+          }
           // Where each line starts in the text: at its first character that
           // is not a space (a space in an item of its own may start it).
           std::vector<Integer> lineStarts;
@@ -718,10 +824,13 @@ TEST(LayoutLines, PunctuationTheRulesKeepWithItsWordNeverStartsALine) {
             const TVLDrawLineInfo& p = d.DI(i);
             if (p.StartsNewLine) lineStarts.push_back(-1);
             if (lineStarts.back() >= 0) continue;
-            const std::u16string& t = items.Texts[static_cast<size_t>(p.ItemNo)];
-            for (Integer k = p.TextOffset - 1; k < p.TextOffset - 1 + p.Length; ++k)
+            const size_t item = static_cast<size_t>(p.ItemNo);
+            const std::u16string& t = items.Texts[item];
+            const Integer from = UnitAt(unitAt[item], p.TextOffset - 1),
+                          to = UnitAt(unitAt[item], p.TextOffset - 1 + p.Length);
+            for (Integer k = from; k < to; ++k)
               if (t[static_cast<size_t>(k)] != u' ') {
-                lineStarts.back() = starts[static_cast<size_t>(p.ItemNo)] + k;
+                lineStarts.back() = itemStarts[item] + k;
                 break;
               }
           }

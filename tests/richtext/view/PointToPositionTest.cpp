@@ -46,6 +46,29 @@ TEST(PointToPosition, TextLines) {
   for (const TPiece& c : pieces) EXPECT_EQ(d.Data.FindDrawItemAtPoint(c.X, c.Y), c.DrawItem) << c.X << "," << c.Y;
 }
 
+// 8-bit Japanese (Shift-JIS): a character of two bytes is one place wide as
+// in Unicode, and a point over it never gives a place between its bytes.
+TEST(PointToPosition, DoubleByteCharactersAreWhole) {
+  TLayoutDoc d;
+  d.Style.TextStyles->Items(0)->Charset = SHIFTJIS_CHARSET;
+  const AnsiString text = WideToAnsi(u"\u65E5\u672C\u8A9E ab", 932);  // 日本語 ab
+  ASSERT_EQ(text.size(), 9u);
+  d.Text(text);
+  d.Format();
+  ASSERT_EQ(d.Data.DrawItems.Count(), 1);
+  EXPECT_EQ(d.DI(0).Width, 6 * 7);
+  for (Integer x = 0; x <= 60; ++x) {
+    Integer n = -2, offs = -2;
+    d.Data.FindDrawItemForSel(x, 10, n, offs, false);
+    const Integer before = offs - 1;  // bytes before the place
+    EXPECT_TRUE(before == 0 || before == 2 || before == 4 || before >= 6) << "at " << x << ": place " << offs;
+  }
+  // 10 pixels in, 5 into "日": its end is nearer than its start.
+  Integer n = -2, offs = -2;
+  d.Data.FindDrawItemForSel(10, 10, n, offs, false);
+  EXPECT_EQ(offs, 3);
+}
+
 TEST(PointToPosition, PicturesMarkersAndDirections) {
   struct TCase {
     TVLBiDiMode Mode;
