@@ -14,14 +14,19 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QImage>
 #include <QMimeData>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyleHints>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <map>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -86,6 +91,48 @@ struct TGestureWindow : qytest::TWindowMouseOn<qytest::TDiaryWindow> {
       QTestPrivate::qtestMouseButtons = Qt::NoButton;
     }
     return effect;
+  }
+
+  // What the window shows, as its pixels stand now.
+  QImage OnScreen() const {
+    QWidget* top = Window();
+    return top->screen()->grabWindow(top->winId()).toImage();
+  }
+  // Where the window's pixels differ from what painting all of it anew (as
+  // a minimise and restore does) shows, apart from the blinking caret;
+  // "none" when nowhere.
+  std::string LeftOnScreen() {
+    const QImage shown = OnScreen();
+    Window()->repaint();
+    const QImage whole = OnScreen();
+    if (shown.size() != whole.size()) return "the sizes differ";
+    // The caret blinks on a timer: its pixel columns may be either way.
+    std::vector<QRect> carets;
+    std::vector<TCustomVellumEdit*> editors{Edit()};
+    for (TVLTableInplaceEdit* e : Cells()) editors.push_back(e);
+    for (TCustomVellumEdit* e : editors)
+      if (e->CaretVisible()) {
+        const TPoint c = e->GetCaretPos(), o = ClientOriginOf(e);
+        QWidget* widget = ClientWidgetOf(e);
+        const QPoint at = widget->mapTo(Window(), QPoint(c.X + o.X, 0));
+        carets.emplace_back(at.x(), widget->mapTo(Window(), QPoint(0, 0)).y(), 3, widget->height());
+      }
+    const qreal ratio = shown.devicePixelRatio();
+    int left = shown.width(), top = shown.height(), right = -1, bottom = -1, count = 0;
+    for (int y = 0; y < shown.height(); ++y)
+      for (int x = 0; x < shown.width(); ++x) {
+        if (shown.pixel(x, y) == whole.pixel(x, y)) continue;
+        const QPoint p(static_cast<int>(x / ratio), static_cast<int>(y / ratio));
+        if (std::any_of(carets.begin(), carets.end(), [&](const QRect& r) { return r.contains(p); })) continue;
+        ++count;
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+    if (count == 0) return "none";
+    return std::to_string(count) + " pixels in x " + std::to_string(left) + ".." + std::to_string(right) + ", y " +
+           std::to_string(top) + ".." + std::to_string(bottom);
   }
 
   int DropAt(const QMimeData* data, int allowed, QPoint global, bool ctrl) {
@@ -185,14 +232,21 @@ TEST(TableCellGestures, ABorderDragGivesTheCaretAndTheCellEditorsBack) {
 // "Monday entry line." above a 2x2 table, tables nested in its first cell
 // to depths 1 to 3; "Monday" double-clicked, then a click that starts no
 // drag on the innermost table's frame or borders, at every pixel across
-// the double line between its rows or columns, its right and bottom outer
-// borders, and a cell's padding. The caret goes into the nearest cell (the
-// one on the click's side of a line between two), and the next letter lands
-// there, not over "Monday".
+// the double line between its rows or columns (both lines and the gap
+// between them), its right and bottom outer borders, and a cell's padding,
+// let go where pressed or a pixel to either side across the line. The
+// caret goes into the nearest cell (the one on the press's side of a line
+// between two; let go a pixel away, the cell a still press there puts it
+// in), and the next letter lands there, not over "Monday". After the
+// release and after the letter the window shows what painting all of it
+// anew shows (no line of a drag left drawn), and no table is sizing.
 // Around: the double line between the rows of the table that holds the
 // innermost one, above the cell that holds it (in the second row there; the
 // nearest point of that cell lies on the inner table's top frame, whose
 // press selects the inner table's columns).
+// From every pixel of the lines between two rows or columns and of the gap
+// between them, a drag past the drag distance sizes the row or column
+// before the line (a column either way), as one from the grip's middle does.
 // On the grip of the line between rows or columns the hand may tremble:
 // let go 1, 2, 3 pixels or just short of the drag distance away (across the
 // line or along it), the press is the same click, it sizes nothing and the
@@ -233,6 +287,26 @@ TEST(TableCellGestures, AClickOnABorderPutsTheCaretInTheNearestCell) {
         ASSERT_TRUE(w.InsertTable(2, 2));
       }
       ASSERT_EQ(w.Cells().size(), static_cast<size_t>(depth));
+      // Every table of the entry, at every depth, whether its cells are
+      // edited or not.
+      std::vector<TVLTableItemInfo*> tables;
+      const std::function<void(TCustomVLData&)> collect = [&](TCustomVLData& doc) {
+        for (Integer i = 0; i < doc.GetItemCount(); ++i)
+          if (auto* t = dynamic_cast<TVLTableItemInfo*>(doc.GetItem(i))) {
+            tables.push_back(t);
+            for (Integer r = 0; r < t->RowCount(); ++r)
+              for (Integer c = 0; c < t->ColCount(); ++c)
+                if (TVLTableCellData* cell = t->GetCell(r, c)) collect(*cell->GetVLData());
+          }
+      };
+      collect(*w.Edit()->EditData());
+      ASSERT_EQ(tables.size(), static_cast<size_t>(depth));
+      const auto sizing = [&] {
+        std::string s;
+        for (size_t k = 0; k < tables.size(); ++k)
+          if (tables[k]->DraggingBorder()) s += " " + std::to_string(k + 1);
+        return s;
+      };
       // The entry moved by its scroll bar: to its end (where the table is)
       // or its top (where "Monday" is).
       QScrollBar* bar = nullptr;
@@ -276,6 +350,16 @@ TEST(TableCellGestures, AClickOnABorderPutsTheCaretInTheNearestCell) {
                            const TVLTableCellData* after) -> const TVLTableCellData* {
         return 2 * v < from + to - 6 ? before : 2 * v > from + to + 6 ? after : nullptr;
       };
+      // A pixel across a line pressed still and let go a pixel to either
+      // side of it; on the lines between two cells or the gap between them,
+      // also dragged past the distance (a column either way; a row of one
+      // line is as low as it goes: down).
+      const QPoint normal = rows || place == BottomEdge || place == Around ? QPoint(0, 1) : QPoint(1, 0);
+      const auto across = [&](QPoint at, const TVLTableCellData* nearest, bool drags) {
+        for (const int by : {0, 1, -1}) points.push_back({at, nearest, normal * by});
+        for (const int by : {distance + 4, -(distance + 4)})
+          if (drags && (by > 0 || !rows)) points.push_back({at, nullptr, normal * by});
+      };
       // The grip's middle, pressed still (unless the pixels across did),
       // then let go a few pixels away, and last dragged past the distance.
       QPoint grip;
@@ -294,7 +378,8 @@ TEST(TableCellGestures, AClickOnABorderPutsTheCaretInTheNearestCell) {
         case RowsAway:
         case Around: {
           const Integer x = a->Left + a->Width / 2, from = a->Top + a->Height - 1, to = below->Top;
-          for (Integer y = from; y <= to && !away; ++y) points.push_back({screen(x, y), Side(y, from, to, a, below), {}});
+          for (Integer y = from; y <= to && !away; ++y)
+            across(screen(x, y), Side(y, from, to, a, below), place != Around && y > from && y < to);
           grip = screen(x, (from + to) / 2);
           if (place != Around) trembles(away);
           break;
@@ -302,18 +387,19 @@ TEST(TableCellGestures, AClickOnABorderPutsTheCaretInTheNearestCell) {
         case BetweenCols:
         case ColsAway: {
           const Integer y = a->Top + a->Height / 2, from = a->Left + a->Width - 1, to = right->Left;
-          for (Integer x = from; x <= to && !away; ++x) points.push_back({screen(x, y), Side(x, from, to, a, right), {}});
+          for (Integer x = from; x <= to && !away; ++x)
+            across(screen(x, y), Side(x, from, to, a, right), x > from && x < to);
           grip = screen((from + to) / 2, y);
           trembles(away);
           break;
         }
         case RightEdge:
           for (Integer x = right->Left + right->Width - 1; x < t->FormattingInfo.Width; ++x)
-            points.push_back({screen(x, right->Top + right->Height / 2), right, {}});
+            across(screen(x, right->Top + right->Height / 2), right, false);
           break;
         case BottomEdge:
           for (Integer y = last->Top + last->Height - 1; y < t->FormattingInfo.Height; ++y)
-            points.push_back({screen(last->Left + last->Width / 2, y), last, {}});
+            across(screen(last->Left + last->Width / 2, y), last, false);
           break;
         case Padding:
           for (Integer i = 0; i <= t->CellPadding; ++i)
@@ -321,8 +407,8 @@ TEST(TableCellGestures, AClickOnABorderPutsTheCaretInTheNearestCell) {
           break;
       }
       ASSERT_FALSE(points.empty());
-      // The cell a still press on the grip put the caret in.
-      const TVLTableCellData* stillAtGrip = nullptr;
+      // The cell a still press at each point put the caret in.
+      std::map<std::pair<int, int>, const TVLTableCellData*> still;
       for (const auto& [at, nearest, move] : points) {
         SCOPED_TRACE("at " + std::to_string(at.x()) + "," + std::to_string(at.y()) + ", let go " +
                      std::to_string(move.x()) + "," + std::to_string(move.y()) + " away");
@@ -346,6 +432,8 @@ TEST(TableCellGestures, AClickOnABorderPutsTheCaretInTheNearestCell) {
           ASSERT_TRUE(w.WindowMouse(qytest::TWindowMouseAct::Move, at + move));
         }
         ASSERT_TRUE(w.WindowMouse(qytest::TWindowMouseAct::Release, at + move));
+        EXPECT_EQ(sizing(), "") << "tables at these depths still size a border";
+        EXPECT_EQ(w.LeftOnScreen(), "none") << "the window differs from its repaint after the press";
         for (size_t k = 0; k <= w.Cells().size(); ++k)
           if (TVLTableItemInfo* in = w.TableAt(k)) {
             EXPECT_FALSE(in->CellsSelected()) << "cells selected at depth " << k + 1;
@@ -353,7 +441,12 @@ TEST(TableCellGestures, AClickOnABorderPutsTheCaretInTheNearestCell) {
         if (past) {
           // A drag: the line moved with the pointer, and the entry's
           // selection is where it was.
-          EXPECT_GT(rows ? a->Height : a->Width, rows ? height : width) << "the drag sized nothing";
+          const bool grows = (rows ? move.y() : move.x()) > 0;
+          if (grows) {
+            EXPECT_GT(rows ? a->Height : a->Width, rows ? height : width) << "the drag sized nothing";
+          } else {
+            EXPECT_LT(rows ? a->Height : a->Width, rows ? height : width) << "the drag sized nothing";
+          }
           EXPECT_TRUE(w.Cells().empty()) << w.Cells().size() << " cell editors stayed open after the drag";
           EXPECT_EQ(WideToUtf8(w.Edit()->GetSelTextW()), "Monday") << "the drag let go of the selection";
           EXPECT_TRUE(body.GetCaretItemNo() == caretItem && body.GetCaretOffset() == caretOffs)
@@ -362,6 +455,7 @@ TEST(TableCellGestures, AClickOnABorderPutsTheCaretInTheNearestCell) {
           ASSERT_TRUE(w.WindowType("q"));
           const std::string shown = w.Shown();
           EXPECT_EQ(shown.rfind("q entry line.", 0), 0u) << "the letter did not replace \"Monday\": " << shown;
+          EXPECT_EQ(w.LeftOnScreen(), "none") << "the window differs from its repaint after the letter";
           ASSERT_TRUE(w.Key(Qt::Key_Z, Qt::ControlModifier));
           ASSERT_TRUE(w.Key(Qt::Key_Z, Qt::ControlModifier));
           EXPECT_EQ(w.Shown().rfind("Monday entry line.", 0), 0u) << w.Shown();
@@ -377,11 +471,13 @@ TEST(TableCellGestures, AClickOnABorderPutsTheCaretInTheNearestCell) {
         ASSERT_TRUE(chain.size() == static_cast<size_t>(depth) || (place == Around && chain.size() == level + 1))
             << "no caret in a cell of the table clicked";
         const TVLTableCellData* cell = chain[level]->Cell;
-        if (at == grip && move.isNull()) stillAtGrip = cell;
+        const auto key = std::make_pair(at.x(), at.y());
+        if (move.isNull()) still.emplace(key, cell);
         if (nearest) {
           EXPECT_EQ(cell, nearest) << "the caret went into another cell than the nearest";
         } else if (!move.isNull()) {
-          EXPECT_EQ(cell, stillAtGrip) << "the caret went into another cell than a still click puts it in";
+          ASSERT_EQ(still.count(key), 1u);
+          EXPECT_EQ(cell, still[key]) << "the caret went into another cell than a still click puts it in";
         } else {
           EXPECT_TRUE(cell == a || cell == right || cell == below) << "the caret went into a far cell";
           EXPECT_TRUE(rows || place == Around ? cell != right : cell != below) << "the caret went into a far cell";
@@ -394,6 +490,7 @@ TEST(TableCellGestures, AClickOnABorderPutsTheCaretInTheNearestCell) {
         EXPECT_EQ(w.Cells()[level]->Cell, cell);
         EXPECT_EQ(qytest::DocumentText(*w.Cells().back()->EditData()).size(), before.size() + 1)
             << "the letter did not land in the cell that showed the caret: " << shown;
+        EXPECT_EQ(w.LeftOnScreen(), "none") << "the window differs from its repaint after the letter";
         // Taken back: the columns follow their text, and the points stay on
         // the lines they were taken on.
         ASSERT_TRUE(w.WindowKey(Qt::Key_Backspace));

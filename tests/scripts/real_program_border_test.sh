@@ -53,12 +53,16 @@ insert_table
 #   table SHOT BLANK|- X0 X1 Y0 Y1 [DEPTH]: the first table in that part of
 #     the window (lines dark over most of its width that BLANK does not
 #     have), or the one DEPTH - 1 levels down through the first cells:
-#     "cl cr cy rt rb rx x0 x1 y0 y1 end ink...", the first and last pixel
-#     columns of the line between the first two columns and the middle of
-#     the first row; the first and last pixel rows of the line between the
-#     first two rows and the middle of the first column; the inside of the
-#     first cell; the last pixel row of the second row's inside; the dark
-#     pixels inside the first two cells of the first two rows;
+#     "cl cr cy rt rb rx x0 x1 y0 y1 end ink... fl fr", the first and last
+#     pixel columns of the line between the first two columns and the middle
+#     of the first row; the first and last pixel rows of the line between
+#     the first two rows and the middle of the first column; the inside of
+#     the first cell; the last pixel row of the second row's inside; the
+#     dark pixels inside the first two cells of the first two rows; the
+#     first and last pixel columns of the lines right of the second column;
+#   same SHOT OTHER: how many pixels of the entry's area differ between two
+#     screenshots, apart from a caret's (one pixel column at most 40 rows
+#     high);
 #   selected SHOT X Y: how many pixels of the selection's colour stand
 #     about the word at X,Y.
 cat > "$work/look.py" << 'PY'
@@ -116,13 +120,22 @@ def table(path, blank, x0, x1, y0, y1, depth=1):
     ink = [sum(shot[y][a:b + 1].count(0) for y in range(top, bottom + 1))
            for top, bottom in gaps[:2] for a, b in [(groups[0][1] + 1, cl - 1), (cr + 1, groups[2][0] - 1)]]
     return (cl, cr, (gaps[0][0] + gaps[0][1]) // 2, between[0], between[-1], (groups[0][1] + cl) // 2,
-            groups[0][1] + 1, cl - 1, gaps[0][0], gaps[0][1], gaps[1][1], *ink)
+            groups[0][1] + 1, cl - 1, gaps[0][0], gaps[0][1], gaps[1][1], *ink, groups[2][0], groups[2][1])
+def same(a, b):
+    a = subprocess.run(["convert", a, "rgb:-"], capture_output=True, check=True).stdout
+    b = subprocess.run(["convert", b, "rgb:-"], capture_output=True, check=True).stdout
+    if len(a) != len(b): return [-1]
+    w = 3 * 1600
+    diff = [(x, y) for y in range(Y0, Y1) for x in range(X0, X1) if a[y * w + 3 * x:y * w + 3 * x + 3] != b[y * w + 3 * x:y * w + 3 * x + 3]]
+    xs, ys = {x for x, y in diff}, [y for x, y in diff]
+    if len(xs) == 1 and max(ys) - min(ys) < 40: return [0]
+    return [len(diff)]
 requests = [[]]
 for arg in sys.argv[1:]:
     if arg == "/": requests.append([])
     else: requests[-1].append(arg)
 for what, *args in requests:
-    print(*{"text": text, "selected": selected, "table": table}[what](*args))
+    print(*{"text": text, "selected": selected, "table": table, "same": same}[what](*args))
 PY
 look() { python3 "$work/look.py" "$@"; }
 
@@ -149,7 +162,7 @@ lay() {
 }
 take() {
   local rest
-  read -r cl cr cy rt rb rx cx0 cx1 cy0 cy1 end ink0 ink1 ink2 ink3 rest <<< "$1"
+  read -r cl cr cy rt rb rx cx0 cx1 cy0 cy1 end ink0 ink1 ink2 ink3 fl fr rest <<< "$1"
   width=$((cx1 - cx0))
   height=$((cy1 - cy0))
   ink=("$ink0" "$ink1" "$ink2" "$ink3")
@@ -293,6 +306,62 @@ for depth_kind in "2 column" "3 row"; do
     xdotool key ctrl+z; sleep 0.5
   done
 done
+
+# The table three deep: its right outer line pressed on its own pixel
+# column and let go a pixel to either side is a click, the letter typed
+# landing in a cell of the entry's second table, and a drag of 14 px begun
+# on any pixel of the lines between its columns or the gap between them
+# sizes the first column (the letter replaces "Monday"; two Undos take both
+# back). After each, the window shows what it shows minimised and restored
+# (painted anew): no line a drag drew is left on it.
+win="$(xdotool getwindowfocus -f)"
+repainted() {  # name: the screen now against the screen after a restore
+  snap "shown-$1"
+  xdotool windowminimize --sync "$win"; sleep 0.8
+  snap "minimised-$1"
+  xdotool windowactivate "$win" 2> /dev/null; sleep 1
+  snap "restored-$1"
+  [ "$(look same "$out/shown-$1.png" "$out/minimised-$1.png")" != 0 ] || failed "the window did not minimise"
+  local differ
+  differ="$(look same "$out/shown-$1.png" "$out/restored-$1.png")"
+  [ "$differ" = 0 ] || failed "$differ pixels of the window differ from what it shows minimised and restored"
+}
+nested_press() {  # name right|gap OFFSET DX LETTER
+  local name="$1" x
+  xdotool mousemove "$mx" "$my" click --repeat 2 --delay 80 1; sleep 0.6
+  snap "selected-$name"
+  nested 3 "selected-$name" || { failed "the table 3 deep is not on the screen"; return; }
+  local w=$width
+  if [ "$2" = right ]; then x=$((fr + $3)); else x=$((cl + $3)); fi
+  step="the table 3 deep pressed at x $x (its right outer line at $fl-$fr, the lines between its columns at $cl-$cr) and let go $4 px away"
+  xdotool mousemove "$x" "$cy"; sleep 0.3
+  xdotool mousedown 1; sleep 0.2
+  xdotool mousemove $((x + $4 / 2)) "$cy"; sleep 0.1
+  xdotool mousemove $((x + $4)) "$cy"; sleep 0.2
+  xdotool mouseup 1; sleep 0.8
+  repainted "pressed-$name"
+  typed "$5"; sleep 0.5
+  repainted "typed-$name"
+  text="$(entry_text | tr -d '\r')"
+  first="$(head -n1 <<< "$text")"
+  if [ "$2" = right ]; then
+    [ "$first" = "Monday entry line." ] || failed "the letter $5 did not land in a cell: the first line is \"$first\""
+    tail -n +2 <<< "$text" | grep -q "^$5\$" || failed "the letter $5 stands on no line of its own (a cell's)"
+    xdotool key ctrl+z; sleep 0.5
+  else
+    [ "$first" = "$5 entry line." ] || failed "the drag of 14 px was a click: the first line is \"$first\""
+    snap "typed-$name"
+    nested 3 "typed-$name" && [ $((width - w)) -ge 12 ] ||
+      failed "the drag of 14 px did not size the first column: $w px became $width px"
+    xdotool key ctrl+z; sleep 0.4; xdotool key ctrl+z; sleep 0.5
+  fi
+}
+nested_press right-out right 0 1 W
+nested_press right-in right 0 -1 X
+nested 3 "selected-right-in" && for ((o = 0; o <= cr - cl; o++)); do nested_press "gap-$o" gap "$o" 14 Y; done
+step="the letters typed in the table 3 deep taken back"
+first="$(entry_text | tr -d '\r' | head -n1)"
+[ "$first" = "Monday entry line." ] || failed "the first line became \"$first\""
 
 [ "$failures" -eq 0 ] || { echo "$failures checks of the real program failed" >&2; exit 1; }
 echo "the real program passed"
