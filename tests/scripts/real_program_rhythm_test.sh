@@ -188,6 +188,7 @@ check_letters_landed "$work/long5.txt" "$sentence"
 xdotool key ctrl+a BackSpace; sleep 1
 typed "$line_a"; xdotool key Return; typed "$line_b"
 xdotool key ctrl+s; sleep 1
+entry="$(printf '%s\n%s' "$line_a" "$line_b")"
 text="$(entry_text)"
 [ "$text" = "$entry" ] || fail "the entry typed again reads \"$text\""
 step="the password"
