@@ -232,6 +232,7 @@ void PaintCoverOn(TCanvas& canvas, int areaW, int areaH, int layoutW, int layout
   DrawCoverLabelOn(canvas, layoutW, layoutH, 12, true, 10, CoverRows, texts.Caption, "Arial");
   DrawCoverAddressOn(canvas, layoutW, layoutH, 8, true, 12, CoverRows, texts.Address, "Arial");
   DrawCoverLabelOn(canvas, layoutW, layoutH, 10, true, 16, CoverRows, texts.DateText, "Times New Roman");
+  DrawCoverLabelOn(canvas, layoutW, layoutH, 12, true, 18, CoverRows, texts.Status, "Arial");
   DrawCoverLabelOn(canvas, layoutW, layoutH, 8, true, 25, CoverRows, texts.Notice, "Times New Roman");
   DrawCoverLabelOn(canvas, layoutW, layoutH, 8, true, 26, CoverRows, texts.VersionText, "Times New Roman");
 }
@@ -257,6 +258,7 @@ TCoverTexts CurrentCoverTexts() {
   t.DateText = FormatDateTime(FormatSettings.LongDateFormat, Date());
   t.Notice = CoverNoticeText;
   t.VersionText = "Version " + ProgramProductVersion();
+  if (formQuilloryMain && formQuilloryMain->OpeningJournal) t.Status = "Opening the journal...";
   return t;
 }
 

@@ -74,6 +74,7 @@ struct TCoverTexts {
   String DateText;     // today in the long date format
   String Notice;       // the maker's notice line
   String VersionText;  // "Version " and the program version
+  String Status;       // what the program is at behind the cover ("" = nothing)
 };
 
 // The maker's notice line of the cover.

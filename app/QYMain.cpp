@@ -49,6 +49,10 @@ namespace {
 // without looking, whose Space and Enter are no command, and whose letters
 // were meant for the entry, whose selection they would have replaced.
 bool TypedOnCover = false;
+// The cover's Open was pressed by a key that also types (Space or Enter,
+// with Shift or Ctrl or without): the keys after it go on a sentence, and
+// a selection given back would be replaced by them.
+bool OpenedByTypingKey = false;
 
 std::optional<TDatabaseFolders>& FolderOverride() {
   static std::optional<TDatabaseFolders> folders;
@@ -117,11 +121,26 @@ TformQuilloryMain::TformQuilloryMain(TComponent* AOwner) : TForm(AOwner) {
   OnKeyDown = [this](TObject*, Word& key, TShiftState shift) {
     // Typing on the cover is no command: once anything is typed there, a
     // Space or Enter among the letters presses none of its buttons, however
-    // long the pauses around it.
-    if (ScreenMode == smCover && !shift.Contains(ssAlt) && !shift.Contains(ssCtrl)) {
-      if ((key == VK_SPACE || key == VK_RETURN) && TypedOnCover) {
-        key = 0;
-        return;
+    // long the pauses around it, with Shift or Ctrl too. Nothing typed, the
+    // Space or Enter that presses Open may begin a sentence: the journal
+    // opens with its caret, not with a selection for the next keys.
+    if (ScreenMode == smCover && !shift.Contains(ssAlt)) {
+      if (key == VK_SPACE || key == VK_RETURN) {
+        if (TypedOnCover) {
+          key = 0;
+          return;
+        }
+        if (Screen->ActiveControl() == pbOpenQuillory) {
+          key = 0;
+          // (Alt+O pressed it a moment ago, its click yet to come: the key
+          // after that command begins nothing.)
+          OpenedByTypingKey = !pbOpenQuillory->Pressed();
+          struct TKeyGone {
+            ~TKeyGone() { OpenedByTypingKey = false; }
+          } gone;
+          pbOpenQuillory->Click();
+          return;
+        }
       }
       if (key == VK_BACK || key == VK_DELETE) TypedOnCover = true;
     }
@@ -295,7 +314,7 @@ void TformQuilloryMain::FormCreate(TObject*) {
   Application->OnIdle = [](TObject*, bool&) {};
   Application->OnException = [this](TObject* s, const Exception& e) { ApplicationException(s, e); };
   VerifySavesReadBack = false;
-  SetCaption("QUILLORY");
+  SetCaption(MainCaption);
 
   // Without its database folder the program cannot run.
   if (!SetUpDatabase(MainWindowDatabaseFolders())) {
@@ -379,6 +398,7 @@ void TformQuilloryMain::FormActivate(TObject*) {
 }
 
 void TformQuilloryMain::FormResize(TObject*) {
+  if (OpeningJournal && ScreenMode == smOpen) pCoverBitmap->SetBounds(0, 0, ClientWidth(), ClientHeight());
   ShowNumLockState();
   ShowCapsLockState();
   RefreshCover();
@@ -712,7 +732,16 @@ void TformQuilloryMain::SetScreenMode(Byte mode) {
   pbOpenQuillory->SetVisible(!OpenScreenShown);
   pbLockQuillory->SetVisible(!OpenScreenShown);
   pbExitQuillory->SetVisible(!OpenScreenShown);
-  pCoverBitmap->SetVisible(!OpenScreenShown);
+  if (OpeningJournal && OpenScreenShown) {
+    // Open lays the entries out at their size under the cover, which stays
+    // over the whole window as it was till they show.
+    pCoverBitmap->SetAlign(alNone);
+    pCoverBitmap->SetBounds(0, 0, ClientWidth(), ClientHeight());
+    pCoverBitmap->BringToFront();
+  }
+  pCoverBitmap->SetVisible(!OpenScreenShown || OpeningJournal);
+  // (Its buttons gone, it says only that the journal is opening.)
+  if (OpeningJournal) CoverBitMap->Repaint();
   ScreenMode = mode;
   ActionList->AllowsChanged();
   FollowCurrentEditor();
@@ -789,6 +818,33 @@ void Remind(const char* key, bool on, Integer interval, const char* caption, con
 }
 }  // namespace
 
+namespace {
+// Open at work: the cover stays up with a word that the journal is opening,
+// and the title says so, till the entry shows (or the open ends without).
+// A window shown before its entry is read and laid out would look ready
+// and drop what is typed.
+class TOpeningCover {
+public:
+  explicit TOpeningCover(TformQuilloryMain* main) : FMain(main) {
+    FMain->OpeningJournal = true;
+    FMain->SetCaption(OpeningCaption);
+    FMain->CoverBitMap->Repaint();
+  }
+  ~TOpeningCover() {
+    FMain->OpeningJournal = false;
+    FMain->pCoverBitmap->SetVisible(ScreenMode == smCover);
+    FMain->pCoverBitmap->SetAlign(alClient);
+    FMain->SetCaption(MainCaption);
+    LayoutCover(FMain, FMain->CoverBitMap);
+  }
+  TOpeningCover(const TOpeningCover&) = delete;
+  TOpeningCover& operator=(const TOpeningCover&) = delete;
+
+private:
+  TformQuilloryMain* FMain;
+};
+}  // namespace
+
 void TformQuilloryMain::pbOpenQuilloryClick(TObject*) {
   // A second press while Open is at work (Alt+O clicks the button a moment
   // later: a Space or a click on it may come first) opens nothing more.
@@ -798,16 +854,22 @@ void TformQuilloryMain::pbOpenQuilloryClick(TObject*) {
   static bool opening = false;
   if (opening) return;
   const TFlagGuard busy(opening);
+  const bool byTypingKey = OpenedByTypingKey;
   LastChangeTime = Now();
   LastActivityTime = Now();
   {
     // The keys and clicks given before the entry is shown with the caret
     // in it (over the open's work) change nothing; those given once it
-    // shows reach it. The password box takes keys once it is shown. The
-    // entry comes back with its selection unless something was typed on
-    // the cover: that typing was meant for the entry, and what follows it
-    // must not replace a selection the user no longer has in mind.
+    // shows reach it. Till then the cover says the journal is opening (the
+    // fence falls first). The password box takes keys once it is shown.
+    // The entry comes back with its selection unless something was typed
+    // on the cover, or the Space or Enter that pressed Open may begin what
+    // is typed next (a password typed in its box since ends that): that
+    // typing was meant for the entry, and what follows it must not replace
+    // a selection the user no longer has in mind.
+    const TOpeningCover shows(this);
     const TInputFence fence;
+    bool selection = !TypedOnCover && !byTypingKey;
     TTable table;
     BindToDatabase(table);
     table.TableName = "QUILLORY";
@@ -815,6 +877,7 @@ void TformQuilloryMain::pbOpenQuilloryClick(TObject*) {
     TEntryTableOpen state = TryOpenEntryTable(table, failure);
     while (state == etNeedsPassword) {
       if (!dlgPassword || dlgPassword->ShowModal() != mrOk) break;
+      selection = !TypedOnCover;
       state = TryOpenEntryTable(table, failure);
       if (state == etNeedsPassword) {
         MessageBox("Password Does Not Match\r\nPlease Enter Password Again", "Password",
@@ -844,7 +907,7 @@ void TformQuilloryMain::pbOpenQuilloryClick(TObject*) {
         // Laid out at their size first, the entries take their carets and
         // views back.
         Application->ProcessMessages();
-        RestoreLockedPlaces(!TypedOnCover);
+        RestoreLockedPlaces(selection);
         if (TformQuilloryEditor* w = CurrentEditorWindow()) w->FocusCaret();
         // What reading and laying out the entries again left free goes back
         // to the system: kept for reuse, it made a lock and Open leave the
@@ -855,7 +918,7 @@ void TformQuilloryMain::pbOpenQuilloryClick(TObject*) {
         // show what they showed, and the cover's button had the keyboard,
         // which goes back where the caret is, in a cell at any depth.
         Application->ProcessMessages();
-        RestoreCoveredViews(!TypedOnCover);
+        RestoreCoveredViews(selection);
         if (TformQuilloryEditor* shown = CurrentEditorWindow(); shown == w) w->FocusCaret();
       }
       CoveredViews.clear();

@@ -25,6 +25,9 @@ struct TOpenJournal;
 // Screen modes: the cover, the open journal; 2 before the first switch.
 constexpr Byte smCover = 0;
 constexpr Byte smOpen = 1;
+// The main window's title, and its title while Open reads the journals.
+inline constexpr const char* MainCaption = "QUILLORY";
+inline constexpr const char* OpeningCaption = "QUILLORY - Opening the journal...";
 
 // Status bar panels.
 constexpr int spNumLock = 0;
@@ -47,6 +50,9 @@ public:
   bool Closing = false;
   // True while the style controls are being written.
   bool UpdatingStyleControls = false;
+  // Open is reading and laying out the journals: the cover stays over the
+  // window, saying so, till the entry shows with its caret.
+  bool OpeningJournal = false;
   // The user cancelled the creation of a new database folder: the program
   // ends before any other window is made.
   bool SetUpCancelled = false;

@@ -244,6 +244,11 @@ void TButton::SetDefault(bool value) {
   if (auto* b = static_cast<QPushButton*>(Widget())) b->setDefault(value);
 }
 
+bool TButton::Pressed() const {
+  auto* b = static_cast<QPushButton*>(Widget());
+  return b && b->isDown();
+}
+
 void TButton::Click() {
   if (ModalResult != mrNone)
     if (TCustomForm* form = GetParentForm(this)) form->ModalResult = ModalResult;

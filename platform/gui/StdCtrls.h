@@ -69,6 +69,9 @@ public:
   bool Default = false;
   bool Cancel = false;
   void SetDefault(bool value);
+  // Held down (by the mouse or a key), or pressed by its access key and
+  // about to click.
+  bool Pressed() const;
   // A non-zero result closes a modal form with it.
   TModalResult ModalResult = mrNone;
   void Click() override;

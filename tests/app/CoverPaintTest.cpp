@@ -74,14 +74,14 @@ TEST_F(CoverPaintTest, EachDrawModePlacesThePicture) {
 }
 
 TEST_F(CoverPaintTest, RuleAndFramedLabelsAreDrawnOverThePicture) {
-  Paint(cdmNone, {"JOURNAL OF ANNE", "", "Monday, March 1, 2004", "notice", "Version 3.0.0"});
+  Paint(cdmNone, {"JOURNAL OF ANNE", "", "Monday, March 1, 2004", "notice", "Version 3.0.0", "Opening..."});
   // The navy rule at row 9 (y = 180) from x = 66 to 734.
   EXPECT_EQ(At(100, 180), clNavy);
   EXPECT_EQ(At(700, 181), clNavy);
   EXPECT_EQ(At(40, 180), Back);
   EXPECT_EQ(At(760, 180), Back);
   // Each label row has a silver frame around its text, centred.
-  for (int row : {6, 10, 16, 25, 26}) {
+  for (int row : {6, 10, 16, 18, 25, 26}) {
     const int y = AreaH / CoverRows * row;
     int silver = 0, left = AreaW, right = 0;
     for (int x = 0; x < AreaW; ++x)
@@ -99,9 +99,11 @@ TEST_F(CoverPaintTest, RuleAndFramedLabelsAreDrawnOverThePicture) {
 }
 
 TEST_F(CoverPaintTest, AddressBlockAndEmptyTexts) {
-  Paint(cdmNone, {"", "12 Main Street\r\nSpringfield", "", "", ""});
-  // The two-line address is framed around row 12; the caption row is empty.
+  Paint(cdmNone, {"", "12 Main Street\r\nSpringfield", "", "", "", ""});
+  // The two-line address is framed around row 12; the caption and status
+  // rows are empty.
   EXPECT_EQ(At(AreaW / 2, AreaH / CoverRows * 10), Back);
+  EXPECT_EQ(At(AreaW / 2, AreaH / CoverRows * 18), Back);
   int silver = 0;
   for (int y = 225; y < 265; ++y)
     for (int x = 300; x < 500; ++x) silver += At(x, y) == clSilver;

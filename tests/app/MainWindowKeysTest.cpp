@@ -11,6 +11,7 @@
 
 #include "actions/VLActionsFind.h"
 #include "app/QYAutoSave.h"
+#include "app/QYCover.h"
 #include "app/QYPassword.h"
 #include "platform/db/DBPassword.h"
 #include "platform/gui/CommonDialogs.h"
@@ -623,12 +624,13 @@ public:
   // The keys from here on timed from `ago` ms before now, or from a time.
   void From(int ago) { FTime = Now() - static_cast<unsigned long>(ago); }
   void At(unsigned long time) { FTime = time; }
-  void Key(Qt::Key key, const QString& text, int after, QWidget* to = nullptr) {
+  void Key(Qt::Key key, const QString& text, int after, QWidget* to = nullptr,
+           Qt::KeyboardModifiers mods = Qt::NoModifier) {
     FTime += static_cast<unsigned long>(after);
     for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
       QWidget* target = to ? to : qytest::TWindowSeam::KeyTarget();
       if (!target) return;
-      QKeyEvent e(type, key, Qt::NoModifier, text);
+      QKeyEvent e(type, key, mods, text);
       e.setTimestamp(FTime);
       QApplication::sendEvent(target, &e);
     }
@@ -650,12 +652,14 @@ private:
 namespace {
 
 // Typing on the cover as someone typing without looking does it: words,
-// Spaces and Enters with pauses of up to three seconds before and after
-// them, letters 30 ms to 2 s apart, a Backspace now and then.
+// Spaces and Enters (Shift+Enter and Ctrl+Enter too) with pauses of up to
+// three seconds before and after them, letters 30 ms to 2 s apart, a
+// Backspace now and then.
 struct TStroke {
   Qt::Key Key;
   QString Text;
   int After;  // ms after the stroke before
+  Qt::KeyboardModifiers Mods = Qt::NoModifier;
 };
 std::vector<TStroke> CoverTyping(std::mt19937& r) {
   const char* words[] = {"Dear", "diary", "today", "was", "fine", "we", "walked", "home", "late"};
@@ -666,8 +670,11 @@ std::vector<TStroke> CoverTyping(std::mt19937& r) {
   int pause = 0;
   for (int w = 0; w < count; ++w) {
     if (w > 0) {
-      const bool enter = r() % 3 == 0;
-      strokes.push_back({enter ? Qt::Key_Return : Qt::Key_Space, enter ? "\r" : " ", within(0, 3000)});
+      const unsigned kind = r() % 6;
+      const Qt::KeyboardModifiers mods =
+          kind == 4 ? Qt::ShiftModifier : kind == 5 ? Qt::ControlModifier : Qt::NoModifier;
+      const bool enter = kind >= 3;
+      strokes.push_back({enter ? Qt::Key_Return : Qt::Key_Space, enter ? "\r" : " ", within(0, 3000), mods});
       pause = within(0, 3000);
     }
     for (const char* c = words[r() % std::size(words)]; *c; ++c) {
@@ -680,14 +687,16 @@ std::vector<TStroke> CoverTyping(std::mt19937& r) {
 }
 
 enum class TIn { CtrlH, CtrlL, MenuHide, MenuLock, ToolButton, IdleHide, IdleLock };
-enum class TOut { Space, Enter, AltO, Click };
+enum class TOut { Space, Enter, ShiftEnter, CtrlEnter, AltO, Click };
+// The keys that also type: the Open they press begins a sentence.
+bool Typing(TOut out) { return out != TOut::AltO && out != TOut::Click; }
 const char* Name(TIn in) {
   const char* names[] = {"Ctrl+H", "Ctrl+L", "File > Hide", "File > Lock", "the Lock tool button", "the idle hide",
                          "the idle lock"};
   return names[static_cast<int>(in)];
 }
 const char* Name(TOut out) {
-  const char* names[] = {"Space", "Enter", "Alt+O", "a click on Open"};
+  const char* names[] = {"Space", "Enter", "Shift+Enter", "Ctrl+Enter", "Alt+O", "a click on Open"};
   return names[static_cast<int>(out)];
 }
 
@@ -748,6 +757,8 @@ struct TCoverWindow : qytest::TDiaryWindow {
     switch (out) {
       case TOut::Space: keys.Key(Qt::Key_Space, " ", pause); break;
       case TOut::Enter: keys.Key(Qt::Key_Return, "\r", pause); break;
+      case TOut::ShiftEnter: keys.Key(Qt::Key_Return, "\r", pause, nullptr, Qt::ShiftModifier); break;
+      case TOut::CtrlEnter: keys.Key(Qt::Key_Return, "\r", pause, nullptr, Qt::ControlModifier); break;
       case TOut::AltO: {
         if (!WindowKey(Qt::Key_O, Qt::AltModifier)) return false;
         // (The button's key clicks it a moment later.)
@@ -787,13 +798,16 @@ std::string Typed(std::string paragraph, Integer from, Integer to, const std::st
 
 }  // namespace
 
-// Letters typed on the cover, its Space and Enter among them whatever the
-// pauses around them, change no entry and press no button; keys given
-// before the opened entry is shown with the caret in it change nothing,
-// and those given after it reach it, at any rhythm. Whatever the route into
-// the cover and out of it: nothing typed on the cover, the entry comes back
-// with its selection; something typed, with its caret and view, nothing
-// selected for the next key to replace.
+// Letters typed on the cover, its Space and Enter among them (with Shift
+// or Ctrl too) whatever the pauses around them, change no entry and press
+// no button; keys given before the opened entry is shown with the caret in
+// it change nothing, and those given after it reach it, at any rhythm.
+// Whatever the route into the cover and out of it: nothing typed on the
+// cover and Open clicked or pressed by Alt+O, the entry comes back with its
+// selection; something typed, or a sentence begun by the Space or Enter
+// that pressed Open and typed on after a pause, with its caret and view,
+// nothing selected for the next key to replace. The entry stored, read
+// again after it all, is the entry shown.
 TEST(CoverKeys, TypingOnTheCoverPressesNoButtonAndOpenGivesBackTheSelectionOnlyWhenNothingWasTyped) {
   TCoverWindow w;
   TTimedKeys keys;
@@ -804,7 +818,8 @@ TEST(CoverKeys, TypingOnTheCoverPressesNoButtonAndOpenGivesBackTheSelectionOnlyW
   };
   std::vector<TRound> rounds;
   for (TIn in : {TIn::CtrlH, TIn::CtrlL, TIn::MenuHide, TIn::MenuLock, TIn::ToolButton, TIn::IdleHide, TIn::IdleLock}) {
-    for (TOut out : {TOut::Space, TOut::Enter, TOut::AltO, TOut::Click}) rounds.push_back({in, false, out});
+    for (TOut out : {TOut::Space, TOut::Enter, TOut::ShiftEnter, TOut::CtrlEnter, TOut::AltO, TOut::Click})
+      rounds.push_back({in, false, out});
     for (TOut out : {TOut::AltO, TOut::Click}) rounds.push_back({in, true, out});
   }
   int paragraph = 0;
@@ -838,10 +853,11 @@ TEST(CoverKeys, TypingOnTheCoverPressesNoButtonAndOpenGivesBackTheSelectionOnlyW
     // (Timed from now on: all of it after the last open's fall.)
     keys.From(0);
     for (const TStroke& s : strokes) {
-      keys.Key(s.Key, s.Text, s.After);
+      keys.Key(s.Key, s.Text, s.After, nullptr, s.Mods);
       if (ScreenMode != smCover) break;
     }
     ASSERT_EQ(ScreenMode, smCover) << "a Space or Enter typed on the cover opened the journal";
+    const bool selection = !round.TypedOnCover && !Typing(round.Out);
     const unsigned long beforeOut = TTimedKeys::Now();
     {
       TInteractionScript script;
@@ -855,7 +871,7 @@ TEST(CoverKeys, TypingOnTheCoverPressesNoButtonAndOpenGivesBackTheSelectionOnlyW
     EXPECT_EQ(back.View, left.View) << "the view did not come back";
     EXPECT_EQ(std::make_pair(back.CaretItem, back.CaretOffset), std::make_pair(left.CaretItem, left.CaretOffset))
         << "the caret did not come back";
-    if (round.TypedOnCover) {
+    if (!selection) {
       EXPECT_FALSE(e->SelectionExists()) << "Open gave back the selection that keys typed next would replace";
     } else {
       EXPECT_EQ(std::make_tuple(back.From, back.FromOffs, back.To, back.ToOffs),
@@ -868,13 +884,25 @@ TEST(CoverKeys, TypingOnTheCoverPressesNoButtonAndOpenGivesBackTheSelectionOnlyW
     late.At(beforeOut - 100);
     late.Type("xyz", 30);
     EXPECT_EQ(qytest::DocumentText(*e->VLData()), left.Text) << "keys given before the entry showed reached it";
-    // Typed on at a steady 120 ms a key once the entry shows: every key lands.
+    // Typed on at a steady 120 ms a key once the entry shows (the sentence
+    // a key began, after 0.6 s): every key lands.
+    const std::string more = Typing(round.Out) ? "dear diary" : "ok";
     keys.From(0);
-    keys.Type("ok", 120);
+    keys.Key(TTimedKeys::KeyOf(more[0]), QString(QChar(more[0])), Typing(round.Out) ? 600 : 120);
+    keys.Type(more.substr(1), 120);
     const std::string expected =
-        round.TypedOnCover ? Typed(before, left.CaretOffset, left.CaretOffset, "ok") : Typed(before, 10, 19, "ok");
+        selection ? Typed(before, 10, 19, more) : Typed(before, left.CaretOffset, left.CaretOffset, more);
     EXPECT_EQ(e->GetItemTextUtf8(item), expected) << "the keys given once the entry showed did not all land";
   }
+  // Stored and read again: all 120 paragraphs, each round's letters in.
+  const std::string shown = qytest::DocumentText(*w.Shown()->VLData());
+  ASSERT_TRUE(SaveEntry(CurrentJournal, smExplicit));
+  UnloadJournals();
+  LoadJournals();
+  ASSERT_TRUE(w.Settle());
+  ASSERT_NE(CurrentJournal, nullptr);
+  EXPECT_EQ(qytest::DocumentText(*w.Shown()->VLData()), shown) << "the entry stored is not the entry shown";
+  EXPECT_EQ(w.Shown()->ItemCount(), 120);
 }
 
 namespace {
@@ -974,17 +1002,99 @@ TEST(CoverKeys, ThePasswordBoxTakesTheKeysGivenOnceItIsUpAndTheEntryThoseGivenOn
   }
 }
 
+// While Open reads the locked journal's long entry again and lays it out
+// (after the password's Enter too), the cover stays over the whole window
+// saying that the journal is opening, and so does the title: no window of
+// an entry shows before its text is in, looking ready while keys are
+// dropped. Once the entry shows, both go. A password box cancelled leaves
+// the cover as it was.
+TEST(CoverKeys, WhileOpenReadsTheEntryTheCoverStaysOverTheWindowSayingSo) {
+  const std::string password = "quietriver";
+  TPasswordGone gone;
+  for (bool withPassword : {false, true}) {
+    SCOPED_TRACE(withPassword ? "with a password" : "without a password");
+    TCoverWindow w(
+        [&] {
+          if (!withPassword) return;
+          RestructureTablePassword("", password, "QUILLORY");
+          QuillorySession().AddPassword(password);
+          JournalPassword = password;
+        },
+        2000);
+    const auto box = std::make_unique<TPasswordDlg>(nullptr);
+    QWidget* window = w.Window();
+    QWidget* cover = WidgetOf(w.Main->pCoverBitmap);
+    // What the screen shows over the middle of the entry's window.
+    auto covered = [&] {
+      QWidget* edit = WidgetOf(CurrentJournal->EditorWindow->QuilloryText);
+      const QPoint middle = edit->mapTo(window, edit->rect().center());
+      QWidget* at = window->childAt(middle);
+      return at && (at == cover || cover->isAncestorOf(at));
+    };
+    int loads = 0;
+    struct TLoadedBack {
+      std::function<void(TOpenJournal*)> Hook = OnEntryLoaded;
+      ~TLoadedBack() { OnEntryLoaded = Hook; }
+    } loaded;
+    OnEntryLoaded = [&](TOpenJournal* journal) {
+      loaded.Hook(journal);
+      ++loads;
+      EXPECT_TRUE(covered()) << "the entry's window showed before the entry was read and laid out";
+      EXPECT_EQ(w.Main->GetCaption(), OpeningCaption);
+      EXPECT_NE(CurrentCoverTexts().Status, "") << "the cover did not say the journal is opening";
+    };
+    for (bool cancel : {true, false}) {
+      if (cancel && !withPassword) continue;
+      SCOPED_TRACE(cancel ? "the password box cancelled" : "opened");
+      ASSERT_TRUE(w.Activate(window));
+      if (ScreenMode != smCover) {
+        ASSERT_TRUE(w.Into(TIn::CtrlL));
+      }
+      ASSERT_EQ(ScreenMode, smCover);
+      loads = 0;
+      TInteractionScript script;
+      script.Do([&](TInteraction& r) {
+        EXPECT_EQ(w.Main->GetCaption(), OpeningCaption) << "the password box showed with no word of the opening";
+        return cancel ? static_cast<int>(mrCancel) : qytest::AnswerPasswordDialog(r, password);
+      });
+      for (int i = 0; i < 3; ++i) script.Answer(IDOK);
+      TTimedKeys keys;
+      keys.From(0);
+      w.Out(TOut::AltO, keys, 0);
+      if (cancel) {
+        EXPECT_EQ(ScreenMode, smCover);
+        EXPECT_TRUE(cover->isVisible());
+        EXPECT_EQ(w.Main->GetCaption(), MainCaption);
+        EXPECT_EQ(CurrentCoverTexts().Status, "");
+        EXPECT_TRUE(w.Main->pbOpenQuillory->Focused()) << "the cover's Open lost the keyboard";
+        continue;
+      }
+      ASSERT_EQ(ScreenMode, smOpen) << script.Shown.size() << " boxes shown, the last: "
+                                    << (script.Shown.empty() ? "" : script.Shown.back().Text);
+      EXPECT_EQ(loads, 1);
+      EXPECT_FALSE(cover->isVisible()) << "the cover stayed once the entry showed";
+      EXPECT_FALSE(covered());
+      EXPECT_EQ(w.Main->GetCaption(), MainCaption);
+      EXPECT_EQ(CurrentCoverTexts().Status, "");
+      EXPECT_EQ(w.Shown()->ItemCount(), 2000);
+    }
+  }
+}
+
 // The caret in a cell two tables deep, a word of it selected, or that cell
-// selected whole: after keys typed on the cover, Open (after a hide or a
-// lock) puts the caret back where the selection left it (in that cell; by
-// the inner table when cells were selected), with nothing selected; with
-// nothing typed, the selection comes back.
+// selected whole: after keys typed on the cover, or opened by Enter, Open
+// (after a hide or a lock) puts the caret back where the selection left it
+// (in that cell; by the inner table when cells were selected), with
+// nothing selected; with nothing typed and Alt+O, the selection comes back.
 TEST(CoverKeys, InACellTwoTablesDeepTypingOnTheCoverLeavesTheCaretWithoutTheSelection) {
+  const std::pair<bool, TOut> ways[] = {{false, TOut::AltO}, {false, TOut::Enter}, {true, TOut::Click}};
   for (TIn in : {TIn::CtrlH, TIn::CtrlL}) {
     for (bool cell : {false, true}) {
-      for (bool typed : {false, true}) {
+      for (const auto& [typedOnCover, out] : ways) {
+        // Caret only: typed on the cover, or a sentence begun by Enter.
+        const bool typed = typedOnCover || Typing(out);
         SCOPED_TRACE(std::string(Name(in)) + (cell ? ", the cell selected" : ", a word selected") +
-                     (typed ? ", typed on the cover" : ", nothing typed"));
+                     (typedOnCover ? ", typed on the cover" : ", nothing typed") + ", opened by " + Name(out));
         TCoverWindow w({}, 0);
         ASSERT_TRUE(w.Type("above"));
         ASSERT_TRUE(w.Key(Qt::Key_Return));
@@ -1004,12 +1114,12 @@ TEST(CoverKeys, InACellTwoTablesDeepTypingOnTheCoverLeavesTheCaretWithoutTheSele
         ASSERT_EQ(ScreenMode, smCover);
         TTimedKeys keys;
         keys.From(0);
-        if (typed) {
+        if (typedOnCover) {
           keys.Type("hello", 100);
           keys.Key(Qt::Key_Return, "\r", 2000);
           ASSERT_EQ(ScreenMode, smCover) << "Enter typed on the cover opened the journal";
         }
-        ASSERT_TRUE(w.Out(typed ? TOut::Click : TOut::Enter, keys, 1500));
+        ASSERT_TRUE(w.Out(out, keys, 1500));
         EXPECT_EQ(qytest::DocumentText(*w.Shown()->VLData()), text);
         const auto back = CurrentJournal->Document->CaretPlace();
         ASSERT_EQ(back.size(), left.size()) << "the caret did not go back into the cell";

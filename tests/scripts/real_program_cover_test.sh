@@ -5,16 +5,19 @@
 # An entry is selected whole; the cover comes over it by each route (Ctrl+H,
 # Ctrl+L, the idle minute's hide (its lock: real_program_rhythm_test.sh),
 # and the window given back by a second start or the window manager after
-# Hide or Lock minimized it) and is clicked. In some rounds nothing is typed on it: Space or Enter on the
-# focused button, Alt+O or a click opens, and the entry must show its
-# selection (its highlight on the screen, the whole text copied). In the
-# others a sentence is typed there, then Space and Enter after pauses
-# longer than a second: the cover must stay; Alt+O or a click (or Enter in
-# the password box) opens, followed at once by more letters: the entry must
-# show no selection and read as before, with no more after it than the
-# last of those letters (the ones typed once it showed, at the caret). With
-# and without a password, whose box takes only the keys typed once it is
-# shown.
+# Hide or Lock minimized it) and is clicked. In some rounds nothing is typed
+# on it: Alt+O or a click opens, and the entry must show its selection (its
+# highlight on the screen, the whole text copied), as it must after the
+# password box; Space or Enter on the focused button opens and may begin a
+# sentence, typed on 0.6 s later: the entry must show no selection. In the
+# others a sentence is typed there, then Space, Enter, Shift+Enter and
+# Ctrl+Enter after pauses longer than a second: the cover must stay; Alt+O
+# or a click (or Enter in the password box) opens, followed at once by more
+# letters. Without a selection given back the entry must read as before,
+# with no more after it than the last of the letters typed at once (those
+# given once it showed, at the caret), and then every letter typed once the
+# program says the entry shows (its title plain again). With and without a
+# password, whose box takes only the keys typed once it is shown.
 set -uo pipefail
 
 program="$1"
@@ -32,6 +35,8 @@ type_two_paragraphs
 
 # Typed at once after the route out; those given once the entry shows land.
 after="again typed"
+# Typed once the program says the entry shows: all of it lands.
+whole=" kept whole"
 # $2 ends with a tail of $1 (or is $1): letters of $after after the entry.
 ends_with_a_tail() {
   local rest="${2#"$1"}"
@@ -72,7 +77,7 @@ cover_round() {
     # the cover stays.
     typed "hello world"
     local key
-    for key in space Return; do
+    for key in space Return shift+Return ctrl+Return; do
       sleep 1.5
       xdotool key "$key"
       sleep 1.2
@@ -87,9 +92,25 @@ cover_round() {
   # with a password, after Enter in its box.
   local more=()
   [ -z "$typing" ] || [ -n "$locked" ] || more=(type --delay 30 "$after")
+  # Nothing typed, and no password box: the key that opens begins a
+  # sentence, typed on after 0.6 s.
+  case "$outof" in
+    space | enter | shift-enter | ctrl-enter) [ -n "$typing" ] || [ -n "$locked" ] || more=(sleep 0.6 type --delay 30 "$after") ;;
+  esac
+  # The selection comes back after nothing typed, by a click, Alt+O or the
+  # password box.
+  local keeps=""
+  if [ -z "$typing" ]; then
+    case "$outof" in
+      alt-o | click) keeps=1 ;;
+      *) keeps="$locked" ;;
+    esac
+  fi
   case "$outof" in
     space) xdotool key space "${more[@]}" ;;
     enter) xdotool key Return "${more[@]}" ;;
+    shift-enter) xdotool key shift+Return "${more[@]}" ;;
+    ctrl-enter) xdotool key ctrl+Return "${more[@]}" ;;
     alt-o) xdotool key alt+o "${more[@]}" ;;
     click) cover_button; xdotool mousemove "$open_x" "$open_y" click 1 "${more[@]}" ;;
   esac
@@ -99,13 +120,17 @@ cover_round() {
     gone "Password"
   fi
   until_true 30 uncovered || { failed "the journal did not open by $outof"; return; }
+  until_true 30 open_for_keys || failed "the program never said the entry shows"
   sleep 1.5
   local text selected
-  if [ -n "$typing" ]; then
-    ! selection_highlighted || failed "Open gave back the selection after typing on the cover: a highlight on the screen"
+  if [ -z "$keeps" ]; then
+    ! selection_highlighted || failed "Open gave back the selection the keys after it replace: a highlight on the screen"
+    typed "$whole"
     text="$(entry_text)"
     echo "$step: the entry reads \"$(tr '\n' '|' <<< "$text")\""
-    if ends_with_a_tail "$expected" "$text"; then
+    if [ "${text%"$whole"}" = "$text" ]; then
+      failed "letters typed once the program said the entry shows were lost: \"$text\""
+    elif ends_with_a_tail "$expected" "${text%"$whole"}"; then
       expected="$text"
     else
       failed "the entry lost what it read or took keys typed before it showed: \"$text\""
@@ -153,6 +178,8 @@ for into in ${QY_COVER_INTO:-hide lock}; do
   cover_round "$into" click "" ""
 done
 cover_round lock click typed ""
+cover_round hide shift-enter "" ""
+cover_round lock ctrl-enter "" ""
 idle_setting hide
 cover_round idle-hide alt-o "" ""
 idle_setting hide

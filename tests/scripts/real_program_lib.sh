@@ -241,3 +241,104 @@ type_two_paragraphs() {
   text="$(entry_text)"
   [ "$text" = "$expected" ] || fail "the entry typed reads \"$text\""
 }
+
+# Whether the program says Open is at work: the main window's title reads
+# "QUILLORY - Opening the journal..." while Open reads and lays out the
+# entries; the journal is open for the keys once it is the plain one again
+# and the cover is gone.
+opening_title() { [[ "$(xdotool getwindowname "$main" 2> /dev/null)" == *Opening* ]]; }
+open_for_keys() { ! opening_title && uncovered; }
+
+# The letters $1 typed at a steady 120 ms a key by one xdotool in the
+# background (its rhythm steady whatever else runs), started at once after
+# the xdotool command in the rest of the arguments (the route to Open), the
+# program's title watched meanwhile (xprop -spy: the program's own word as
+# it comes). Each line the typer prints follows a letter it gave; each
+# title line is logged with the count of those lines when it came. Sets
+# $ready_after to that count when the title came back plain after Open
+# (empty if it never did): every letter after it must land. While the title
+# says Open is at work, the screen must show the cover.
+typing_through_open() {
+  local sentence="$1" i
+  shift
+  local letters=()
+  for ((i = 0; i < ${#sentence}; i++)); do
+    letters+=(type --terminator END "${sentence:i:1}" END getmouselocation sleep 0.12)
+  done
+  : > "$work/given"
+  rm -f "$work/titles.fifo" "$work/back.txt"
+  mkfifo "$work/titles.fifo"
+  while IFS= read -r line; do
+    printf '%s\t%s\n' "$(wc -l < "$work/given")" "$line"
+  done < "$work/titles.fifo" > "$work/titles" &
+  local reader=$!
+  pids+=("$reader")
+  stdbuf -oL xprop -spy -id "$main" _NET_WM_NAME > "$work/titles.fifo" 2> /dev/null &
+  local watcher=$!
+  pids+=("$watcher")
+  until_true 10 test -s "$work/titles" || failed "the main window's title could not be watched"
+  xdotool "$@"
+  stdbuf -oL xdotool "${letters[@]}" > "$work/given" &
+  local typer=$!
+  pids+=("$typer")
+  # Looked at while Open is at work: the cover, never a page of the entry.
+  local uncovered_seen=0
+  while kill -0 "$typer" 2> /dev/null; do
+    if opening_title && ! shown "Password" && ! cover_up && opening_title; then
+      uncovered_seen=$((uncovered_seen + 1))
+      shot "uncovered-while-opening-$uncovered_seen"
+    fi
+    sleep 0.1
+  done
+  wait "$typer"
+  sleep 2
+  kill "$watcher" 2> /dev/null
+  wait "$reader" 2> /dev/null
+  [ "$uncovered_seen" -eq 0 ] ||
+    failed "the screen showed no cover $uncovered_seen times while the title said the journal was opening"
+  typing_checks=$((${typing_checks:-0} + 1))
+  cp "$work/titles" "$out/titles-$typing_checks.log" 2> /dev/null
+  ready_after=$(awk -F'\t' '/Opening/ { opening = 1; next } opening { print $1; exit }' "$work/titles")
+}
+
+# Whether the entry read back ($2, a file) is the entry before ($1, a file)
+# followed by the letters of $3 that landed: a tail of them in their order,
+# taking in every letter given after $4 of them (the count when the program
+# said the entry shows).
+letters_landed() {
+  python3 - "$1" "$2" "$3" "$4" << 'PY'
+import sys
+long, back = (open(f, encoding="utf-8").read().rstrip("\n") for f in sys.argv[1:3])
+sentence, shown = sys.argv[3], int(sys.argv[4])
+must = len(sentence) - min(len(sentence), shown + 1)
+if not back.startswith(long):
+    print(f"the entry lost what it read: {len(back)} characters back of {len(long)}, its end \"{back[-80:]}\"")
+    sys.exit(1)
+rest = back[len(long):]
+tail = next(k for k in range(min(len(rest), len(sentence)), -1, -1) if rest.endswith(sentence[len(sentence) - k:]))
+print(f"{len(rest)} letters after the entry, the last {tail} of the {len(sentence)} typed in their order; "
+      f"{must} were typed after the program said the entry shows")
+if tail < len(rest):
+    print(f"the entry took letters out of order or given before it showed: it ends \"{rest[-100:]}\"")
+    sys.exit(1)
+sys.exit(0 if len(rest) >= must else 2)
+PY
+}
+# The check of typing_through_open: the entry ($1, the file it was made
+# from) read back with the letters $2.
+check_letters_landed() {
+  if [ -z "$ready_after" ]; then
+    failed "the program never said the entry shows after Open (its title: $(cut -f2 "$work/titles" | tr '\n' '|'))"
+    return
+  fi
+  entry_text > "$work/back.txt"
+  local result status
+  result=$(letters_landed "$1" "$work/back.txt" "$2" "$ready_after")
+  status=$?
+  echo "$result"
+  case "$status" in
+    0) ;;
+    2) failed "letters typed after the program said the entry shows were dropped: $result" ;;
+    *) failed "$result" ;;
+  esac
+}

@@ -4,19 +4,23 @@
 # (xdotool).
 #   real_program_rhythm_test.sh PROGRAM OUT
 # Rounds of a sentence typed on the cover, pauses of 0 to 3 s drawn before
-# and after each of its Spaces and Enters and some letters 1 to 2 s apart,
-# the cover brought by Ctrl+H, Ctrl+L or the idle minute's lock, then Space
-# or Enter once more between pauses (the cover must stay up through it
-# all), then Alt+O or a click to open, with and without a password: the
-# entry must read as before with nothing selected, and so must the stored
-# entry read after the program is started again. Then the entry made long
-# (3 MB), its caret at its end, locked, opened with its password and typed
-# on at once at a steady 120 ms a key (one xdotool in the background,
-# counting the letters it gave) while the script watches the screen for the
-# entry shown as it was left: the letters in the entry must follow it
-# whole, the last of those typed in their order, and take in every letter
-# typed after the entry showed. The seed of the pauses is printed;
-# QY_RHYTHM_SEED repeats it.
+# and after each of its Spaces and Enters (Shift+Enter and Ctrl+Enter too)
+# and some letters 1 to 2 s apart, the cover brought by Ctrl+H, Ctrl+L or
+# the idle minute's lock, then Space or Enter once more between pauses (the
+# cover must stay up through it all), then Alt+O or a click to open, with
+# and without a password: the entry must read as before with nothing
+# selected. Rounds of a sentence begun by the Space, Enter, Shift+Enter or
+# Ctrl+Enter that opens, typed on after 0.6 s: the entry must keep all it
+# read, with the letters at its caret. The stored entry must read the same
+# after the program is started again. Typing through Open is watched by
+# the program's own word (its title, which says while Open is at work; the
+# screen must show the cover meanwhile), one xdotool in the background
+# typing at a steady 120 ms a key and counting the letters it gave: the
+# letters in the entry must follow it whole, the last of those typed in
+# their order, taking in every letter typed after the program said the
+# entry shows. So from the moment Open is clicked on a long entry (5 MB),
+# and from Enter in the password box on a long entry (3 MB). The seed of
+# the pauses is printed; QY_RHYTHM_SEED repeats it.
 set -uo pipefail
 
 program="$1"
@@ -60,7 +64,12 @@ type_on_cover() {
   for ((i = 0; i < n; i++)); do
     if [ "$i" -gt 0 ]; then
       pause 0 3000
-      if ((RANDOM % 3 == 0)); then key=Return; else key=space; fi
+      case $((RANDOM % 6)) in
+        0 | 1 | 2) key=space ;;
+        3) key=Return ;;
+        4) key=shift+Return ;;
+        *) key=ctrl+Return ;;
+      esac
       xdotool key "$key"
       pause 0 3000
       cover_stays "$key" || return 1
@@ -111,8 +120,77 @@ rhythm_round() {
   rounds=$((rounds + 1))
 }
 
+# A sentence begun on the cover by the key that opens (nothing typed there
+# before it) and typed on after 0.6 s: the entry keeps all it read, nothing
+# selected for the letters to replace, and takes those typed once the
+# program said it shows, at its caret (its end, where Ctrl+A left it).
+begun_round() {
+  local into="$1" key="$2"
+  step="cover by $into, a sentence begun by $key"
+  click 300 300 0.4
+  xdotool key ctrl+a; sleep 0.4
+  case "$into" in
+    hide) xdotool key ctrl+h ;;
+    lock) xdotool key ctrl+l ;;
+  esac
+  until_true 30 cover_up || { failed "no cover after $into"; return; }
+  sleep 1
+  click 700 250 0.3
+  printf '%s\n' "$entry" > "$work/before.txt"
+  typing_through_open " dear diary" key "$key" sleep 0.6
+  check_letters_landed "$work/before.txt" " dear diary"
+  [ -s "$work/back.txt" ] && entry="$(cat "$work/back.txt")"
+  echo "$step: the entry reads \"$(tr '\n' '|' <<< "$entry")\""
+  rounds=$((rounds + 1))
+}
+
 rhythm_round hide space alt-o ""
 rhythm_round lock Return click ""
+begun_round hide Return
+begun_round lock ctrl+Return
+begun_round hide shift+Return
+begun_round lock space
+
+# The entry made long ($2 MB, into $work/$1), the caret at its end (its
+# last line short), saved.
+long_entry() {
+  python3 - "$work/$1" "$2" << 'PY'
+import random, sys
+r = random.Random(20261215)
+words = "garden morning letter quiet river walked remember the and of under window summer".split()
+lines, size = [], 0
+while size < int(sys.argv[2]) << 20:
+    text = " ".join(r.choice(words) for _ in range(14))
+    lines.append(text)
+    size += len(text) + 1
+lines.append("The end.")
+open(sys.argv[1], "w").write("\n".join(lines) + "\n")
+PY
+  click 300 300 0.4
+  xdotool key ctrl+a
+  paste_file "$work/$1"
+  xdotool key BackSpace ctrl+End ctrl+s; sleep 2
+}
+sentence="the rain stopped and we walked home along the river talking of the summer to come and of the garden we would plant under the window once the frost has gone for good this year"
+
+# Open clicked after a lock with the entry long (5 MB) and typed on from
+# that moment: each letter lands, or was typed while the program said the
+# journal was opening (the cover up, saying so); those typed once it said
+# the entry shows all land. Then the entry as it was.
+step="typing from the moment Open is pressed on a long entry"
+long_entry long5.txt 5
+xdotool key ctrl+l
+until_true 60 cover_up || fail "no cover after Ctrl+L"
+sleep 1
+cover_button
+typing_through_open "$sentence" mousemove "$open_x" "$open_y" click 1
+check_letters_landed "$work/long5.txt" "$sentence"
+xdotool key ctrl+a BackSpace; sleep 1
+typed "$line_a"; xdotool key Return; typed "$line_b"
+xdotool key ctrl+s; sleep 1
+entry="$(printf '%s\n%s' "$line_a" "$line_b")"
+text="$(entry_text)"
+[ "$text" = "$entry" ] || fail "the entry typed again reads \"$text\""
 step="the password"
 set_password "$password"
 idle_setting lock 1
@@ -136,92 +214,17 @@ text="$(entry_text)"
 [ "$text" = "$entry" ] || failed "the entry stored reads \"$(tr '\n' '|' <<< "$text")\", not the entry typed"
 echo "after a restart the entry stored reads \"$(tr '\n' '|' <<< "$text")\""
 
-# The entry made long, the caret at its end (its last line short): Open
-# after a lock shows today's entry.
+# The entry made long again (3 MB), locked, opened with its password and
+# typed on at once after Enter in its box: every letter typed after the
+# program said the entry shows lands.
 step="typing on through Open"
-python3 - "$work" << 'PY'
-import random, sys
-r = random.Random(20261215)
-words = "garden morning letter quiet river walked remember the and of under window summer".split()
-lines, size = [], 0
-while size < 3 << 20:
-    text = " ".join(r.choice(words) for _ in range(14))
-    lines.append(text)
-    size += len(text) + 1
-lines.append("The end.")
-open(sys.argv[1] + "/long.txt", "w").write("\n".join(lines) + "\n")
-PY
-click 300 300 0.4
-xdotool key ctrl+a
-paste_file "$work/long.txt"
-xdotool key BackSpace ctrl+End ctrl+s; sleep 2
-# The upper part of the entry's view, above the last lines where the
-# letters go: the entry shows as it was left once it shows this again.
-view_top() { convert "$1" -crop 1380x300+5+160 +repage "$2"; }
-import -window root "$work/left.png"; view_top "$work/left.png" "$work/left-top.png"
-shown_as_left() {
-  import -window root "$work/now.png"; view_top "$work/now.png" "$work/now-top.png"
-  local d
-  d=$(compare -metric AE "$work/left-top.png" "$work/now-top.png" /dev/null 2>&1 | cut -d' ' -f1)
-  [ "${d%%.*}" -le 20 ] 2> /dev/null
-}
+long_entry long3.txt 3
 xdotool key ctrl+l
 until_true 60 cover_up || fail "no cover after Ctrl+L"
 sleep 1
 xdotool key alt+o; window "Password"; typed "$password"
-# Typed on at once after Enter, a letter every 120 ms by one xdotool (its
-# own rhythm steady, whatever else runs), which prints a line after each
-# letter it gave: their count so far.
-sentence="the rain stopped and we walked home along the river talking of the summer to come and of the garden we would plant under the window once the frost has gone for good this year"
-letters=()
-for ((i = 0; i < ${#sentence}; i++)); do
-  letters+=(type --terminator END "${sentence:i:1}" END getmouselocation sleep 0.12)
-done
-: > "$work/given"
-xdotool key Return
-stdbuf -oL xdotool "${letters[@]}" > "$work/given" &
-typer=$!
-pids+=("$typer")
-# Watched while the letters come: the letters given once the entry shows
-# (from two after the count read then: the one being typed may have
-# started before) must all land.
-shown_after=""
-while kill -0 "$typer" 2> /dev/null; do
-  if shown_as_left; then shown_after=$(wc -l < "$work/given"); break; fi
-done
-cp "$work/left-top.png" "$out/view-left.png"; cp "$work/now-top.png" "$out/view-watched.png" 2> /dev/null
-wait "$typer"
-sleep 2
-if [ -z "$shown_after" ]; then
-  failed "the entry never showed as it was left while ${#sentence} letters were typed"
-else
-  entry_text > "$work/back.txt"
-  result=$(python3 - "$work/long.txt" "$work/back.txt" "$sentence" "$shown_after" << 'PY'
-import sys
-long, back = (open(f, encoding="utf-8").read().rstrip("\n") for f in sys.argv[1:3])
-sentence, shown = sys.argv[3], int(sys.argv[4])
-must = len(sentence) - min(len(sentence), shown + 1)
-if not back.startswith(long):
-    print(f"the entry lost what it read: {len(back)} characters back of {len(long)}, its end \"{back[-80:]}\"")
-    sys.exit(1)
-rest = back[len(long):]
-tail = next(k for k in range(min(len(rest), len(sentence)), -1, -1) if rest.endswith(sentence[len(sentence) - k:]))
-print(f"{len(rest)} letters after the entry, the last {tail} of the {len(sentence)} typed in their order; "
-      f"{must} were typed after the entry showed")
-if tail < len(rest):
-    print(f"the entry took letters out of order or given before it showed: it ends \"{rest[-100:]}\"")
-    sys.exit(1)
-sys.exit(0 if len(rest) >= must else 2)
-PY
-)
-  status=$?
-  echo "$result"
-  case "$status" in
-    0) ;;
-    2) failed "letters typed after the entry showed were dropped: $result" ;;
-    *) failed "$result" ;;
-  esac
-fi
+typing_through_open "$sentence" key Return
+check_letters_landed "$work/long3.txt" "$sentence"
 
 [ "$failures" -eq 0 ] || { echo "$failures checks of typing on the cover and through Open failed" >&2; exit 1; }
 echo "typing at any rhythm passed: $rounds rounds on the cover, seed $seed"
