@@ -23,7 +23,6 @@ TPenStyle TableGridPenStyle = psDot;
 Integer DefaultDocumentMargin = 5;
 TColor DefaultDocumentColor = clWindow;
 bool ColorNameInHint = true;
-String VLFFormatName = "Vellum Format";
 String VLFDefaultExt = "vlf";
 String DefaultDocumentFileName = "Untitled.vlf";
 String VLFFilterText = "Vellum Files (*.vlf)|*.vlf";

@@ -7,6 +7,7 @@
 #include "platform/base/SysUtils.h"
 #include "platform/gui/ActnList.h"
 #include "platform/gui/Graphics.h"
+#include "richtext/editor/VLInsertedFile.h"
 
 #include <functional>
 
@@ -27,7 +28,6 @@ extern TPenStyle TableGridPenStyle;
 extern Integer DefaultDocumentMargin;
 extern TColor DefaultDocumentColor;
 extern bool ColorNameInHint;
-extern String VLFFormatName;
 extern String VLFDefaultExt;
 extern String DefaultDocumentFileName;
 extern String VLFFilterText;

@@ -24,66 +24,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-
-// No picture file larger than this is read at all.
-constexpr std::streamoff MaxPictureFileBytes = 256LL << 20;
-
-// Only a regular file is read: a named pipe or a device would hold the
-// program. Refusal then says what is there instead.
-bool ReadWholeFile(const String& FileName, AnsiString& Bytes, String* Refusal) {
-  String why;
-  const int fd = OpenRegularFile(FileName, O_RDONLY | O_CLOEXEC, 0, why);
-  if (fd < 0) {
-    if (Refusal) *Refusal = why;
-    return false;
-  }
-  struct stat st {};
-  bool ok = ::fstat(fd, &st) == 0 && st.st_size > 0 && st.st_size <= MaxPictureFileBytes;
-  if (ok) {
-    Bytes.resize(static_cast<size_t>(st.st_size));
-    ok = ReadUpTo(fd, Bytes.data(), Bytes.size()) == Bytes.size();
-  }
-  ::close(fd);
-  return ok;
-}
-
-bool StartsWith(const AnsiString& Bytes, std::initializer_list<unsigned char> Magic) {
-  if (Bytes.size() < Magic.size()) return false;
-  size_t i = 0;
-  for (unsigned char m : Magic)
-    if (static_cast<unsigned char>(Bytes[i++]) != m) return false;
-  return true;
-}
-
-}  // namespace
-
-std::unique_ptr<TGraphic> LoadPictureFile(const String& FileName, String* Refusal) {
-  AnsiString bytes;
-  if (!ReadWholeFile(FileName, bytes, Refusal) || !VLPictureWithinLimits(bytes)) return nullptr;
-  try {
-    std::unique_ptr<TGraphic> graphic;
-    if (StartsWith(bytes, {0xFF, 0xD8, 0xFF})) graphic = CreateGraphicOfClassName("TJPEGImage");
-    else if (StartsWith(bytes, {'B', 'M'})) graphic = CreateGraphicOfClassName("TBitmap");
-    if (graphic) {
-      TMemoryStream stream;
-      stream.WriteBuffer(bytes.data(), static_cast<Int64>(bytes.size()));
-      stream.SetPosition(0);
-      graphic->LoadFromStream(stream);
-    } else {
-      auto bitmap = std::make_unique<TBitmap>();
-      if (!bitmap->LoadFromAnyImageBytes(bytes, std::filesystem::path(FileName).extension().string(),
-                                         VLMaxPicturePixels))
-        return nullptr;
-      graphic = std::move(bitmap);
-    }
-    if (graphic->GetEmpty()) return nullptr;
-    return graphic;
-  } catch (const std::exception&) {
-    return nullptr;
-  }
-}
-
 std::unique_ptr<TGraphic> LoadChosenPicture(const String& FileName, int Icon) {
   String refusal;
   std::unique_ptr<TGraphic> graphic = LoadPictureFile(FileName, &refusal);
@@ -197,25 +137,32 @@ void TvlActionItemProperties::ExecuteTarget(TObject* Target) {
 
 namespace {
 
-// RTF starts "{\rtf", after the byte-order mark some writers put first.
-bool StartsAsRTF(const String& name) {
-  String head = VLFileHead(name, 8);
-  if (head.rfind("\xEF\xBB\xBF", 0) == 0) head.erase(0, 3);
-  return head.rfind("{\\rtf", 0) == 0;
+// The shared kinds of the filter's own entries; the converters' are ours.
+TVLFileKind SharedKind(TvlFileImportFilter format) {
+  switch (format) {
+    case ffiVLF: return TVLFileKind::VLF;
+    case ffiRTF: return TVLFileKind::RTF;
+    case ffiTextANSI: return TVLFileKind::TextEightBit;
+    case ffiTextUnicode: return TVLFileKind::TextUnicode;
+    default: return TVLFileKind::TextAuto;
+  }
+}
+
+TvlFileImportFilter FormatOfKind(TVLFileKind kind) {
+  switch (kind) {
+    case TVLFileKind::VLF: return ffiVLF;
+    case TVLFileKind::RTF: return ffiRTF;
+    case TVLFileKind::TextEightBit: return ffiTextANSI;
+    case TVLFileKind::TextUnicode: return ffiTextUnicode;
+    default: return ffiTextAuto;
+  }
 }
 
 // A file whose content or extension says what it is is read as that,
 // whichever of our own entries of the filter was chosen.
 TvlFileImportFilter FormatOfFile(const String& name, TvlFileImportFilter chosen) {
   if (chosen == ffiOfficeConverters) return chosen;
-  if (StartsAsRTF(name)) return ffiRTF;
-  String ext = std::filesystem::path(name).extension().string();
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-  if (ext == ".rtf") return ffiRTF;
-  if (ext == ".vlf") return ffiVLF;
-  const bool text = chosen == ffiTextANSI || chosen == ffiTextUnicode || chosen == ffiTextAuto;
-  if (ext == ".txt" && !text) return ffiTextAuto;
-  return chosen;
+  return FormatOfKind(VLFileKindOf(name, SharedKind(chosen)));
 }
 
 // The converters' formats whose files are text in UTF-8; one of the user's
@@ -228,94 +175,26 @@ bool ConverterReadsText(const TVLOfficeConverterInfo& info) {
   return false;
 }
 
-enum class TTextBytes { EightBit, Utf8, Utf16 };
-
-// Whether the file's bytes may be text of that kind: no text holds NULs or
-// control characters other than tabs and line and page breaks; UTF-8 is
-// well formed, UTF-16 pairs its surrogates. The first MiB tells.
-bool HoldsText(const String& name, TTextBytes kind) {
-  constexpr size_t Head = 1 << 20;
-  AnsiString bytes = VLFileHead(name, Head);
-  const bool whole = bytes.size() < Head;
-  const auto control = [](unsigned c) { return c < 0x20 && c != '\t' && c != '\n' && c != '\v' && c != '\f' && c != '\r' && c != 0x1A; };
-  if (kind == TTextBytes::Utf16) {
-    if (whole && bytes.size() % 2 != 0) return false;
-    bool high = false;  // a high surrogate waits for its low one
-    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-      const unsigned u = static_cast<Byte>(bytes[i]) | static_cast<Byte>(bytes[i + 1]) << 8;
-      const bool low = u >= 0xDC00 && u <= 0xDFFF;
-      if (control(u) || high != low) return false;
-      high = u >= 0xD800 && u <= 0xDBFF;
-    }
-    return !high || !whole;
-  }
-  if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
-  if (std::any_of(bytes.begin(), bytes.end(), [&](char c) { return control(static_cast<Byte>(c)); })) return false;
-  if (kind == TTextBytes::EightBit) return true;
-  // A character the cut at the end of the head split is no fault.
-  if (!whole) {
-    size_t end = bytes.size();
-    while (end > 0 && bytes.size() - end < 3 && (static_cast<Byte>(bytes[end - 1]) & 0xC0) == 0x80) --end;
-    if (end > 0 && static_cast<Byte>(bytes[end - 1]) >= 0xC0) bytes.resize(end - 1);
-  }
-  return IsUtf8(bytes);
-}
-
-// A VLF document starts with a record's header line.
-bool StartsAsVLF(const String& name) { return VLFStartsAsDocument(VLFileHead(name, 4096)); }
-
 // What the file was to be, as the messages name it.
 String KindOfFile(TvlFileImportFilter kind, TVLOfficeConverter& converter, int converterIndex) {
-  switch (kind) {
-    case ffiVLF: return "a " + VLFFormatName + " file";
-    case ffiRTF: return "an RTF file";
-    case ffiOfficeConverters:
-      return "a file of the kind \"" + converter.GetImportConverters().GetItem(converterIndex)->Name + "\"";
-    default: return "a text file";
-  }
+  if (kind == ffiOfficeConverters)
+    return "a file of the kind \"" + converter.GetImportConverters().GetItem(converterIndex)->Name + "\"";
+  return VLFileKindName(SharedKind(kind));
 }
 
-// Bytes of another kind than the one chosen would come in as garbage:
-// true when they may be of that kind.
-bool OfKind(const String& name, TvlFileImportFilter kind, TVLOfficeConverter& converter, int converterIndex) {
-  switch (kind) {
-    case ffiRTF: return StartsAsRTF(name);
-    case ffiVLF: return StartsAsVLF(name);
-    case ffiTextANSI: return HoldsText(name, TTextBytes::EightBit);
-    case ffiTextUnicode: return HoldsText(name, TTextBytes::Utf16);
-    case ffiTextAuto:
-      return HoldsText(name, GuessTextFileEncoding(name) == 1 ? TTextBytes::Utf16 : TTextBytes::EightBit);
-    case ffiOfficeConverters: {
-      TVLOfficeCnvList& list = converter.GetImportConverters();
-      if (!list.ContentFits(name, converterIndex)) return false;
-      return !ConverterReadsText(*list.GetItem(converterIndex)) || HoldsText(name, TTextBytes::Utf8);
-    }
-    default: return true;
-  }
+// Why a file for a converter is not read: what is not a file, and bytes of
+// another kind, which would come in as garbage.
+String ConvertedFileRefusal(const String& name, TVLOfficeConverter& converter, int converterIndex) {
+  if (const String problem = RegularFileProblem(name); !problem.empty()) return problem + ".";
+  TVLOfficeCnvList& list = converter.GetImportConverters();
+  const bool fits = list.ContentFits(name, converterIndex) &&
+                    (!ConverterReadsText(*list.GetItem(converterIndex)) ||
+                     VLFileHoldsUtf8Text(name));
+  return fits ? String() : "it is not " + KindOfFile(ffiOfficeConverters, converter, converterIndex) + ".";
 }
 
 void ShowNotInserted(const String& name, const String& why) {
-  MessageBox("The file " + name + " was not inserted: " + why, LanguageText(213), MB_OK | MB_ICONERROR);
-}
-
-// A document of a few megabytes takes seconds to go in: it does so under a
-// progress window with Cancel, shown at once so that the entry waits behind
-// it from the start. Smaller documents go in without one.
-constexpr Int64 ProgressFromBytes = Int64(4) << 20;
-
-bool InsertUnderProgress(Int64 bytes, const std::function<bool(const std::function<bool(double)>&)>& insert,
-                         bool& cancelled) {
-  if (bytes < ProgressFromBytes) return insert({});
-  TProgressWindow progress(Application ? Application->GetTitle() : String(), "Inserting the document\u2026", 0);
-  const bool ok = insert([&progress](double done) {
-    progress.SetProgress(done);
-    const bool goOn = progress.Pump();
-    // The last question: the document is in, and stays.
-    if (goOn && done >= 1) progress.EndCancel();
-    return goOn;
-  });
-  cancelled = progress.Cancelled();
-  return ok;
+  MessageBox(VLFileNotInsertedText(name, why), LanguageText(213), MB_OK | MB_ICONERROR);
 }
 
 }  // namespace
@@ -356,44 +235,27 @@ void TvlActionInsertFile::ExecuteTarget(TObject* Target) {
     int* converterOf = Filter.Contains(ffiOfficeConverters) ? &converterIndex : nullptr;
     if (ImportFilterIndexToFormat(formats, dialog.FilterIndex - 1, format, converterOf)) {
       const String& name = dialog.FileName;
-      // Nothing but a regular file is read, not even its first bytes (a
-      // named pipe would hold the program for ever).
-      if (const String problem = RegularFileProblem(name); !problem.empty()) {
-        ShowNotInserted(name, problem + ".");
-        return;
-      }
       kind = FormatOfFile(name, format);
       kindIndex = converterIndex;
-      struct stat st {};
-      const Int64 size = ::stat(name.c_str(), &st) == 0 ? static_cast<Int64>(st.st_size) : 0;
-      // RTF too long to be held is not read at all.
-      if (kind == ffiRTF)
-        if (const String tooLong = VLRTFTooLongText(size, "it is "); !tooLong.empty()) {
-          ShowNotInserted(name, tooLong);
-          return;
-        }
-      // Bytes of another kind would come in as garbage: refused, as a file
-      // that cannot be read is.
-      if (!OfKind(name, kind, converter, converterIndex)) {
-        ShowNotInserted(name, "it is not " + KindOfFile(kind, converter, converterIndex) + ".");
+      // What is no file, is of another kind or is too long is refused by
+      // name, after its first bytes at most.
+      const String problem = kind == ffiOfficeConverters ? ConvertedFileRefusal(name, converter, converterIndex)
+                                                         : VLInsertedFileRefusal(name, SharedKind(kind));
+      if (!problem.empty()) {
+        ShowNotInserted(name, problem);
         return;
       }
-      // Our own documents are held to the same length as RTF (only their
-      // first bytes are read to tell what they are).
-      if (kind == ffiVLF)
-        if (const String tooLong = VLDocumentTooLongText(size, "it is ", VLFFormatName); !tooLong.empty()) {
-          ShowNotInserted(name, tooLong);
-          return;
-        }
+      struct stat st {};
+      const Int64 size = ::stat(name.c_str(), &st) == 0 ? static_cast<Int64>(st.st_size) : 0;
       tried = true;
       switch (kind) {
         case ffiVLF:
-          ok = InsertUnderProgress(size, [&](const std::function<bool(double)>& progress) {
+          ok = VLInsertUnderProgress(size, [&](const std::function<bool(double)>& progress) {
             return E->InsertVLFFromFile(name, progress);
           }, cancelled);
           break;
         case ffiRTF:
-          ok = InsertUnderProgress(size, [&](const std::function<bool(double)>& progress) {
+          ok = VLInsertUnderProgress(size, [&](const std::function<bool(double)>& progress) {
             return E->InsertRTFFromFile(name, progress);
           }, cancelled);
           break;
@@ -414,7 +276,7 @@ void TvlActionInsertFile::ExecuteTarget(TObject* Target) {
               return;
             }
             converter.Stream.SetPosition(0);
-            ok = InsertUnderProgress(bytes, [&](const std::function<bool(double)>& progress) {
+            ok = VLInsertUnderProgress(bytes, [&](const std::function<bool(double)>& progress) {
               return E->InsertRTFFromStream(converter.Stream, progress);
             }, cancelled);
           }

@@ -33,6 +33,7 @@ struct TVLReformatRange {
 };
 
 class TCustomVellumEdit;
+enum class TVLFileKind;
 
 // The editor's data is the view's data of its control (TCustomVellumEdit);
 // without a control (tests, hidden documents) the host hooks answer nothing.
@@ -365,9 +366,10 @@ public:
   bool InsertVLFBlock(const AnsiString& block);
   // A picture at the caret; its name is the item's text.
   bool InsertPictureAtCaret(std::unique_ptr<TGraphic> graphic, const AnsiString& name);
-  // A dropped file: a picture when it loads as one, else by its extension
-  // (.rtf, .vlf, .txt). False when nothing went in.
-  bool InsertDroppedFile(const String& fileName);
+  // A dropped file of the kind VLFileKindOf tells (a file of no kind may be
+  // a picture the toolkit decodes), checked beforehand. False when nothing
+  // went in.
+  bool InsertDroppedFile(const String& fileName, TVLFileKind kind, const TVLInsertProgress& progress = {});
 
   // ---- the item resizer (VLEditDataResize.cpp) ----------------------------
   // At most one: on the single selected resizable picture or control.

@@ -4,7 +4,9 @@
 #include "platform/base/Streams.h"
 #include "platform/base/SysUtils.h"
 #include "platform/gui/Graphics.h"
+#include "richtext/editor/VLInsertedFile.h"
 #include "richtext/model/VLItem.h"
+#include "richtext/model/VLUni.h"
 #include "richtext/model/VLPictureLimits.h"
 #include "richtext/view/VLCopy.h"
 
@@ -29,25 +31,31 @@ bool TVLEditVLData::InsertPictureAtCaret(std::unique_ptr<TGraphic> graphic, cons
   return true;
 }
 
-bool TVLEditVLData::InsertDroppedFile(const String& fileName) {
-  const String ext = LowerCase(ExtractFileExt(fileName));
+bool TVLEditVLData::InsertDroppedFile(const String& fileName, TVLFileKind kind, const TVLInsertProgress& progress) {
+  switch (kind) {
+    case TVLFileKind::VLF: return InsertVLFFromFile(fileName, progress);
+    case TVLFileKind::RTF: return InsertRTFFromFile(fileName, progress);
+    case TVLFileKind::TextEightBit: return InsertTextFromFile(fileName, false);
+    case TVLFileKind::TextUnicode: return InsertUnicodeTextFromFile(fileName, false);
+    case TVLFileKind::TextAuto:
+      return GuessTextFileEncoding(fileName) == 1 ? InsertUnicodeTextFromFile(fileName, false)
+                                                  : InsertTextFromFile(fileName, false);
+    default: break;
+  }
   // A picture of a class of ours by its extension, else any picture the
   // toolkit decodes, as a bitmap.
-  const String cls = GraphicClassForExtension(ext);
   try {
-    if (!cls.empty()) {
-      std::unique_ptr<TGraphic> graphic = CreateGraphicOfClassName(cls);
+    if (kind == TVLFileKind::Picture) {
+      std::unique_ptr<TGraphic> graphic = CreateGraphicOfClassName(GraphicClassForExtension(ExtractFileExt(fileName)));
+      if (!graphic) return false;
       graphic->LoadFromFile(fileName);
       if (!graphic->GetEmpty()) return InsertPictureAtCaret(std::move(graphic), AnsiString());
-    } else if (ext != ".rtf" && ext != ".vlf" && ext != ".txt") {
-      auto bitmap = std::make_unique<TBitmap>();
-      if (bitmap->LoadFromAnyImageFile(fileName, VLMaxPicturePixels)) return InsertPictureAtCaret(std::move(bitmap), AnsiString());
+      return false;
     }
+    auto bitmap = std::make_unique<TBitmap>();
+    if (bitmap->LoadFromAnyImageFile(fileName, VLMaxPicturePixels)) return InsertPictureAtCaret(std::move(bitmap), AnsiString());
   } catch (const std::exception&) {
-    // Not a picture: the extension decides below.
+    // Not a picture.
   }
-  if (ext == ".rtf") return InsertRTFFromFile(fileName);
-  if (ext == ".vlf") return InsertVLFFromFile(fileName);
-  if (ext == ".txt") return InsertTextFromFile(fileName, false);
   return false;
 }

@@ -356,8 +356,11 @@ private:
   // undo step of its own. Answers the effect taken.
   static int DropAcrossDocuments(TCustomVellumEdit* target, const TDragData& data, TCustomVLData& at, Integer itemNo,
                                  Integer offs, TCustomVellumEdit* source, int allowed);
-  // Dropped or pasted files; OnDropFiles may take them over. A file that
-  // cannot be read is not counted (and beeps).
+  // Dropped or pasted files; OnDropFiles may take them over. Each is
+  // checked as Insert > File checks a file (what it is, its length, from its
+  // first bytes), a long document goes in under a progress window with
+  // Cancel, and one refused or that cannot be read is told by name and not
+  // counted.
   bool InsertDroppedFiles(const std::vector<String>& files);
   // A link: through OnReadHyperlink as one tagged text item when the
   // application handles links, else as plain text.
@@ -369,6 +372,10 @@ private:
   bool InsertTaggedItem(TVLEditVLData& d, const String& text, const TVLTag& tag, Integer textStyleNo);
   // One clipboard format inside an edit that replaces the selection.
   bool PasteWith(const std::function<bool(TVLEditVLData&)>& insert);
+  // Takes back what an insertion that failed inside an edit recorded since
+  // mark (the edit began at stamp): the entry is then as it was, and not
+  // changed.
+  void RolledBack(const TVLEditVLData::TUndoMark& mark, Cardinal stamp);
   // PasteWith for a document on the clipboard: one that cannot be read is told.
   bool PasteDocument(const std::function<bool(TVLEditVLData&)>& insert);
   // Tells the user why the document just refused holds a table that cannot
@@ -380,6 +387,17 @@ private:
   // its view as it was at the start (FHeldView).
   bool FWorkHeld = false, FResizeHeld = false;
   std::unique_ptr<TBitmap> FHeldView;
+  // Holds the views of the root editor of editor while it lives.
+  class THeldWork {
+  public:
+    explicit THeldWork(TCustomVellumEdit* editor);
+    ~THeldWork();
+    THeldWork(const THeldWork&) = delete;
+    THeldWork& operator=(const THeldWork&) = delete;
+
+  private:
+    TCustomVellumEdit* FRoot;
+  };
   bool InsertUnderProgress(const TVLInsertProgress& progress, const std::function<bool(TVLEditVLData&)>& insert);
   void RegisterEditDropTarget();
   // The client area as last painted: a keystroke draws its band again and

@@ -17,6 +17,7 @@
 #include "platform/gui/DragDrop.h"
 #include "platform/gui/Graphics.h"
 #include "platform/gui/WindowFocus.h"
+#include "richtext/editor/VLInsertedFile.h"
 #include "richtext/editor/VLUndoRecords.h"
 #include "richtext/model/VLUni.h"
 #include "richtext/view/VLCopy.h"
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -227,6 +229,7 @@ public:
     bool inserted = false, moved = false;
     TVLFWarning stale;
     d->TakeRefusedTable(stale);
+    const Cardinal stamp = d->EditStamp;
     E->RunEdit([&] {
       if (d->IsParaReadOnly(at.ItemNo) || !E->BeforeChange(false)) return;
       d->BeginUndoSequence(vlutInsert, true);
@@ -246,7 +249,7 @@ public:
       Integer startOffs = d->GetCaretOffset();
       inserted = E->InsertDroppedData(data);
       if (!inserted) {
-        d->RollBackTo(mark);
+        E->RolledBack(mark, stamp);
         return;
       }
       // Both ends of the inserted text as seen from the end, taken once it
@@ -406,6 +409,7 @@ int TCustomVellumEdit::DropAcrossDocuments(TCustomVellumEdit* target, const TDra
   d->TakeRefusedTable(stale);
   bool inserted = false, moved = false;
   Integer startItem = 0, startOffs = 0, endItem = 0, endOffs = 0;
+  const Cardinal stamp = d->EditStamp;
   holder->RunEdit([&] {
     if (!holder->BeforeChange(false)) return;
     d->BeginUndoSequence(vlutInsert, true);
@@ -440,7 +444,7 @@ int TCustomVellumEdit::DropAcrossDocuments(TCustomVellumEdit* target, const TDra
       NestedChanged(to);
     }
     if (!inserted) {
-      d->RollBackTo(mark);
+      holder->RolledBack(mark, stamp);
       return;
     }
     if (source && from.empty()) {
@@ -571,29 +575,33 @@ bool TCustomVellumEdit::InsertDroppedFiles(const std::vector<String>& files) {
     OnDropFiles(GetRootEditor(), &list, action, doDefault);
   }
   if (!doDefault) return action != vldfNone;
-  bool any = false, failed = false;
+  bool any = false;
   for (const String& name : files) {
-    // A named pipe or a device in a file's place would hold the program
-    // until someone writes to it: refused by name before a byte is read.
-    String why = RegularFileProblem(name);
-    // RTF too long to be held is not read at all.
-    if (why.empty() && LowerCase(ExtractFileExt(name)) == ".rtf") {
+    // What Insert > File would refuse is refused here in its words, before
+    // more than the file's first bytes are read.
+    const TVLFileKind kind = VLFileKindOf(name, TVLFileKind::Other);
+    String why = VLInsertedFileRefusal(name, kind);
+    if (why.empty()) {
+      // Documents tell how far they got; text and pictures go in at once.
       std::error_code ec;
       const auto size = std::filesystem::file_size(name, ec);
-      if (!ec) why = VLRTFTooLongText(static_cast<Int64>(size), "it is ");
-      if (!why.empty()) why.pop_back();  // the full stop comes below
+      const bool document = kind == TVLFileKind::VLF || kind == TVLFileKind::RTF;
+      bool cancelled = false;
+      // A file counts only once it is in the document.
+      const bool ok = VLInsertUnderProgress(document && !ec ? static_cast<Int64>(size) : 0,
+                                            [&](const TVLInsertProgress& progress) {
+        std::optional<THeldWork> held;
+        if (progress) held.emplace(this);
+        return d->InsertDroppedFile(name, kind, progress);
+      }, cancelled);
+      any = any || ok;
+      // The user's own cancel needs no word; a table that cannot lie here
+      // is told as such.
+      if (ok || cancelled || TellRefusedTable()) continue;
+      why = VLFileNotReadText(kind);
     }
-    if (!why.empty()) {
-      MessageBox("The file " + name + " was not inserted: " + why + ".", Application->GetTitle(),
-                 MB_OK | MB_ICONEXCLAMATION);
-      continue;
-    }
-    // A file counts only once it is in the document.
-    const bool ok = d->InsertDroppedFile(name);
-    any = any || ok;
-    failed = failed || !ok;
+    MessageBox(VLFileNotInsertedText(name, why), Application->GetTitle(), MB_OK | MB_ICONEXCLAMATION);
   }
-  if (failed) d->Beep();
   return any;
 }
 

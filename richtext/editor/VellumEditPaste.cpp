@@ -170,15 +170,7 @@ bool TCustomVellumEdit::PasteWith(const std::function<bool(TVLEditVLData&)>& ins
     const TVLEditVLData::TUndoMark mark = d->MarkUndo();
     DeleteSelectionForInsert();
     done = insert(*d);
-    if (!done) {
-      // Rolled back, or nothing was recorded (the step's group is gone):
-      // the document is as it was, and no change is reported.
-      const bool undone = d->RollBackTo(mark) || (mark.Group && d->UndoList->LastGroup() != mark.Group);
-      if (undone) {
-        FPendingChange = false;
-        d->EditStamp = stamp;
-      }
-    }
+    if (!done) RolledBack(mark, stamp);
   });
   if (!done) TellRefusedTable();
   const TVLFWarnings notShown = EditData()->TakeInsertedNotShown();
@@ -195,6 +187,17 @@ bool TCustomVellumEdit::PasteWith(const std::function<bool(TVLEditVLData&)>& ins
     MessageBox(text + ".", Application->GetTitle(), MB_OK | MB_ICONEXCLAMATION);
   }
   return done;
+}
+
+void TCustomVellumEdit::RolledBack(const TVLEditVLData::TUndoMark& mark, Cardinal stamp) {
+  TVLEditVLData* d = EditData();
+  // Rolled back, or nothing was recorded (the step's group is gone): the
+  // document is as it was, and no change is reported.
+  const bool undone = d->RollBackTo(mark) || (mark.Group && d->UndoList->LastGroup() != mark.Group);
+  if (undone) {
+    FPendingChange = false;
+    d->EditStamp = stamp;
+  }
 }
 
 bool TCustomVellumEdit::PasteDocument(const std::function<bool(TVLEditVLData&)>& insert) {
@@ -299,29 +302,30 @@ bool TCustomVellumEdit::InsertVLFFromStream(TStream& stream) {
   return PasteWith([&](TVLEditVLData& d) { return d.InsertVLFFromStream(stream); });
 }
 
-bool TCustomVellumEdit::InsertUnderProgress(const TVLInsertProgress& progress,
-                                      const std::function<bool(TVLEditVLData&)>& insert) {
-  if (!progress) return PasteWith(insert);
-  TCustomVellumEdit* root = GetRootEditor();
+TCustomVellumEdit::THeldWork::THeldWork(TCustomVellumEdit* editor) : FRoot(editor->GetRootEditor()) {
   // What each editor shows now goes on showing under the progress window.
-  for (TCustomVellumEdit* e = root; e; e = e->InplaceEdit()) {
+  for (TCustomVellumEdit* e = FRoot; e; e = e->InplaceEdit()) {
     const Integer w = e->ClientWidth(), h = e->ClientHeight();
     if (w <= 0 || h <= 0 || !e->GetStyle()) continue;
     e->FHeldView = std::make_unique<TBitmap>(w, h);
     e->PaintDocument(e->FHeldView->Canvas(), TRect(0, 0, w, h));
     if (e->OnPaint) e->OnPaint(e, e->FHeldView->Canvas(), false);
   }
-  root->FWorkHeld = true;
-  root->FResizeHeld = false;
-  struct TRelease {
-    TCustomVellumEdit* Root;
-    ~TRelease() {
-      Root->FWorkHeld = false;
-      for (TCustomVellumEdit* e = Root; e; e = e->InplaceEdit()) e->FHeldView.reset();
-      if (std::exchange(Root->FResizeHeld, false)) Root->Resize();
-      Root->Invalidate();
-    }
-  } release{root};
+  FRoot->FWorkHeld = true;
+  FRoot->FResizeHeld = false;
+}
+
+TCustomVellumEdit::THeldWork::~THeldWork() {
+  FRoot->FWorkHeld = false;
+  for (TCustomVellumEdit* e = FRoot; e; e = e->InplaceEdit()) e->FHeldView.reset();
+  if (std::exchange(FRoot->FResizeHeld, false)) FRoot->Resize();
+  FRoot->Invalidate();
+}
+
+bool TCustomVellumEdit::InsertUnderProgress(const TVLInsertProgress& progress,
+                                      const std::function<bool(TVLEditVLData&)>& insert) {
+  if (!progress) return PasteWith(insert);
+  const THeldWork held(this);
   return PasteWith(insert);
 }
 

@@ -1194,16 +1194,6 @@ int RemoveConversionLeftovers() {
   return removed;
 }
 
-String VLFileHead(const String& fileName, size_t count) {
-  // Only a regular file: a named pipe would hold the program here.
-  const int fd = OpenRegularFile(fileName, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return String();
-  String head(count, '\0');
-  head.resize(ReadUpTo(fd, head.data(), count));
-  ::close(fd);
-  return head;
-}
-
 bool TVLOfficeCnvList::ContentFits(const String& fileName, Integer index) const {
   if (index < 0 || index >= Count()) return true;
   static const struct {

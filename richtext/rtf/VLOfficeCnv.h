@@ -38,6 +38,7 @@
 // page when it is given one: its RTF reader drops list numbering.
 #include "platform/base/Components.h"
 #include "platform/base/Streams.h"
+#include "richtext/editor/VLInsertedFile.h"
 
 #include <cstdint>
 #include <functional>
@@ -212,9 +213,6 @@ private:
 
 // "doc dot" -> "*.doc;*.dot"
 String ExtensionsToMasks(const String& extensions);
-// The first bytes of a file, at most count; empty when it cannot be read
-// or is no regular file.
-String VLFileHead(const String& fileName, size_t count);
 // The office suite's program (soffice or libreoffice on PATH), where its
 // word processor is installed too: the program itself comes with any part
 // of the suite. Empty when there is none.

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QClipboard>
+#include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
 #include <QProgressDialog>
@@ -51,13 +52,6 @@ std::string TextRTF(size_t bytes) {
   return s + "}";
 }
 
-// RTF that starts as RTF and runs one byte past the limit (the rest a hole
-// in the file, never read).
-void WriteTooLong(const fs::path& path) {
-  qytest::WriteFileBytes(path, "{\\rtf1 never}");
-  ASSERT_EQ(::truncate(path.c_str(), VLMaxInsertedRTFBytes + 1), 0);
-}
-
 // Insert > File of path through the filter's first entry into "ab|cd", not
 // yet modified; the messages shown after the file dialog.
 std::vector<String> InsertFile(TEditorBench& b, TvlFileImportFilterSet filter, const std::string& path) {
@@ -89,16 +83,148 @@ std::int64_t BytesRead() {
   return -1;
 }
 
-TEST(LongRTFInsert, RTFPastTheLimitIsRefusedByNameAtOnceOnEveryRoute) {
+// The routes a file takes into "ab|cd", not yet modified: the messages
+// shown (after the file dialog).
+enum TRoute { ByInsertFile, ByDrop, ByPaste, RouteCount };
+const char* const RouteNames[RouteCount] = {"Insert > File", "dropped", "pasted as a file"};
+
+// A drag of the file from a file manager, dropped on the entry.
+void DropFile(TVellumEdit* e, const std::string& path) {
+  QWidget* w = WidgetOf(e);
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+  const QPoint p(w->width() / 2, w->height() / 2);
+  QDragEnterEvent enter(p, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(w, &enter);
+  ASSERT_TRUE(enter.isAccepted()) << "the entry did not take the drag of a file";
+  QDragMoveEvent move(p, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(w, &move);
+  QDropEvent drop(QPointF(p), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(w, &drop);
+}
+
+std::vector<String> Put(TEditorBench& b, TRoute route, const std::string& path) {
+  if (route == ByInsertFile) return InsertFile(b, {ffiVLF, ffiRTF, ffiTextAuto}, path);
+  TEditorBench::Fill(b.Edit, "abcd");
+  b.Edit->SetCaret(0, b.Edit->GetItemStartOffset(0) + 2);
+  b.Edit->Modified = false;
+  TInteractionScript script;
+  script.Answer(IDOK);
+  if (route == ByDrop) {
+    DropFile(b.Edit, path);
+  } else {
+    // As a file manager's copy puts it: a list of file addresses.
+    auto* mime = new QMimeData;
+    mime->setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+    QGuiApplication::clipboard()->setMimeData(mime);
+    b.Edit->Paste();
+  }
+  EXPECT_EQ(script.Unexpected, 0);
+  std::vector<String> messages;
+  for (const TInteraction& shown : script.Shown) messages.push_back(shown.Text);
+  return messages;
+}
+
+// A file inserted, pasted as a file or dropped on the entry is checked alike
+// on every route, by the same words: what is too long is refused by name
+// from its length, what is not of the kind its name or first bytes say, by
+// name, and neither is read beyond its first bytes; a document that cannot
+// be read is named; what may go in goes in. A pasted or dropped Vellum file
+// of hundreds of MB was read whole, then nothing went in, without a word.
+TEST(LongRTFInsert, AFileIsCheckedAlikeAndRefusedByNameOnEveryRoute) {
   qytest::TempDir dir;
-  WriteTooLong(dir / "long.rtf");
-  const std::string file = (dir / "long.rtf").string();
-  // Through the Vellum entry: a VLF document of 2 GB (a hole after its
-  // first line) and a file of that name that is no VLF document.
-  const std::string huge = (dir / "huge.vlf").string(), other = (dir / "film.vlf").string();
-  qytest::WriteFileBytes(huge, "-8 1 3 1\r\n");
-  qytest::WriteFileBytes(other, "\x1A\x45\xDF\xA3 not a document");
-  for (const std::string& f : {huge, other}) ASSERT_EQ(::truncate(f.c_str(), Int64(2) << 30), 0);
+  const auto holed = [&](const char* name, const std::string& head, Int64 size) {
+    const std::string path = (dir / name).string();
+    qytest::WriteFileBytes(path, head);
+    EXPECT_EQ(::truncate(path.c_str(), size), 0);
+    return path;
+  };
+  // Past the limits by a byte, the rest a hole in the file, never read.
+  const std::string longVLF = holed("long.vlf", "-8 1 3 1\r\n", VLMaxInsertedRTFBytes + 1);
+  const std::string longRTF = holed("long.rtf", "{\\rtf1 never}", VLMaxInsertedRTFBytes + 1);
+  const std::string longText = holed("long.txt", std::string(1 << 20, 'a'), VLMaxInsertedRTFBytes + 1);
+  const std::string longPicture = holed("long.png", std::string("\x89PNG\r\n\x1a\n", 8), VLMaxPictureFileBytes + 1);
+  const std::string film = holed("film.vlf", "\x1A\x45\xDF\xA3 not a document", VLMaxInsertedRTFBytes + 1);
+  const std::string damaged = (dir / "damaged.vlf").string(), unknown = (dir / "notes.xyz").string();
+  qytest::WriteFileBytes(damaged, "-8 1 3\r\n0 2147483647 0 0 0 0\r\nxyz\r\n");
+  std::mt19937 random(5);
+  std::string noise(4096, '\0');
+  for (char& c : noise) c = static_cast<char>(random());
+  qytest::WriteFileBytes(unknown, noise);
+  const std::string smallVLF = (dir / "small.vlf").string(), smallRTF = (dir / "small.rtf").string(),
+                    smallText = (dir / "small.txt").string();
+  qytest::WriteFileBytes(smallVLF, "-8 1 3\r\n0 1 0 0 0 0\r\nxyz\r\n");
+  qytest::WriteFileBytes(smallRTF, "{\\rtf1\\ansi hello}");
+  qytest::WriteFileBytes(smallText, "from a file");
+  const std::string rtfSays = "it is 65 MB long; " + std::string(Limit);
+  const std::string noKind = "it is not a picture, a text file, an RTF file or a Vellum Format file.";
+  struct TCase {
+    const char* Name;
+    std::string Path;
+    // What is said after "The file NAME was not inserted: " on each route;
+    // empty: it goes in, and nothing is said. nullptr: no such route.
+    const char* Says[RouteCount];
+    std::string Text;  // in the entry when it went in
+    bool Unread;       // refused from its first bytes
+  } cases[] = {
+      {"a Vellum document past the limit", longVLF,
+       {"it is 65 MB long; Vellum Format documents longer than 64 MB are not inserted.",
+        "it is 65 MB long; Vellum Format documents longer than 64 MB are not inserted.",
+        "it is 65 MB long; Vellum Format documents longer than 64 MB are not inserted."},
+       "", true},
+      {"RTF past the limit", longRTF, {rtfSays.c_str(), rtfSays.c_str(), rtfSays.c_str()}, "", true},
+      {"text past the limit", longText,
+       {"it is 65 MB long; text documents longer than 64 MB are not inserted.",
+        "it is 65 MB long; text documents longer than 64 MB are not inserted.",
+        "it is 65 MB long; text documents longer than 64 MB are not inserted."},
+       "", true},
+      {"a picture past the limit", longPicture,
+       {nullptr, "it is 257 MB long; pictures longer than 256 MB are not inserted.",
+        "it is 257 MB long; pictures longer than 256 MB are not inserted."},
+       "", true},
+      {"no Vellum document under the name", film,
+       {"it is not a Vellum Format file.", "it is not a Vellum Format file.", "it is not a Vellum Format file."}, "",
+       true},
+      {"a damaged Vellum document", damaged,
+       {"it could not be read as a Vellum Format file; it may be damaged or cut short.",
+        "it could not be read as a Vellum Format file; it may be damaged or cut short.",
+        "it could not be read as a Vellum Format file; it may be damaged or cut short."},
+       "", false},
+      {"a file of no kind", unknown, {"it is not a Vellum Format file.", noKind.c_str(), noKind.c_str()}, "", false},
+      {"a Vellum document", smallVLF, {"", "", ""}, "xyz", false},
+      {"an RTF document", smallRTF, {"", "", ""}, "hello", false},
+      {"a text file", smallText, {"", "", ""}, "from a file", false},
+  };
+  for (const TCase& c : cases)
+    for (int r = 0; r < RouteCount; ++r) {
+      if (!c.Says[r]) continue;
+      SCOPED_TRACE(std::string(c.Name) + ", " + RouteNames[r]);
+      TEditorBench b;
+      const std::int64_t before = BytesRead();
+      const std::vector<String> messages = Put(b, TRoute(r), c.Path);
+      const std::int64_t read = BytesRead() - before;
+      if (!*c.Says[r]) {
+        EXPECT_EQ(messages, std::vector<String>{});
+        EXPECT_NE(TEditorBench::Text(b.Edit).find(c.Text), String::npos) << TEditorBench::Text(b.Edit);
+        EXPECT_EQ(TEditorBench::Text(b.Edit).size(), 4 + c.Text.size()) << TEditorBench::Text(b.Edit);
+        EXPECT_TRUE(b.Edit->Modified);
+        continue;
+      }
+      EXPECT_EQ(messages, std::vector<String>{"The file " + c.Path + " was not inserted: " + c.Says[r]});
+      EXPECT_EQ(TEditorBench::Text(b.Edit), "abcd");
+      EXPECT_FALSE(b.Edit->Modified);
+      // A file is not read: its first bytes at most (and whatever else the
+      // process reads meanwhile).
+      if (c.Unread && before >= 0) {
+        EXPECT_LT(read, std::int64_t(4) << 20) << "the file was read before it was refused";
+      }
+    }
+}
+
+// What is no file of ours reaches the limit too: a converter's RTF, and
+// RTF on the clipboard.
+TEST(LongRTFInsert, RTFPastTheLimitIsRefusedAtOnceFromAConverterAndTheClipboard) {
+  qytest::TempDir dir;
   // The converter's output is RTF past the limit.
   qytest::WriteFileBytes(dir / "in.big", "{\\rtf1 never}");
   TConvertersIni description("[Limits]\nOutput=1024\n[Big]\nExtensions=big\n"
@@ -108,40 +234,10 @@ TEST(LongRTFInsert, RTFPastTheLimitIsRefusedByNameAtOnceOnEveryRoute) {
     const char* Name;
     std::function<std::vector<String>(TEditorBench&)> Insert;
     std::string Says;
-    bool Unread;  // nothing of it in hand before the refusal
   } cases[] = {
-      {"Insert > File, RTF", [&](TEditorBench& b) { return InsertFile(b, {ffiRTF}, file); },
-       "The file " + file + " was not inserted: it is 65 MB long; " + Limit, true},
-      {"Insert > File, the Vellum entry", [&](TEditorBench& b) { return InsertFile(b, {ffiVLF}, file); },
-       "The file " + file + " was not inserted: it is 65 MB long; " + Limit, true},
-      {"Insert > File, a VLF document past the limit",
-       [&](TEditorBench& b) { return InsertFile(b, {ffiVLF}, huge); },
-       "The file " + huge + " was not inserted: it is 2048 MB long; Vellum Format documents longer than 64 MB are "
-       "not inserted.",
-       true},
-      {"Insert > File, no VLF document through the Vellum entry",
-       [&](TEditorBench& b) { return InsertFile(b, {ffiVLF, ffiRTF}, other); },
-       "The file " + other + " was not inserted: it is not a Vellum Format file.", true},
       {"Insert > File, converted",
        [&](TEditorBench& b) { return InsertFile(b, {ffiOfficeConverters}, (dir / "in.big").string()); },
-       "The file " + (dir / "in.big").string() + " was not inserted: converted to RTF, it is 65 MB long; " + Limit,
-       false},
-      {"a file pasted (as dropped)",
-       [&](TEditorBench& b) {
-         TEditorBench::Fill(b.Edit, "abcd");
-         b.Edit->SetCaret(0, b.Edit->GetItemStartOffset(0) + 2);
-         b.Edit->Modified = false;
-         auto* mime = new QMimeData;
-         mime->setUrls({QUrl::fromLocalFile(QString::fromStdString(file))});
-         QGuiApplication::clipboard()->setMimeData(mime);
-         TInteractionScript script;
-         script.Answer(IDOK);
-         b.Edit->Paste();
-         std::vector<String> messages;
-         for (const TInteraction& shown : script.Shown) messages.push_back(shown.Text);
-         return messages;
-       },
-       "The file " + file + " was not inserted: it is 65 MB long; " + Limit, true},
+       "The file " + (dir / "in.big").string() + " was not inserted: converted to RTF, it is 65 MB long; " + Limit},
       {"a paste",
        [&](TEditorBench& b) {
          TEditorBench::Fill(b.Edit, "abcd");
@@ -157,23 +253,14 @@ TEST(LongRTFInsert, RTFPastTheLimitIsRefusedByNameAtOnceOnEveryRoute) {
          for (const TInteraction& shown : script.Shown) messages.push_back(shown.Text);
          return messages;
        },
-       std::string("The text was not pasted: the copy on the clipboard is 65 MB long; ") + Limit, false},
+       std::string("The text was not pasted: the copy on the clipboard is 65 MB long; ") + Limit},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     TEditorBench b;
-    std::vector<String> messages;
-    const std::int64_t before = BytesRead();
-    messages = c.Insert(b);
-    const std::int64_t read = BytesRead() - before;
-    EXPECT_EQ(messages, std::vector<String>{c.Says});
+    EXPECT_EQ(c.Insert(b), std::vector<String>{c.Says});
     EXPECT_EQ(TEditorBench::Text(b.Edit), "abcd");
     EXPECT_FALSE(b.Edit->Modified);
-    // A file is not read: its first bytes at most (and whatever else the
-    // process reads meanwhile).
-    if (c.Unread && before >= 0) {
-      EXPECT_LT(read, std::int64_t(4) << 20) << "the file was read before it was refused";
-    }
   }
 }
 
@@ -283,6 +370,7 @@ TEST(LongRTFInsert, CancelOrEscapeAtAnyMomentLeavesTheEntryAndItsUndoAsTheyWere)
     TStep In;
     int At;
     TWay Way;
+    TRoute Route = ByInsertFile;
   };
   std::vector<TCase> cases;
   for (const TLongDocument& d : docs) {
@@ -291,9 +379,14 @@ TEST(LongRTFInsert, CancelOrEscapeAtAnyMomentLeavesTheEntryAndItsUndoAsTheyWere)
     for (TStep s : {Read, Write, ReadBack, Join, Layout, End})
       for (TWay way : {Click, Escape})
         if (d.Has(s)) cases.push_back({&d, s, s == End ? 1 : 3, way});
+    // Dropped or pasted as a file, it goes in as chosen by Insert > File.
+    cases.push_back({&d, StepCount, 0, None, ByDrop});
+    cases.push_back({&d, ReadBack, 3, Click, ByDrop});
+    cases.push_back({&d, StepCount, 0, None, ByPaste});
+    cases.push_back({&d, Read, 3, Click, ByPaste});
   }
   for (const TCase& c : cases) {
-    const std::string name = std::string(c.Doc->Kind) +
+    const std::string name = std::string(c.Doc->Kind) + (c.Route == ByInsertFile ? "" : std::string(", ") + RouteNames[c.Route]) +
                              (c.Way == None ? ", not cancelled" : c.Way == Keys ? ", keys typed"
                               : std::string(c.Way == Click ? ", Cancel clicked " : ", Escape ") +
                                     (c.In == End ? "" : "while it is ") + StepNames[c.In]);
@@ -342,12 +435,23 @@ TEST(LongRTFInsert, CancelOrEscapeAtAnyMomentLeavesTheEntryAndItsUndoAsTheyWere)
       }
     });
     TInteractionScript script;
-    ChooseFile(script, c.Doc->Path);
-    script.Answer(IDOK);
-    action->Update();
-    EXPECT_TRUE(action->Execute());
+    if (c.Route == ByInsertFile) {
+      ChooseFile(script, c.Doc->Path);
+      action->Update();
+      EXPECT_TRUE(action->Execute());
+    } else if (c.Route == ByDrop) {
+      DropFile(b.Edit, c.Doc->Path);
+    } else {
+      auto* mime = new QMimeData;
+      mime->setUrls({QUrl::fromLocalFile(QString::fromStdString(c.Doc->Path))});
+      QGuiApplication::clipboard()->setMimeData(mime);
+      b.Edit->Paste();
+    }
     QObject::disconnect(QAbstractEventDispatcher::instance(), nullptr, &context, nullptr);
-    EXPECT_EQ(script.Shown.size(), 1u) << (script.Shown.size() > 1 ? script.Shown[1].Text : String());
+    // Nothing is said but the file dialog of Insert > File.
+    const size_t dialogs = c.Route == ByInsertFile ? 1 : 0;
+    EXPECT_EQ(script.Shown.size(), dialogs) << (script.Shown.size() > dialogs ? script.Shown[dialogs].Text : String());
+    EXPECT_EQ(script.Unexpected, 0);
     EXPECT_GT(showings, 0);
     EXPECT_EQ(sameShowings, showings) << "the entry did not show as it was under the progress window";
     std::string counts;

@@ -9,6 +9,8 @@
 # root, which may read the program's memory) no copy of the line is left in
 # the locked program's memory. Last, a clipboard another program took after the copy
 # is left to it by the lock. After each lock Open brings the entry back.
+# Then a long Vellum file put on the clipboard as a file is pasted: refused
+# at once by name, without being read, the program answering.
 # Screenshots of a failing step and the logs stay in OUT; without Xvfb,
 # openbox, xdotool, xclip or ImageMagick the test skips (exit 77).
 set -uo pipefail
@@ -102,6 +104,43 @@ clipboard="$(offered clipboard)"
   failed "the lock took the clipboard another program owned: it offers \"$clipboard\""
 echo "another program's clipboard after Lock: \"$clipboard\""
 open_again
+
+# A Vellum file of 200 MB (a hole after its first line) that another
+# program put on the clipboard as a file, as a file manager's copy does,
+# pasted: a message naming it comes at once, the program reads no more than
+# its first bytes (its memory does not grow by the file) and answers, and
+# the entry is as it was.
+step="a long Vellum file pasted as a file"
+printf -- '-8 1 3 1\r\n' > "$work/long.vlf"
+truncate -s 200M "$work/long.vlf"
+click 300 300 0.4
+text_before="$(entry_text)"
+resident_before=$(resident)
+printf 'file://%s\r\n' "$work/long.vlf" | xclip -selection clipboard -t text/uri-list -i > /dev/null 2>&1
+sleep 0.5; xdotool key ctrl+v
+# The message: titled as the program, and small (the main window's name
+# matches too).
+message_window() {
+  local w width
+  for w in $(xdotool search --onlyvisible --name '^Quillory$' 2> /dev/null); do
+    width=$(xdotool getwindowgeometry "$w" 2> /dev/null | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p')
+    [ -n "$width" ] && [ "$width" -lt 900 ] && { echo "$w"; return 0; }
+  done
+  return 1
+}
+message_shown() { message_window > /dev/null; }
+if until_true 20 message_shown; then
+  shot "long-vlf-pasted"
+  grown=$(( ($(resident) - resident_before) / 1024 ))
+  echo "the paste of a 200 MB Vellum file was refused in a message; resident memory grew by $grown MB"
+  [ "$grown" -lt 50 ] || failed "the paste grew the program's memory by $grown MB: the file was read"
+  xdotool key Return
+  until_true 10 eval '! message_shown' || failed "the message stays after Return"
+else
+  failed "no message after pasting a 200 MB Vellum file as a file"
+fi
+text="$(entry_text)"
+[ "$text" = "$text_before" ] || failed "after the refused paste the entry holds \"${text:0:60}\", not \"$text_before\""
 
 [ "$failures" -eq 0 ] || { echo "$failures checks of the clipboard after Lock failed" >&2; exit 1; }
 echo "after every Lock no program could read the line copied, nor was a copy left in memory"

@@ -345,6 +345,7 @@ TEST(DragAndDrop, DroppedFilesGoInOnlyWhenTheyLoad) {
   const std::string txt = write("drop.txt", "from a file");
   const std::string bad = write("broken.vlf", "this is no document");
   const std::string other = write("notes.xyz", "unknown kind");
+  const std::string damaged = write("cut.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Ar");
   // Named pipes nobody writes, named as a picture and as text: reading one
   // would hold the program for ever.
   const std::string pipePng = dir + "/pipe.png", pipeTxt = dir + "/café Łódź don’t.txt";
@@ -359,8 +360,14 @@ TEST(DragAndDrop, DroppedFilesGoInOnlyWhenTheyLoad) {
     std::vector<std::string> Told;
   } cases[] = {
       {"a picture and a text file", {png, txt}, DROPEFFECT_COPY, "a#from a fileb", {}},
-      {"a file that fails to load is not counted", {bad}, DROPEFFECT_NONE, "ab", {}},
-      {"an unknown kind goes in as nothing", {other}, DROPEFFECT_NONE, "ab", {}},
+      {"a file of another kind than its name says is refused by name", {bad}, DROPEFFECT_NONE, "ab",
+       {"The file " + bad + " was not inserted: it is not a Vellum Format file."}},
+      {"a file of no kind is refused by name", {other}, DROPEFFECT_NONE, "ab",
+       {"The file " + other +
+        " was not inserted: it is not a picture, a text file, an RTF file or a Vellum Format file."}},
+      {"a damaged document is named, the files after it go in", {damaged, txt}, DROPEFFECT_COPY, "afrom a fileb",
+       {"The file " + damaged + " was not inserted: it could not be read as an RTF file; it may be damaged or cut "
+        "short."}},
       {"named pipes are refused by name", {pipePng, pipeTxt}, DROPEFFECT_NONE, "ab",
        {"The file " + pipePng + pipeSays, "The file " + pipeTxt + pipeSays}},
       {"a pipe among files leaves the files in", {txt, pipeTxt}, DROPEFFECT_COPY, "afrom a fileb",
