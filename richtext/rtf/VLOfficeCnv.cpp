@@ -230,18 +230,31 @@ bool WritePageFilter(const String& fileName, const String& copyName, const Strin
   String quoted;
   for (unsigned char c : title) quoted += "\\" + std::to_string(c);
   // Markdown reads "&amp;" typed as text as "&": an ampersand that would
-  // start a character reference there is escaped; so is a "|" that starts a
-  // paragraph, which would start a block of lines without it.
-  const String text = "function Str(s)\n"
-                      "  if not FORMAT:match('markdown') or not s.text:find('&[#%w]+;') then return nil end\n"
-                      "  local out, from = {}, 1\n"
-                      "  for at, ref in s.text:gmatch('()(&[#%w]+;)') do\n"
-                      "    if at > from then out[#out + 1] = pandoc.Str(s.text:sub(from, at - 1)) end\n"
-                      "    out[#out + 1] = pandoc.RawInline('markdown', '\\\\&')\n"
-                      "    out[#out + 1] = pandoc.Str(ref:sub(2))\n"
-                      "    from = at + #ref\n"
+  // start a character reference there is escaped; so is a "|" or ":" that
+  // starts a paragraph, which would start a block of lines or make the
+  // paragraph before a term with its definition. Curly quotes go as they
+  // are: the writer would make them straight, and its readers curl straight
+  // ones by a rule of their own ("“[x]” came back "”[x]“").
+  const String text = "local curly = '\\226\\128[\\152\\153\\156\\157]'\n"
+                      "function Str(s)\n"
+                      "  if not FORMAT:match('markdown') then return nil end\n"
+                      "  local t, out, from = s.text, {}, 1\n"
+                      "  while true do\n"
+                      "    local at, to = t:find('&[#%w]+;', from)\n"
+                      "    local q, qto = t:find(curly, from)\n"
+                      "    if q and (not at or q < at) then at, to = q, qto end\n"
+                      "    if not at then break end\n"
+                      "    if at > from then out[#out + 1] = pandoc.Str(t:sub(from, at - 1)) end\n"
+                      "    if at == q then\n"
+                      "      out[#out + 1] = pandoc.RawInline('markdown', t:sub(at, to))\n"
+                      "    else\n"
+                      "      out[#out + 1] = pandoc.RawInline('markdown', '\\\\&')\n"
+                      "      out[#out + 1] = pandoc.Str(t:sub(at + 1, to))\n"
+                      "    end\n"
+                      "    from = to + 1\n"
                       "  end\n"
-                      "  if from <= #s.text then out[#out + 1] = pandoc.Str(s.text:sub(from)) end\n"
+                      "  if #out == 0 then return nil end\n"
+                      "  if from <= #t then out[#out + 1] = pandoc.Str(t:sub(from)) end\n"
                       "  return out\n"
                       "end\n"
                       // A table in Markdown is HTML, whose text its readers
@@ -381,9 +394,9 @@ bool WritePageFilter(const String& fileName, const String& copyName, const Strin
                       "local function empty(b)\n"
                       "  if #b.content > 0 then\n"
                       "    local first = b.content[1]\n"
-                      "    if not FORMAT:match('markdown') or first.t ~= 'Str' or first.text:sub(1, 1) ~= '|' then return nil end\n"
+                      "    if not FORMAT:match('markdown') or first.t ~= 'Str' or not first.text:match('^[|:]') then return nil end\n"
                       "    b.content[1] = pandoc.Str(first.text:sub(2))\n"
-                      "    b.content:insert(1, pandoc.RawInline('markdown', '\\\\|'))\n"
+                      "    b.content:insert(1, pandoc.RawInline('markdown', '\\\\' .. first.text:sub(1, 1)))\n"
                       "    return b\n"
                       "  end\n"
                       "  if FORMAT:match('markdown') then return pandoc.RawBlock('html', '<p></p>') end\n"

@@ -698,35 +698,48 @@ std::string Listed(const std::vector<std::string>& paragraphs) {
 }
 
 // Text that smart punctuation would change ("--", "---", "...", straight
-// quotes), a typed "&amp;", and paragraphs that start or hold what would be
-// Markdown's markup, in the text and in the cells of tables two deep (cells
-// are HTML in Markdown, read as Markdown): every copy through a converter,
-// read by pandoc's reader of its kind (Markdown's with smart punctuation)
-// and inserted back through every converter that reads it, holds each
+// and curly quotes), a typed "&amp;", and paragraphs that start or hold what
+// would be Markdown's markup (a colon first makes the paragraph before a
+// term), in the text and in the cells of tables two deep (cells are HTML in
+// Markdown, read as Markdown): every copy through a converter, read by
+// pandoc's reader of its kind (Markdown's with smart punctuation) and
+// inserted back through every converter that reads it, holds each
 // paragraph as typed.
 TEST(ConvertedCopyContent, DashesQuotesAndDotsStayAsTypedThroughEveryConverter) {
   qytest::TempDir dir;
-  const std::vector<std::string> typed = {"Pages 10--12, a pause --- then \"quoted\" and 'single'; don't... end",
-                                          "fish &amp; chips", "| a bar first", "- not an item", "1. not a number",
-                                          "*not emphasis*, [not](a link), a_b_c and # no heading"};
+  const std::vector<std::string> typed = {
+      "Pages 10--12, a pause --- then \"quoted\" and 'single'; don't... end",
+      "fish &amp; chips",
+      ": a colon first",
+      ":",
+      "::",
+      "| a bar first",
+      "- not an item",
+      "1. not a number",
+      "*not emphasis*, [not](a link), a_b_c and # no heading",
+      "\u201c[\u4e3b\u8981]\u201d, \u2018[one]\u2019 and \u201cquoted\u201d",
+      "\u201d closes, \u2019tis, x\u201c[y]\u201dz and \u2018 alone",
+      "don\u2019t, it\u2019s the dogs\u2019 bowl: \u201cI don\u2019t\u201d, \u2018we\u2019d\u2019"};
   TEditorBench b;
+  b.Text(0).Unicode = true;  // for the text outside code page 1252
+  const auto raw = [](const std::string& text) { return WideToRawUnicode(Utf8ToWide(text)); };
   TEditorBench::Fill(b.Edit, typed[0]);
   VLRegisterTableItem();
   auto outer = TVLTableItemInfo::CreateEx(1, 2, b.Edit->VLData());
   auto inner = TVLTableItemInfo::CreateEx(1, 1, outer->GetCell(0, 1));
   for (TVLTableCellData* cell : {outer->GetCell(0, 0), inner->GetCell(0, 0)}) {
-    cell->SetItemTextA(0, typed[0]);
-    for (size_t n = 1; n < typed.size(); ++n) cell->AddTextItem(typed[n], 0, 0);
+    cell->SetItemTextA(0, raw(typed[0]));
+    for (size_t n = 1; n < typed.size(); ++n) cell->AddTextItem(raw(typed[n]), 0, 0);
   }
   outer->GetCell(0, 1)->AddItem("", inner.release());
   b.Edit->AddItem("", outer.release());
-  b.Edit->AddTextItem(typed[1], 0, 0);
+  for (size_t n = 1; n < typed.size(); ++n) b.Edit->AddTextItem(typed[n], 0, 0);
   b.Edit->Format();
   std::vector<std::string> entry;
   nestedentry::Paragraphs(*b.Edit->VLData(), entry);
   // The empty one a cell starts with before its table is none to a reader.
   entry.erase(std::remove(entry.begin(), entry.end(), std::string()), entry.end());
-  ASSERT_EQ(std::count(entry.begin(), entry.end(), typed[0]), 3);
+  ASSERT_EQ(std::count(entry.begin(), entry.end(), typed[0]), 3) << Listed(entry);
   TVLOfficeConverter probe(nullptr);
   probe.ExcludeHTMLExportConverter = true;
   TVLOfficeCnvList& exports = probe.GetExportConverters();
