@@ -212,9 +212,14 @@ bool TfGlobalFind::StopFind() {
     if (FThread->InSynchronizedCall()) {
       // The worker waits for the step that let this through: it sees the
       // cancel as soon as the step returns, and is waited for then.
-      TThread::WhenNoneSynchronized([alive = std::weak_ptr<bool>(FAlive), this] {
-        if (auto a = alive.lock(); a && *a) StopFind();
-      });
+      if (!FStopPending) {
+        FStopPending = true;
+        TThread::WhenNoneSynchronized([alive = std::weak_ptr<bool>(FAlive), this] {
+          if (auto a = alive.lock(); !a || !*a) return;
+          FStopPending = false;
+          StopFind();
+        });
+      }
       return false;
     }
     TFlagGuard stopping(FStopping);
@@ -713,8 +718,9 @@ bool PostponedBySearchStep(std::function<void()> action) {
   if (TThread::SynchronizedDepth() == 0) return false;
   // The step sees the cancel and returns soon; the window goes now.
   if (fGlobalFind) {
-    fGlobalFind->StopFind();
+    // Closing the window stops the search too.
     if (fGlobalFind->GetVisible()) fGlobalFind->Close();
+    else fGlobalFind->StopFind();
   }
   TThread::WhenNoneSynchronized(std::move(action));
   return true;

@@ -144,8 +144,10 @@ private:
   // served: which window has the keyboard, and the window off the hit.
   void FinishShowingHit(Integer journalID, bool findHasKeyboard);
   std::unique_ptr<TThreadGlobalFind> FThread;
-  // StopFind waits for the worker now.
+  // StopFind waits for the worker now; a stop asked from inside one of its
+  // steps waits for the step to return.
   bool FStopping = false;
+  bool FStopPending = false;
   // Whether the window is still there, for calls that run later.
   std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
   // Screening decodes each entry here, with no layout.
