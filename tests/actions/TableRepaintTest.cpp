@@ -2,6 +2,7 @@
 // repaint of all of it shows: the parts the command had repainted are all
 // that changed, and they are painted where a whole repaint paints them.
 #include "TableTestSupport.h"
+#include "support/Screenshots.h"
 
 #include "actions/ItemPropVLFrm.h"
 #include "actions/SplitVLFrm.h"
@@ -95,23 +96,6 @@ struct TPictureTable : TTableWindow {
   }
 };
 
-// Where two pictures of the window differ, for the failure message.
-std::string Difference(const QImage& a, const QImage& b) {
-  if (a.size() != b.size()) return "the sizes differ";
-  int left = a.width(), top = a.height(), right = -1, bottom = -1, count = 0;
-  for (int y = 0; y < a.height(); ++y)
-    for (int x = 0; x < a.width(); ++x)
-      if (a.pixel(x, y) != b.pixel(x, y)) {
-        ++count;
-        left = std::min(left, x);
-        right = std::max(right, x);
-        top = std::min(top, y);
-        bottom = std::max(bottom, y);
-      }
-  if (count == 0) return "none";
-  return std::to_string(count) + " pixels in x " + std::to_string(left) + ".." + std::to_string(right) + ", y " +
-         std::to_string(top) + ".." + std::to_string(bottom);
-}
 
 // Typed key by key, as a keyboard with those letters sends them.
 void TypeKeys(QWidget* target, const char* utf8) {
@@ -258,7 +242,7 @@ TEST(TableRepaint, EveryCommandLeavesWhatAWholeRepaintShows) {
     }
     const QImage shown = w.Shown();
     const QImage whole = w.Repainted();
-    EXPECT_TRUE(shown == whole) << "differing: " << Difference(shown, whole) << "; table " << before << " -> "
+    EXPECT_TRUE(shown == whole) << "differing: " << qytest::PixelDifference(shown, whole) << "; table " << before << " -> "
                                 << w.Grid();
   }
 }

@@ -49,6 +49,12 @@
 
 namespace {
 
+// Puts back the hook run as each entry is loaded, which a test wraps.
+struct TLoadedBack {
+  std::function<void(TOpenJournal*)> Hook = OnEntryLoaded;
+  ~TLoadedBack() { OnEntryLoaded = Hook; }
+};
+
 using qytest::TMainJournalWorld;
 
 class MainWindowKeysTest : public testing::Test {
@@ -136,10 +142,7 @@ TEST_F(MainWindowKeysTest, TheCoversOpenButtonAnswersAltO) {
   };
   // Reading the entries takes until Alt+O's click has come.
   int awaited = 0;
-  struct TLoadedBack {
-    std::function<void(TOpenJournal*)> Hook = OnEntryLoaded;
-    ~TLoadedBack() { OnEntryLoaded = Hook; }
-  } loaded;
+  const TLoadedBack loaded;
   OnEntryLoaded = [&](TOpenJournal* journal) {
     loaded.Hook(journal);
     if (awaited > 0) {
@@ -1032,10 +1035,7 @@ TEST(CoverKeys, WhileOpenReadsTheEntryTheCoverStaysOverTheWindowSayingSo) {
       return at && (at == cover || cover->isAncestorOf(at));
     };
     int loads = 0;
-    struct TLoadedBack {
-      std::function<void(TOpenJournal*)> Hook = OnEntryLoaded;
-      ~TLoadedBack() { OnEntryLoaded = Hook; }
-    } loaded;
+    const TLoadedBack loaded;
     OnEntryLoaded = [&](TOpenJournal* journal) {
       loaded.Hook(journal);
       ++loads;

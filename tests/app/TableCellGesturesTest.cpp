@@ -6,6 +6,7 @@
 // a link add no text styles.
 #include "TableWindowSupport.h"
 #include "WindowSeamSupport.h"
+#include "support/Screenshots.h"
 
 #include "actions/HypVLFrm.h"
 #include "app/QYEditor.h"
@@ -105,7 +106,6 @@ struct TGestureWindow : qytest::TWindowMouseOn<qytest::TDiaryWindow> {
     const QImage shown = OnScreen();
     Window()->repaint();
     const QImage whole = OnScreen();
-    if (shown.size() != whole.size()) return "the sizes differ";
     // The caret blinks on a timer: its pixel columns may be either way.
     std::vector<QRect> carets;
     std::vector<TCustomVellumEdit*> editors{Edit()};
@@ -118,21 +118,10 @@ struct TGestureWindow : qytest::TWindowMouseOn<qytest::TDiaryWindow> {
         carets.emplace_back(at.x(), widget->mapTo(Window(), QPoint(0, 0)).y(), 3, widget->height());
       }
     const qreal ratio = shown.devicePixelRatio();
-    int left = shown.width(), top = shown.height(), right = -1, bottom = -1, count = 0;
-    for (int y = 0; y < shown.height(); ++y)
-      for (int x = 0; x < shown.width(); ++x) {
-        if (shown.pixel(x, y) == whole.pixel(x, y)) continue;
-        const QPoint p(static_cast<int>(x / ratio), static_cast<int>(y / ratio));
-        if (std::any_of(carets.begin(), carets.end(), [&](const QRect& r) { return r.contains(p); })) continue;
-        ++count;
-        left = std::min(left, x);
-        right = std::max(right, x);
-        top = std::min(top, y);
-        bottom = std::max(bottom, y);
-      }
-    if (count == 0) return "none";
-    return std::to_string(count) + " pixels in x " + std::to_string(left) + ".." + std::to_string(right) + ", y " +
-           std::to_string(top) + ".." + std::to_string(bottom);
+    return qytest::PixelDifference(shown, whole, [&](int x, int y) {
+      const QPoint p(static_cast<int>(x / ratio), static_cast<int>(y / ratio));
+      return std::any_of(carets.begin(), carets.end(), [&](const QRect& r) { return r.contains(p); });
+    });
   }
 
   int DropAt(const QMimeData* data, int allowed, QPoint global, bool ctrl) {

@@ -57,11 +57,7 @@ kill -0 "$pid" 2> /dev/null && fail "the program did not end on Alt+F4"
   { cat "$out/writer.log" >&2; fail "the long entries were not written (writer.log)"; }
 
 begin "the start"
-start_program
-window "QUILLORY"
-main="$(xdotool search --onlyvisible --name '^QUILLORY' | head -1)"
-xdotool windowsize "$main" 1400 900; xdotool windowmove "$main" 0 0; xdotool windowactivate "$main"; sleep 1
-keep_cover_look
+restart_program
 xdotool key alt+o
 until_true 60 uncovered || fail "Open did not uncover the journal"
 sleep 2
@@ -140,10 +136,7 @@ sleep "$(printf '%d.%03d' $((ms / 1000)) $((ms % 1000)))"
 kill -TERM "$pid"
 for _ in $(seq 300); do kill -0 "$pid" 2> /dev/null || break; sleep 0.2; done
 kill -0 "$pid" 2> /dev/null && fail "SIGTERM did not end the program in a minute"
-start_program
-window "QUILLORY"
-main="$(xdotool search --onlyvisible --name '^QUILLORY' | head -1)"
-xdotool windowactivate "$main"; sleep 1
+restart_program
 xdotool key alt+o; sleep 3
 xdotool key alt+t; sleep 2
 click 300 300 0.4

@@ -123,6 +123,16 @@ start_program() {
   pids+=($pid)
 }
 
+# The program started again (start_program), its main window waited for
+# and put where first_start puts it, active, the cover's look kept: $main.
+restart_program() {
+  start_program
+  window "QUILLORY"
+  main="$(xdotool search --onlyvisible --name '^QUILLORY' | head -1)"
+  xdotool windowsize "$main" 1400 900; xdotool windowmove "$main" 0 0; xdotool windowactivate "$main"; sleep 1
+  keep_cover_look
+}
+
 # Sets the journal password to $1 by File > Change Password.
 set_password() {
   click 17 8; click 86 299; window "Change Password"

@@ -84,6 +84,21 @@ type_on_cover() {
   done
 }
 
+# The entry selected whole, then the cover by $1 (hide, lock or idle-*),
+# clicked on; false when no cover came.
+select_and_cover() {
+  click 300 300 0.4
+  xdotool key ctrl+a; sleep 0.4
+  case "$1" in
+    hide) xdotool key ctrl+h ;;
+    lock) xdotool key ctrl+l ;;
+    idle-*) sleep 62 ;;
+  esac
+  until_true 30 cover_up || { failed "no cover after $1"; return 1; }
+  sleep 1
+  click 700 250 0.3
+}
+
 rounds=0
 # One round: the entry selected whole, the cover by $1, a sentence typed on
 # it, then $2 (space or Return) between pauses, and the journal opened by
@@ -91,16 +106,7 @@ rounds=0
 rhythm_round() {
   local into="$1" press="$2" outof="$3" locked="$4"
   step="cover by $into, typed on, $press, opened by $outof${locked:+, with a password}"
-  click 300 300 0.4
-  xdotool key ctrl+a; sleep 0.4
-  case "$into" in
-    hide) xdotool key ctrl+h ;;
-    lock) xdotool key ctrl+l ;;
-    idle-*) sleep 62 ;;
-  esac
-  until_true 30 cover_up || { failed "no cover after $into"; return; }
-  sleep 1
-  click 700 250 0.3
+  select_and_cover "$into" || return
   type_on_cover || return
   pause 0 3000; xdotool key "$press"; pause 0 3000
   cover_stays "$press" || return
@@ -127,15 +133,7 @@ rhythm_round() {
 begun_round() {
   local into="$1" key="$2"
   step="cover by $into, a sentence begun by $key"
-  click 300 300 0.4
-  xdotool key ctrl+a; sleep 0.4
-  case "$into" in
-    hide) xdotool key ctrl+h ;;
-    lock) xdotool key ctrl+l ;;
-  esac
-  until_true 30 cover_up || { failed "no cover after $into"; return; }
-  sleep 1
-  click 700 250 0.3
+  select_and_cover "$into" || return
   printf '%s\n' "$entry" > "$work/before.txt"
   typing_through_open " dear diary" key "$key" sleep 0.6
   check_letters_landed "$work/before.txt" " dear diary"
@@ -204,11 +202,7 @@ step="the entry stored"
 xdotool key alt+F4
 for _ in $(seq 150); do kill -0 "$pid" 2> /dev/null || break; sleep 0.2; done
 kill -0 "$pid" 2> /dev/null && fail "the program did not end on Alt+F4"
-start_program
-window "QUILLORY"
-main="$(xdotool search --onlyvisible --name '^QUILLORY' | head -1)"
-xdotool windowsize "$main" 1400 900; xdotool windowmove "$main" 0 0; xdotool windowactivate "$main"; sleep 1
-keep_cover_look
+restart_program
 xdotool key alt+o; window "Password"; typed "$password"; xdotool key Return; gone "Password"; sleep 3
 text="$(entry_text)"
 [ "$text" = "$entry" ] || failed "the entry stored reads \"$(tr '\n' '|' <<< "$text")\", not the entry typed"

@@ -118,11 +118,7 @@ for i in $(seq 50); do entries+=("$work/entry$(( (i - 1) % 5 + 1 )).txt"); done
 tail -1 "$out/writer.log"
 
 begin "the fresh start"
-start_program
-window "QUILLORY"
-main="$(xdotool search --onlyvisible --name '^QUILLORY' | head -1)"
-xdotool windowsize "$main" 1400 900; xdotool windowmove "$main" 0 0; xdotool windowactivate "$main"; sleep 1
-keep_cover_look
+restart_program
 
 open_journal() {
   xdotool key alt+o; window "Password"; typed "$password"; xdotool key Return

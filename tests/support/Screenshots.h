@@ -9,13 +9,36 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QString>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 namespace qytest {
+
+// Where two pictures of a window differ, for a failure's message: "none",
+// or how many pixels in which box. Pixels ignored(x, y) names (a blinking
+// caret's) count as alike.
+inline std::string PixelDifference(const QImage& a, const QImage& b,
+                                   const std::function<bool(int x, int y)>& ignored = {}) {
+  if (a.size() != b.size()) return "the sizes differ";
+  int left = a.width(), top = a.height(), right = -1, bottom = -1, count = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      if (a.pixel(x, y) == b.pixel(x, y) || (ignored && ignored(x, y))) continue;
+      ++count;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  if (count == 0) return "none";
+  return std::to_string(count) + " pixels in x " + std::to_string(left) + ".." + std::to_string(right) + ", y " +
+         std::to_string(top) + ".." + std::to_string(bottom);
+}
 
 // A display the windows really show on (xcb, as under xvfb-run).
 inline bool OnDisplay() { return std::getenv("DISPLAY") && QGuiApplication::platformName() == "xcb"; }
