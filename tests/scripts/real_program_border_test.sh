@@ -126,7 +126,9 @@ def same(a, b):
     b = subprocess.run(["convert", b, "rgb:-"], capture_output=True, check=True).stdout
     if len(a) != len(b): return [-1]
     w = 3 * 1600
-    diff = [(x, y) for y in range(Y0, Y1) for x in range(X0, X1) if a[y * w + 3 * x:y * w + 3 * x + 3] != b[y * w + 3 * x:y * w + 3 * x + 3]]
+    rows = [y for y in range(Y0, Y1) if a[y * w + 3 * X0:y * w + 3 * X1] != b[y * w + 3 * X0:y * w + 3 * X1]]
+    if not rows: return [0]
+    diff = [(x, y) for y in rows for x in range(X0, X1) if a[y * w + 3 * x:y * w + 3 * x + 3] != b[y * w + 3 * x:y * w + 3 * x + 3]]
     xs, ys = {x for x, y in diff}, [y for x, y in diff]
     if len(xs) == 1 and max(ys) - min(ys) < 40: return [0]
     return [len(diff)]
@@ -151,7 +153,19 @@ echo "\"Monday\" at $mx,$my"
 # foot of the second row) and ink (the dark pixels in the first two cells
 # of the first two rows).
 region="$out/blank.png 8 1390 150 870"
-snap() { xdotool mousemove 1300 850; sleep 0.4; shot "$1"; }
+# A screenshot of the window once it holds still: two in a row alike (the
+# caret aside), at most 10 s, for a busy machine paints late.
+snap() {
+  local i
+  xdotool mousemove 1300 850; sleep 0.4
+  shot "$1"
+  for i in $(seq 20); do
+    shot "$1-next"
+    [ "$(look same "$out/$1.png" "$out/$1-next.png")" = 0 ] && break
+    mv "$out/$1-next.png" "$out/$1.png"; sleep 0.3
+  done
+  rm -f "$out/$1-next.png"
+}
 # The table on each screenshot named, one line each in laid.
 lay() {
   local name requests=()
@@ -316,16 +330,17 @@ done
 # (painted anew): no line a drag drew is left on it.
 win="$(xdotool getwindowfocus -f)"
 repainted() {  # name: the screen now against the screen after a restore
+  # The restored window is given time to paint all it will paint.
   snap "shown-$1"
   xdotool windowminimize --sync "$win"; sleep 0.8
-  snap "minimised-$1"
+  until_true 10 looks_unlike "shown-$1" "minimised-$1" || failed "the window did not minimise"
   xdotool windowactivate "$win" 2> /dev/null; sleep 1
-  snap "restored-$1"
-  [ "$(look same "$out/shown-$1.png" "$out/minimised-$1.png")" != 0 ] || failed "the window did not minimise"
-  local differ
-  differ="$(look same "$out/shown-$1.png" "$out/restored-$1.png")"
-  [ "$differ" = 0 ] || failed "$differ pixels of the window differ from what it shows minimised and restored"
+  until_true 20 looks_like "shown-$1" "restored-$1" ||
+    failed "$(look same "$out/shown-$1.png" "$out/restored-$1.png") pixels of the window differ from what it shows minimised and restored"
 }
+# A new screenshot B, like (unlike) the screenshot A.
+looks_like() { shot "$2"; [ "$(look same "$out/$1.png" "$out/$2.png")" = 0 ]; }
+looks_unlike() { shot "$2"; [ "$(look same "$out/$1.png" "$out/$2.png")" != 0 ]; }
 nested_press() {  # name right|gap OFFSET DX LETTER
   local name="$1" x
   xdotool mousemove "$mx" "$my" click --repeat 2 --delay 80 1; sleep 0.6
