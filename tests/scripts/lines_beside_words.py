@@ -67,19 +67,23 @@ class Picture:
 
     def letters(self, box):
         """The extent of the dark pixels in box that no line runs through,
-        and the rows of the box between the lines above and below them."""
+        and the rows of the box between the lines above and below its
+        middle (the box may reach past a border beside the words)."""
         x0, y0, x1, y1 = box
-        rows = [y for y in range(y0, y1 + 1)
-                if sum(self.dark(x, y) for x in range(x0, x1 + 1)) >= ACROSS * (x1 - x0 + 1)]
-        cols = [x for x in range(x0, x1 + 1)
-                if sum(self.dark(x, y) for y in range(y0, y1 + 1)) >= ACROSS * (y1 - y0 + 1)]
-        ink = [(x, y) for y in range(y0, y1 + 1) if y not in rows
-               for x in range(x0, x1 + 1) if x not in cols and self.dark(x, y)]
+        rows = {y for y in range(y0, y1 + 1)
+                if sum(self.dark(x, y) for x in range(x0, x1 + 1)) >= ACROSS * (x1 - x0 + 1)}
+        b0 = b1 = (y0 + y1) // 2
+        while b0 > y0 and b0 - 1 not in rows:
+            b0 -= 1
+        while b1 < y1 and b1 + 1 not in rows:
+            b1 += 1
+        cols = {x for x in range(x0, x1 + 1)
+                if sum(self.dark(x, y) for y in range(b0, b1 + 1)) >= ACROSS * (b1 - b0 + 1)}
+        ink = [(x, y) for y in range(b0, b1 + 1) for x in range(x0, x1 + 1) if x not in cols and self.dark(x, y)]
         if not ink:
             return None
-        top, bottom = min(y for _, y in ink), max(y for _, y in ink)
-        band = (max([y + 1 for y in rows if y < top], default=y0), min([y - 1 for y in rows if y > bottom], default=y1))
-        return (min(x for x, _ in ink), top, max(x for x, _ in ink), bottom), band
+        return (min(x for x, _ in ink), min(y for _, y in ink), max(x for x, _ in ink), max(y for _, y in ink)), (b0, b1)
+
     def beside(self, letters, side):
         """Whether the first ink met going from the letters to side is a line
         across them: over their width above and below, over the height of
@@ -192,7 +196,8 @@ def main():
             side = want.lower()
             s, p = screen.beside(on_screen, side), sheet.beside(on_paper, side)
             if s != want.isupper():
-                bad.append(f"the screen draws {'a line' if s else 'no line'} {SIDES[side]} \"{phrase}\"")
+                bad.append(f"the screen draws {'a line' if s else 'no line'} {SIDES[side]} \"{phrase}\", "
+                           "not as the cell's borders were set")
             told.append(f"{SIDES[side]} {seen(s)}/{seen(p)}")
             if s and not p:
                 bad.append(f"paper draws no line {SIDES[side]} \"{phrase}\" (page {n}), where the screen draws one")

@@ -75,10 +75,11 @@ print_to_pdf
 cp "$home/Documents/document.pdf" "$out/borders.pdf"
 shot borders
 # The screen as the reader sees it, the caret at the entry's start (the
-# keys leave the cells one level at a time) away from the words looked at.
-xdotool key ctrl+Home ctrl+Home ctrl+Home ctrl+Home; sleep 1
+# first key takes it to its cell's start, the next out to the entry's),
+# away from the words looked at.
+xdotool key ctrl+Home ctrl+Home ctrl+Home; sleep 1
 import -window root -depth 8 pgm:"$work/lines.pgm"
-cp "$work/lines.pgm" "$out/lines.pgm"
+convert "$work/lines.pgm" "$out/lines.png"
 # Each phrase (the cell's first line for its top, left and right, its last
 # for its bottom) found by Edit > Find from the end of the first line (past
 # "Monday", which "mon" would find) in the order of the entry, the screen
