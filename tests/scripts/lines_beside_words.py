@@ -1,7 +1,7 @@
 """Whether the lines a reader sees beside words on the screen are on paper.
 
   lines_beside_words.py SCREEN PDF WORK PROBE...
-  lines_beside_words.py --selected SHOT
+  lines_beside_words.py --selected SHOT LAST
 
 SCREEN is a screenshot (PGM) of the entry with no selection and the caret
 away from the words; PDF is the entry printed. Each PROBE is
@@ -15,13 +15,15 @@ thing met there is either a line right across them (a row of ink over the
 letters' width, a column over their line's height) or not. Paper must show
 a line on every side where the screen shows one and none where the screen
 shows none; exits 1 when it does not, or when the screen does not show
-what SIDES says. With --selected, prints the box of the selection's colour
-in SHOT ("x0 y0 x1 y1"), or nothing.
+what SIDES says. With --selected, takes the screen into SHOT until it shows
+the same box of the selection's colour twice, not the box LAST, and prints
+it ("x0 y0 x1 y1"); prints nothing if it never does.
 """
 import glob
 import os
 import subprocess
 import sys
+import time
 import xml.etree.ElementTree as ET
 
 DARK = 160      # what a reader sees as ink (grey levels)
@@ -167,9 +169,17 @@ def seen(line):
 
 def main():
     if sys.argv[1] == "--selected":
-        box = selected_box(sys.argv[2])
-        if box:
-            print(*box)
+        # (Two shots alike: the selection that goes and the one that comes
+        # may be painted one after the other.)
+        shot, last, before = sys.argv[2], sys.argv[3], None
+        for _ in range(30):
+            subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:" + shot], check=True)
+            box = " ".join(map(str, selected_box(shot) or ()))
+            if box and box != last and box == before:
+                print(box)
+                return
+            before = box
+            time.sleep(0.2)
         return
     screen_path, pdf, work = sys.argv[1:4]
     screen = Picture(screen_path, ENTRY)

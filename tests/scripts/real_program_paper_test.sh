@@ -47,8 +47,9 @@ paste_and_print() {
   shot "$2"
 }
 
-step="nested tables after lists, and a table with sides left out, printed"
+begin "nested tables after lists pasted"
 paste_entry "$data/rtf-nested-tables-borders-on-paper.rtf"
+begin "a table with sides left out made by the Table menu"
 # A 3x2 table of the Table menu after the pasted ones, its cells'
 # borders set by Table > Visible Borders (each command turns a side of the
 # caret's cell on or off): alpha keeps its left and top, bravo its bottom,
@@ -71,6 +72,7 @@ for cell in "alpha:r b" "bravo:n b" "charlie:" "delta:t r" "echo:l b" "foxtrot:n
   sides ${cell#*:}
 done
 sleep 1
+begin "the tables printed"
 print_to_pdf
 cp "$home/Documents/document.pdf" "$out/borders.pdf"
 shot borders
@@ -84,31 +86,29 @@ convert "$work/lines.pgm" "$out/lines.png"
 # for its bottom) found by Edit > Find from the end of the first line (past
 # "Monday", which "mon" would find) in the order of the entry, the screen
 # taken once it shows the phrase selected (in the selection's colour where
-# no other words are). Capital sides where the screen draws a line.
+# no other words are). Capital sides where the screen is to draw a line.
+begin "the cells' words found on the screen"
 xdotool key End
 probes=() last=""
+# (The interpreter itself: a wrapper in the PATH may take seconds a start.)
+python="$(python3 -c 'import sys; print(sys.executable)')"
 for probe in "TBLR:mon" "TLR:outer A one" "TLR:inner B one" "TBLR:deep C one" "TL:deep C two" "BR:K4" \
              "LB:inner B end" "TBLR:inner B two" "LB:outer A end" "TBLR:outer cell two" \
              "TbLr:alpha cell" "TBlR:bravo cell" "TBLR:charlie cell" "tBLr:delta cell" "TBlR:echo cell" \
              "TBLR:foxtrot cell"; do
   n=${#probes[@]}
-  xdotool key ctrl+f; window "Find"; xdotool key ctrl+a; typed "${probe#*:}"; xdotool key Return; sleep 0.5
+  xdotool key ctrl+f; window "Find"; xdotool key ctrl+a; typed "${probe#*:}"; xdotool key Return; sleep 0.2
   xdotool key Escape; gone "Find"
-  box=""
-  for _ in $(seq 30); do
-    import -window root -depth 8 ppm:"$work/find-$n.ppm"
-    box="$(python3 "$here/lines_beside_words.py" --selected "$work/find-$n.ppm")"
-    [ -n "$box" ] && [ "$box" != "$last" ] && break
-    sleep 0.3
-  done
-  [ -n "$box" ] && [ "$box" != "$last" ] || { failed "Find shows no \"${probe#*:}\" selected"; continue; }
+  box="$("$python" "$here/lines_beside_words.py" --selected "$work/find-$n.ppm" "$last")"
+  [ -n "$box" ] || { failed "Find shows no \"${probe#*:}\" selected"; continue; }
   last="$box"
   probes+=("${probe%%:*}:$work/find-$n.ppm:${probe#*:}")
 done
+begin "the lines beside them on the screen and on paper"
 python3 "$here/lines_beside_words.py" "$work/lines.pgm" "$out/borders.pdf" "$work" "${probes[@]}" ||
   failed "paper draws other lines beside the cells' words than the screen"
 
-step="French with plain spaces before its marks, printed"
+begin "French with plain spaces before its marks, printed"
 paste_and_print "$data/rtf-french-marks-after-plain-spaces.rtf" marks
 python3 - "$out/marks.pdf" << 'PY' || failed "printed lines start with a mark that the word before should keep"
 import subprocess, sys, xml.etree.ElementTree as ET
