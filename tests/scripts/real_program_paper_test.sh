@@ -6,9 +6,11 @@
 # as rich text, pasted into an empty entry by Ctrl+V and printed to a PDF by
 # Ctrl+P. The PDF is read as a reader sees it (pdftotext's words and lines,
 # pdftoppm's pixels at 150 dpi):
-#  - nested tables after lists, every cell with single borders: a line is
-#    drawn across the top of the first cell at every depth ("outer A one",
-#    "inner B one", "deep C one"), as the screen draws it;
+#  - nested tables after lists, every cell with single borders, and a table
+#    of the Table menu whose cells draw some sides and leave others out:
+#    beside the words of every cell, on each side, paper draws a line where
+#    the screen draws one and none where it draws none
+#    (lines_beside_words.py; the words found on the screen by Edit > Find);
 #  - French with plain spaces before its marks, in a paragraph and in narrow
 #    table columns: no printed line starts with "?", "!", ";", ":" or "»".
 # Screenshots of a failing step and the PDFs stay in OUT; without Xvfb,
@@ -29,85 +31,84 @@ start_program
 step="first start"
 first_start "Diary"
 
-# $1 pasted as rich text into the next day's entry (an empty one) and
-# printed to $out/$2.pdf.
-paste_and_print() {
+# $1 pasted as rich text into the next day's entry (an empty one).
+paste_entry() {
   [ -s "$1" ] || fail "no file $1"
   xdotool key alt+n; sleep 2
   click 300 300 0.4
   xclip -selection clipboard -t text/rtf -i "$1" > /dev/null 2>&1
   sleep 0.5; xdotool key ctrl+v; sleep 3
+}
+# ... and printed to $out/$2.pdf.
+paste_and_print() {
+  paste_entry "$1"
   print_to_pdf
   cp "$home/Documents/document.pdf" "$out/$2.pdf"
   shot "$2"
 }
 
-step="nested tables after lists, printed"
-paste_and_print "$data/rtf-nested-tables-borders-on-paper.rtf" borders
-# For each phrase, whether a line (a row of ink across the phrase's whole
-# width) is drawn within the cell padding above it, on the first page that
-# holds it.
-python3 - "$out/borders.pdf" "$work" "outer A one" "inner B one" "deep C one" << 'PY' || failed "the printed page leaves out lines the screen draws"
-import subprocess, sys, xml.etree.ElementTree as ET
-pdf, work, phrases = sys.argv[1], sys.argv[2], sys.argv[3:]
-dpi = 150
-scale = dpi / 72.0
-html = subprocess.run(["pdftotext", "-bbox", pdf, "-"], capture_output=True, text=True, check=True).stdout
-root = ET.fromstring(html[html.index("<html"):])
-ns = {"x": "http://www.w3.org/1999/xhtml"}
-pages = root.findall(".//x:page", ns)
+begin "nested tables after lists pasted"
+paste_entry "$data/rtf-nested-tables-borders-on-paper.rtf"
+begin "a table with sides left out made by the Table menu"
+# A 3x2 table of the Table menu after the pasted ones, its cells'
+# borders set by Table > Visible Borders (each command turns a side of the
+# caret's cell on or off): alpha keeps its left and top, bravo its bottom,
+# charlie all four, delta its left and bottom, echo its top and right,
+# foxtrot none. Between alpha and bravo, alpha and delta, delta and echo no
+# cell draws a line (the table's own border runs round the outside).
+xdotool key ctrl+End Return; sleep 0.3
+xdotool key alt+a; sleep 0.5; xdotool key Return
+window "Insert Table"; xdotool type "3"; xdotool key Return; gone "Insert Table"; sleep 1
+sides() {  # the sides (letters of the Visible Borders menu) turned
+  local k
+  for k in "$@"; do
+    xdotool key alt+a; sleep 0.5; xdotool key v; sleep 0.5; xdotool key "$k"; sleep 0.5
+  done
+}
+for cell in "alpha:r b" "bravo:n b" "charlie:" "delta:t r" "echo:l b" "foxtrot:n"; do
+  [ "${cell%%:*}" = alpha ] || xdotool key Tab
+  typed "${cell%%:*} cell"
+  # (Unquoted: a letter a command.)
+  sides ${cell#*:}
+done
+sleep 1
+begin "the tables printed"
+print_to_pdf
+cp "$home/Documents/document.pdf" "$out/borders.pdf"
+shot borders
+# The screen as the reader sees it, the caret at the entry's start (the
+# first key takes it to its cell's start, the next out to the entry's),
+# away from the words looked at.
+xdotool key ctrl+Home ctrl+Home ctrl+Home; sleep 1
+import -window root -depth 8 pgm:"$work/lines.pgm"
+convert "$work/lines.pgm" "$out/lines.png"
+# Each phrase (the cell's first line for its top, left and right, its last
+# for its bottom) found by Edit > Find from the end of the first line (past
+# "Monday", which "mon" would find) in the order of the entry, the screen
+# taken once it shows the phrase selected (in the selection's colour where
+# no other words are). Capital sides where the screen is to draw a line.
+begin "the cells' words found on the screen"
+xdotool key End
+probes=() last=""
+# (The interpreter itself: a wrapper in the PATH may take seconds a start.)
+python="$(python3 -c 'import sys; print(sys.executable)')"
+for probe in "TBLR:mon" "TLR:outer A one" "TLR:inner B one" "TBLR:deep C one" "TL:deep C two" "BR:K4" \
+             "LB:inner B end" "TBLR:inner B two" "LB:outer A end" "TBLR:outer cell two" \
+             "TbLr:alpha cell" "TBlR:bravo cell" "TBLR:charlie cell" "tBLr:delta cell" "TBlR:echo cell" \
+             "TBLR:foxtrot cell"; do
+  n=${#probes[@]}
+  xdotool key ctrl+f; window "Find"; xdotool key ctrl+a; typed "${probe#*:}"; xdotool key Return; sleep 0.2
+  xdotool key Escape; gone "Find"
+  box="$("$python" "$here/lines_beside_words.py" --selected "$work/find-$n.ppm" "$last")"
+  [ -n "$box" ] || { failed "Find shows no \"${probe#*:}\" selected"; continue; }
+  last="$box"
+  probes+=("${probe%%:*}:$work/find-$n.ppm:${probe#*:}")
+done
+begin "the lines beside them on the screen and on paper"
+python3 "$here/lines_beside_words.py" "$work/lines.pgm" "$out/borders.pdf" "$work" "${probes[@]}" ||
+  failed "paper draws other lines beside the cells' words than the screen"
 
-def pgm(page_no):
-    base = f"{work}/page"
-    subprocess.run(["pdftoppm", "-r", str(dpi), "-gray", "-f", str(page_no), "-l", str(page_no), pdf, base], check=True)
-    import glob
-    path = sorted(glob.glob(base + "*.pgm"))[-1]
-    data = open(path, "rb").read()
-    import os; os.remove(path)
-    fields, pos = [], 0
-    while len(fields) < 4:
-        while data[pos:pos + 1].isspace(): pos += 1
-        if data[pos:pos + 1] == b"#":
-            while data[pos:pos + 1] != b"\n": pos += 1
-            continue
-        start = pos
-        while not data[pos:pos + 1].isspace(): pos += 1
-        fields.append(data[start:pos])
-    w, h = int(fields[1]), int(fields[2])
-    return w, h, data[pos + 1:]
-
-bad = 0
-for phrase in phrases:
-    want = phrase.split()
-    found = None
-    for n, page in enumerate(pages, 1):
-        words = page.findall("x:word", ns)
-        for i in range(len(words) - len(want) + 1):
-            if [words[i + k].text for k in range(len(want))] == want:
-                found = (n, words[i:i + len(want)])
-                break
-        if found: break
-    if not found:
-        print(f"\"{phrase}\" is not on paper"); bad += 1; continue
-    n, ws = found
-    x0 = min(float(w.get("xMin")) for w in ws) * scale
-    x1 = max(float(w.get("xMax")) for w in ws) * scale
-    top = min(float(w.get("yMin")) for w in ws) * scale
-    w, h, pixels = pgm(n)
-    lines = 0
-    inked_before = False
-    for y in range(int(top) - 1, max(int(top - 20 * scale), 0), -1):
-        row = pixels[y * w + int(x0): y * w + int(x1)]
-        inked = sum(1 for p in row if p < 160) >= 0.95 * len(row)
-        if inked and not inked_before: lines += 1
-        inked_before = inked
-    print(f"\"{phrase}\" on page {n}: {lines} line(s) drawn above it")
-    if lines == 0:
-        print(f"paper draws no line above \"{phrase}\", where the screen draws the cell's top border"); bad += 1
-sys.exit(1 if bad else 0)
-PY
-
-step="French with plain spaces before its marks, printed"
+begin "French with plain spaces before its marks, printed"
 paste_and_print "$data/rtf-french-marks-after-plain-spaces.rtf" marks
 python3 - "$out/marks.pdf" << 'PY' || failed "printed lines start with a mark that the word before should keep"
 import subprocess, sys, xml.etree.ElementTree as ET
@@ -126,4 +127,4 @@ sys.exit(1 if bad or ends else 0)
 PY
 
 [ "$failures" -eq 0 ] || { echo "$failures checks of pasted entries on paper failed" >&2; exit 1; }
-echo "the pasted entries print every line the screen draws, and no line starts with a mark"
+echo "the entries print the lines the screen draws beside the cells' words and no others, and no line starts with a mark"
