@@ -1,0 +1,15 @@
+#pragma once
+// The numbers an office suite's RTF shows against those its list table
+// gives. Its RTF of an OpenDocument file writes every list of one list
+// style under one override, with no restart, and puts the number each item
+// shows in the item's \listtext: read as it is, a list that starts again,
+// or an item the file starts at 7, would count on from the list before.
+#include <string>
+
+// rtf with an override that restarts the level, at each list item whose
+// \listtext shows a number other than the one the list table and the
+// overrides give it (counted as the program's RTF reader counts). Items
+// whose number cannot be read from their \listtext (bullets, no \listtext)
+// count as the reader counts them. False (rtf as it was) where nothing
+// needed a restart or the RTF has no list table the items name.
+bool VLRestartListsAsShown(std::string& rtf);
