@@ -1477,6 +1477,13 @@ void TVLOfficeCnvList::ImportRTF(const String& fileName, Integer index, TMemoryS
       code = RunProgram(Substitute(toWord, names), String(), *FOwner, work.Path(), work.TempFolder());
       names.Foreign = OnlyFileIn(names.Result);
       if (code == 0 && names.Foreign.empty()) code = 5;
+      // Its Word document numbers an item started from a value of its own
+      // apart from the items after it, which pandoc's reader would count
+      // from 1.
+      std::string numbering;
+      if (code == 0 && VLReadZipEntry(names.Foreign, "word/numbering.xml", numbering, size_t(64) << 20))
+        VLEditZipEntry(names.Foreign, "word/document.xml",
+                       [&numbering](std::string& xml) { return VLNumberOnAfterStartOverrides(xml, numbering); });
     }
     // The RTF comes in the file %2, as the one file in the folder %3, or on
     // standard output (kept in a file of the run, bounded as the others).

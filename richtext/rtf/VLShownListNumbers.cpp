@@ -335,3 +335,76 @@ bool VLRestartListsAsShown(std::string& rtf) {
   rtf.insert(s.OverridesEnd, added);
   return true;
 }
+
+namespace {
+
+// The value of attribute w:val in the element that starts at from.
+std::optional<long> ValueIn(const std::string& xml, size_t from) {
+  const size_t end = xml.find('>', from);
+  const size_t at = xml.find("w:val=\"", from);
+  if (at == std::string::npos || at > end) return std::nullopt;
+  return std::strtol(xml.c_str() + at + 7, nullptr, 10);
+}
+
+}  // namespace
+
+bool VLNumberOnAfterStartOverrides(std::string& documentXml, const std::string& numberingXml) {
+  // Each numbering's list (abstract numbering) and the first level it
+  // starts again, if any.
+  struct TNum {
+    long Abstract = -1;
+    std::optional<long> Restarts;
+  };
+  std::map<long, TNum> nums;
+  for (size_t at = numberingXml.find("<w:num "); at != std::string::npos; at = numberingXml.find("<w:num ", at + 1)) {
+    const size_t id = numberingXml.find("w:numId=\"", at);
+    const size_t end = numberingXml.find("</w:num>", at);
+    if (id == std::string::npos || end == std::string::npos || id > numberingXml.find('>', at)) continue;
+    TNum num;
+    const std::string body = numberingXml.substr(at, end - at);
+    if (const size_t a = body.find("<w:abstractNumId"); a != std::string::npos) num.Abstract = ValueIn(body, a).value_or(-1);
+    for (size_t o = body.find("<w:lvlOverride"); o != std::string::npos; o = body.find("<w:lvlOverride", o + 1)) {
+      // One that overrides nothing closes itself.
+      const size_t tagEnd = body.find('>', o);
+      if (tagEnd == std::string::npos || body[tagEnd - 1] == '/') continue;
+      const size_t close = body.find("</w:lvlOverride>", o);
+      const size_t start = body.find("<w:startOverride", o);
+      const size_t level = body.find("w:ilvl=\"", o);
+      if (start == std::string::npos || close == std::string::npos || start > close || level == std::string::npos)
+        continue;
+      const long l = std::strtol(body.c_str() + level + 8, nullptr, 10);
+      if (!num.Restarts || l < *num.Restarts) num.Restarts = l;
+    }
+    nums[std::strtol(numberingXml.c_str() + id + 9, nullptr, 10)] = num;
+  }
+  // Of each list, the numbering that started a level again last, and that
+  // level.
+  std::map<long, std::pair<long, long>> current;
+  std::vector<std::pair<size_t, long>> edits;  // a numId's value, and the value it takes
+  for (size_t at = documentXml.find("<w:numPr>"); at != std::string::npos; at = documentXml.find("<w:numPr>", at + 1)) {
+    const size_t end = documentXml.find("</w:numPr>", at);
+    if (end == std::string::npos) break;
+    const size_t ilvl = documentXml.find("<w:ilvl ", at), numId = documentXml.find("<w:numId ", at);
+    if (numId == std::string::npos || numId > end) continue;
+    const long level = ilvl != std::string::npos && ilvl < end ? ValueIn(documentXml, ilvl).value_or(0) : 0;
+    const std::optional<long> id = ValueIn(documentXml, numId);
+    const auto num = id ? nums.find(*id) : nums.end();
+    if (num == nums.end() || num->second.Abstract < 0) continue;
+    if (num->second.Restarts) {
+      current[num->second.Abstract] = {*id, *num->second.Restarts};
+      continue;
+    }
+    const auto on = current.find(num->second.Abstract);
+    if (on == current.end()) continue;
+    if (level < on->second.second) {
+      current.erase(on);
+      continue;
+    }
+    edits.push_back({documentXml.find("w:val=\"", numId) + 7, on->second.first});
+  }
+  for (auto it = edits.rbegin(); it != edits.rend(); ++it) {
+    const size_t quote = documentXml.find('"', it->first);
+    documentXml.replace(it->first, quote - it->first, std::to_string(it->second));
+  }
+  return !edits.empty();
+}

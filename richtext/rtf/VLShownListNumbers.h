@@ -13,3 +13,14 @@
 // count as the reader counts them. False (rtf as it was) where nothing
 // needed a restart or the RTF has no list table the items name.
 bool VLRestartListsAsShown(std::string& rtf);
+
+// The office suite's Word document of an OpenDocument file gives an item
+// numbered from a value of its own a numbering (w:num) of its own, that of
+// its list with the start overridden, and the items after it their list's
+// numbering again: a reader that counts each numbering apart (pandoc's)
+// would number them from 1. documentXml (word/document.xml) with those
+// items under the overriding numbering, as the office suite counts them,
+// until an item of a level above the one it starts again; numberingXml is
+// the document's word/numbering.xml. False (documentXml as it was) where no
+// item changed.
+bool VLNumberOnAfterStartOverrides(std::string& documentXml, const std::string& numberingXml);

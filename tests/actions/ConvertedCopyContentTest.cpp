@@ -1350,8 +1350,17 @@ TEST(ConvertedCopyContent, OpenDocumentListsComeInNumberedAsTheirWriterShowsThem
       "<text:p>Before the going on.</text:p>" + OdfList({"Golf"}, " text:continue-numbering=\"true\"") +
       "<text:p>Before the twentieth.</text:p>" + OdfList({"Hotel", "*20 India", "Juliet"}) +
       "<text:p>Before the nested.</text:p>" + OdfList({"Kilo > *4 kilo four, kilo five", "Lima > lima one"});
-  const fs::path hand = dir / "by-hand.odt";
+  const fs::path hand = dir / "by-hand.odt", nested = dir / "nested.odt";
   WriteOpenDocument(hand, body);
+  // With a table in a table's cell, which the office suite reads for
+  // pandoc's reader (through a Word document of it, where pandoc is there).
+  const auto table = [](const std::string& cell) {
+    return "<table:table><table:table-column/><table:table-row><table:table-cell><text:p>" + cell +
+           "</text:p></table:table-cell></table:table-row></table:table>";
+  };
+  std::string inner = table("Inner words");
+  inner.insert(inner.find("</table:table-cell>"), table("Innermost words"));
+  WriteOpenDocument(nested, body + inner);
   if (HasFatalFailure()) return;
   const std::string profile = " -env:UserInstallation=file://" + (dir / "profile").string() + " --headless";
   const fs::path byOffice = dir / "office" / "by-hand.odt";
@@ -1374,7 +1383,8 @@ TEST(ConvertedCopyContent, OpenDocumentListsComeInNumberedAsTheirWriterShowsThem
       {"Kilo", "1."},  {"kilo four", "4."}, {"kilo five", "5."}, {"Lima", "2."},    {"lima one", "1."}};
   const std::set<std::string> ownNumberNested = {"kilo four", "kilo five"};
   const std::vector<std::pair<std::string, fs::path>> files = {
-      {"by hand", hand}, {"written by LibreOffice", byOffice}, {"written by pandoc", byPandoc}};
+      {"by hand", hand}, {"written by LibreOffice", byOffice}, {"written by pandoc", byPandoc},
+      {"with nested tables", nested}};
   // As LibreOffice shows them: its text of each file.
   for (const auto& [kind, file] : files) {
     SCOPED_TRACE(kind);
@@ -1429,7 +1439,7 @@ TEST(ConvertedCopyContent, OpenDocumentListsComeInNumberedAsTheirWriterShowsThem
         ++inserted;
       }
   }
-  EXPECT_EQ(inserted, 9);
+  EXPECT_EQ(inserted, 12);
 }
 
 // A book copy is titled as Save a Copy says (the journal gives the entry's
