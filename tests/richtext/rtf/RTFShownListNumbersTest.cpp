@@ -101,4 +101,43 @@ TEST(RTFShownListNumbers, ItemsComeInWithTheNumbersTheyShow) {
   }
 }
 
+// The office suite's Word document of an OpenDocument file: the items after
+// one it numbers from a value of its own (a numbering of their list's with
+// the start overridden) go on under that numbering, until an item of a
+// level above the one it starts again; other lists keep theirs.
+TEST(RTFShownListNumbers, ItemsAfterAStartOverrideGoOnUnderIt) {
+  const std::string numbering =
+      "<w:numbering><w:num w:numId=\"4\"><w:abstractNumId w:val=\"4\"/></w:num>"
+      "<w:num w:numId=\"5\"><w:abstractNumId w:val=\"4\"/><w:lvlOverride w:ilvl=\"0\"><w:startOverride w:val=\"7\"/>"
+      "</w:lvlOverride></w:num><w:num w:numId=\"6\"><w:abstractNumId w:val=\"6\"/></w:num>"
+      "<w:num w:numId=\"8\"><w:abstractNumId w:val=\"8\"/></w:num>"
+      "<w:num w:numId=\"9\"><w:abstractNumId w:val=\"8\"/><w:lvlOverride w:ilvl=\"0\"/><w:lvlOverride w:ilvl=\"1\">"
+      "<w:startOverride w:val=\"4\"/></w:lvlOverride></w:num></w:numbering>";
+  // Paragraphs by numbering and level.
+  const auto doc = [](const std::vector<std::pair<int, int>>& items) {
+    std::string xml = "<w:body>";
+    for (const auto& [num, level] : items)
+      xml += "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"" + std::to_string(level) + "\"/><w:numId w:val=\"" +
+             std::to_string(num) + "\"/></w:numPr></w:pPr><w:r><w:t>x</w:t></w:r></w:p>";
+    return xml + "</w:body>";
+  };
+  struct TCase {
+    const char* Name;
+    std::vector<std::pair<int, int>> Items, After;
+  } cases[] = {
+      {"an item started at 7, then the list's", {{4, 0}, {5, 0}, {4, 0}, {4, 0}}, {{4, 0}, {5, 0}, {5, 0}, {5, 0}}},
+      {"another list between", {{5, 0}, {6, 0}, {4, 0}}, {{5, 0}, {6, 0}, {5, 0}}},
+      {"a second level started at 4, up to the first level's next item",
+       {{8, 0}, {9, 1}, {8, 1}, {8, 0}, {8, 1}},
+       {{8, 0}, {9, 1}, {9, 1}, {8, 0}, {8, 1}}},
+      {"no override", {{4, 0}, {6, 0}, {4, 0}}, {{4, 0}, {6, 0}, {4, 0}}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::string xml = doc(c.Items);
+    EXPECT_EQ(VLNumberOnAfterStartOverrides(xml, numbering), c.Items != c.After);
+    EXPECT_EQ(xml, doc(c.After));
+  }
+}
+
 }  // namespace
