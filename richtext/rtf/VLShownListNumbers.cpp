@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <map>
 #include <optional>
-#include <regex>
 #include <set>
 #include <vector>
 
@@ -95,35 +94,33 @@ long ValueOf(const std::string& s, int nfc) {
 }
 
 // The number of level that text (an item's \listtext) shows, read by the
-// level's \leveltext; -1 where it cannot be read.
+// level's \leveltext (blanks left out of both): each placeholder stands
+// for letters and digits, the rest for itself; -1 where it does not read.
 long ShownNumber(const std::string& text, const std::vector<TLevel>& levels, size_t level) {
   const TLevel& l = levels[level];
   if (l.Text.empty()) return -1;
-  const size_t length = std::min<size_t>(static_cast<unsigned char>(l.Text[0]), l.Text.size() - 1);
-  std::string pattern;
-  int group = 0, own = 0;
-  for (size_t i = 1; i <= length; ++i) {
-    const unsigned char c = static_cast<unsigned char>(l.Text[i]);
-    if (c < 9) {
-      pattern += "([0-9A-Za-z]+)";
-      ++group;
-      if (c == level) own = group;
-    } else {
-      if (std::strchr("\\^$.|?*+()[]{}", c)) pattern += '\\';
-      pattern += static_cast<char>(c);
-    }
-  }
-  if (own == 0) return -1;
   std::string shown;
   for (char c : text)
-    if (c != '\t') shown += c;
-  std::smatch m;
-  try {
-    if (!std::regex_match(shown, m, std::regex("\\s*" + pattern + "\\s*"))) return -1;
-  } catch (const std::regex_error&) {
-    return -1;
+    if (c != '\t' && c != ' ') shown += c;
+  const size_t length = std::min<size_t>(static_cast<unsigned char>(l.Text[0]), l.Text.size() - 1);
+  size_t at = 0;
+  std::string own;
+  bool found = false;
+  for (size_t i = 1; i <= length; ++i) {
+    const unsigned char c = static_cast<unsigned char>(l.Text[i]);
+    if (c == ' ') continue;
+    if (c >= 9) {
+      if (at >= shown.size() || shown[at] != static_cast<char>(c)) return -1;
+      ++at;
+      continue;
+    }
+    const size_t from = at;
+    while (at < shown.size() && std::isalnum(static_cast<unsigned char>(shown[at]))) ++at;
+    if (at == from) return -1;
+    if (c == level) own = shown.substr(from, at - from), found = true;
   }
-  return ValueOf(m[static_cast<size_t>(own)].str(), l.Nfc);
+  if (!found || at != shown.size()) return -1;
+  return ValueOf(own, l.Nfc);
 }
 
 // The RTF read for what the numbering needs: its lists, its overrides, the
@@ -147,13 +144,15 @@ TScan Scan(const std::string& rtf) {
   frames[0].First = false;
   std::string pending;
   bool hasPending = false;
-  std::optional<TItem> item;
+  // The numbered paragraph being read, while open.
+  TItem item;
+  bool open = false;
   int ilvl = 0;
   const auto finish = [&] {
-    if (item) {
-      item->Level = ilvl;
-      s.Items.push_back(*item);
-      item.reset();
+    if (open) {
+      item.Level = ilvl;
+      s.Items.push_back(item);
+      open = false;
     }
   };
   const auto text = [&](char c) {
@@ -214,7 +213,10 @@ TScan Scan(const std::string& rtf) {
     if (j < rtf.size() && rtf[j] == '-') ++j;
     while (j < rtf.size() && std::isdigit(static_cast<unsigned char>(rtf[j]))) ++j;
     const bool hasValue = j > digits && std::isdigit(static_cast<unsigned char>(rtf[j - 1]));
-    const long value = hasValue ? std::strtol(rtf.substr(digits, j - digits).c_str(), nullptr, 10) : 1;
+    // RTF's numbers are 32-bit at most: past that, the counts stay in range.
+    const long value =
+        hasValue ? std::clamp(std::strtol(rtf.substr(digits, j - digits).c_str(), nullptr, 10), -1000000000L, 1000000000L)
+                 : 1;
     const size_t end = j;
     if (j < rtf.size() && rtf[j] == ' ') ++j;
     i = j;
@@ -271,14 +273,13 @@ TScan Scan(const std::string& rtf) {
       ilvl = static_cast<int>(value);
     } else if (word == "ls" && hasValue) {
       finish();
-      TItem it;
-      it.LsAt = digits;
-      it.LsEnd = end;
-      it.Ls = value;
-      it.HasShown = hasPending;
-      it.Shown = pending;
+      item.LsAt = digits;
+      item.LsEnd = end;
+      item.Ls = value;
+      item.HasShown = hasPending;
+      item.Shown = pending;
       hasPending = false;
-      item = it;
+      open = true;
     }
   }
   finish();
@@ -404,6 +405,7 @@ bool VLNumberOnAfterStartOverrides(std::string& documentXml, const std::string& 
   }
   for (auto it = edits.rbegin(); it != edits.rend(); ++it) {
     const size_t quote = documentXml.find('"', it->first);
+    if (quote == std::string::npos) continue;
     documentXml.replace(it->first, quote - it->first, std::to_string(it->second));
   }
   return !edits.empty();
