@@ -179,6 +179,8 @@ bool VLOpenDocumentText(const String& fileName, TVLFileText& text) {
   // The lists outside tables by their names, and the last one's style.
   std::map<std::string, int> listIds;
   std::string lastStyle;
+  // The items of the first level of the last of those lists so far.
+  int items = 0;
   size_t at = 0;
   while (at < xml.size()) {
     const size_t open = xml.find('<', at);
@@ -228,6 +230,8 @@ bool VLOpenDocumentText(const String& fileName, TVLFileText& text) {
         const std::string id = AttributeOf(xml, open, close, "xml:id");
         if (!id.empty()) listIds[id] = static_cast<int>(text.ListsGoingOn.size());
         text.ListsGoingOn.push_back(from);
+        text.ListStarts.emplace_back();
+        items = 0;
         lastStyle = style;
       }
       if (style.empty() && !lists.empty()) style = lists.back();
@@ -240,6 +244,13 @@ bool VLOpenDocumentText(const String& fileName, TVLFileText& text) {
         const auto above = levels->second.lower_bound(depth);
         if (above != levels->second.begin() && std::prev(above)->second != "1.") text.ListsBeyondTheirLevels = true;
       }
+    }
+    if (name == "text:list-item" && !ending && !lists.empty()) {
+      const std::string start = AttributeOf(xml, open, close, "text:start-value");
+      const bool top = lists.size() == 1 && tables == 0 && !text.ListStarts.empty();
+      if (!start.empty() && top) text.ListStarts.back().push_back({items, std::atoi(start.c_str())});
+      else if (!start.empty()) text.StartsWithinLists = true;
+      if (top) ++items;
     }
     const bool paragraph = name == "text:p" || name == "text:h";
     // Paragraphs, blanks, tabs and line breaks part words; the runs of a

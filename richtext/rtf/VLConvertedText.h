@@ -5,6 +5,7 @@
 #include "platform/base/Strings.h"
 
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 class TStream;
@@ -22,6 +23,13 @@ struct TVLFileText {
   // here) whose numbers it goes on from, or -1 where it starts its own (a
   // paragraph between two items parts them into two lists in the file).
   std::vector<int> ListsGoingOn;
+  // Of each of those lists, the items of its first level (by their place
+  // in it, from 0) that the file numbers from a value of their own
+  // (text:start-value), with that value.
+  std::vector<std::vector<std::pair<int, int>>> ListStarts;
+  // A list item in a nested list or in a table is numbered from a value of
+  // its own.
+  bool StartsWithinLists = false;
 };
 
 // The words of an OpenDocument file's body (its content.xml): paragraphs

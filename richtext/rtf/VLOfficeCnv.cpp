@@ -1,5 +1,6 @@
 #include "richtext/rtf/VLOfficeCnv.h"
 #include "richtext/rtf/VLConvertedText.h"
+#include "richtext/rtf/VLShownListNumbers.h"
 #include "richtext/rtf/VLZipEntry.h"
 
 #include "platform/base/IniFiles.h"
@@ -525,10 +526,18 @@ bool WritePageFilter(const String& fileName, const String& copyName, const Strin
 // rows would run together into one table, in the text as in a cell. The
 // reader numbers each list of an OpenDocument file from its own start:
 // listsGoingOn (of the file's lists outside tables) says which count on,
-// and from which list.
-bool WriteReadFilter(const String& fileName, const std::vector<int>& listsGoingOn) {
+// and from which list; listStarts, which of their items the file numbers
+// from a value of its own.
+bool WriteReadFilter(const String& fileName, const std::vector<int>& listsGoingOn,
+                     const std::vector<std::vector<std::pair<int, int>>>& listStarts) {
   String goingOn = "local lists_going_on = {";
   for (const int from : listsGoingOn) goingOn += from >= 0 ? std::to_string(from + 1) + "," : String("false,");
+  goingOn += "}\nlocal list_starts = {";
+  for (const auto& starts : listStarts) {
+    goingOn += "{";
+    for (const auto& [item, value] : starts) goingOn += "{" + std::to_string(item) + "," + std::to_string(value) + "},";
+    goingOn += "},";
+  }
   goingOn += "}\n";
   static const char text[] = R"lua(-- Lists go to RTF as lists (the converter's RTF writer writes their
 -- numbers as text): one list of the list table for each list, its levels
@@ -824,7 +833,7 @@ function Pandoc(doc)
     local item = l.content[#l.content]
     for j = #item, 1, -1 do if item[j].t == 'OrderedList' then return item[j] end end
   end
-  local list_at = {}
+  local list_at, split_at = {}, {}
   for i, b in ipairs(blocks) do
     if is_list(b) then list_at[#list_at + 1] = i end
   end
@@ -850,11 +859,35 @@ function Pandoc(doc)
         else
           next_of[k] = b.listAttributes.start + numbered(b)
         end
+        -- Items the file numbers from a value of their own (the reader
+        -- drops it) start a list of their own from it.
+        local starts = list_starts[k] or {}
+        if #starts > 0 then
+          local at, parts, items = {}, {}, {}
+          for _, s in ipairs(starts) do at[s[1] + 1] = s[2] end
+          local a = b.listAttributes
+          local start = a.start
+          for j, item in ipairs(b.content) do
+            if at[j] then
+              if #items > 0 then parts[#parts + 1] = pandoc.OrderedList(items, pandoc.ListAttributes(start, a.style, a.delimiter)) end
+              items, start = {}, at[j]
+            end
+            items[#items + 1] = item
+          end
+          b = pandoc.OrderedList(items, pandoc.ListAttributes(start, a.style, a.delimiter))
+          parts[#parts + 1] = b
+          split_at[i] = parts
+          next_of[k] = start + numbered(b)
+        end
         inner_of[k] = last_inner(b)
       end
     end
   end
-  blocks = tables(blocks)
+  local kept = {}
+  for i, b in ipairs(blocks) do
+    for _, part in ipairs(split_at[i] or {b}) do kept[#kept + 1] = part end
+  end
+  blocks = tables(kept)
   local lists = list_table()
   if lists then meta['header-includes'] = pandoc.MetaBlocks({pandoc.RawBlock('rtf', lists)}) end
   return pandoc.Pandoc(blocks, meta)
@@ -1391,6 +1424,7 @@ void TVLOfficeCnvList::ImportRTF(const String& fileName, Integer index, TMemoryS
   FOwner->ReadBy = index;
   FOwner->WordsInFile = FOwner->WordsNotRead = 0;
   FOwner->NestedTablesLeftOut = FOwner->ListsNumberedAsOfficeSuite = FOwner->BlanksJoined = false;
+  FOwner->ListStartsDropped = false;
   if (index < 0 || index >= Count() || GetItem(index)->ImportCommand.empty()) {
     FOwner->ErrorCode = 2;
     Abort();
@@ -1430,8 +1464,10 @@ void TVLOfficeCnvList::ImportRTF(const String& fileName, Integer index, TMemoryS
   // Which lists go on from the one before, where the converter reads the
   // file itself (not the office suite's Word document of it).
   const std::vector<int> goingOn = toWord.empty() ? held.ListsGoingOn : std::vector<int>();
-  const auto filterMade = [&command, &goingOn](const String& name) {
-    return !Mentions(command, "%5") || WriteReadFilter(name, goingOn);
+  const std::vector<std::vector<std::pair<int, int>>> starts =
+      toWord.empty() ? held.ListStarts : std::vector<std::vector<std::pair<int, int>>>();
+  const auto filterMade = [&command, &goingOn, &starts](const String& name) {
+    return !Mentions(command, "%5") || WriteReadFilter(name, goingOn, starts);
   };
   if (work.Made() && (!(Mentions(command, "%4") || Mentions(toWord, "%4")) || work.MakeOfficeProfile()) &&
       filterMade(work.Names(String(), String()).Filter)) {
@@ -1441,6 +1477,13 @@ void TVLOfficeCnvList::ImportRTF(const String& fileName, Integer index, TMemoryS
       code = RunProgram(Substitute(toWord, names), String(), *FOwner, work.Path(), work.TempFolder());
       names.Foreign = OnlyFileIn(names.Result);
       if (code == 0 && names.Foreign.empty()) code = 5;
+      // Its Word document numbers an item started from a value of its own
+      // apart from the items after it, which pandoc's reader would count
+      // from 1.
+      std::string numbering;
+      if (code == 0 && VLReadZipEntry(names.Foreign, "word/numbering.xml", numbering, size_t(64) << 20))
+        VLEditZipEntry(names.Foreign, "word/document.xml",
+                       [&numbering](std::string& xml) { return VLNumberOnAfterStartOverrides(xml, numbering); });
     }
     // The RTF comes in the file %2, as the one file in the folder %3, or on
     // standard output (kept in a file of the run, bounded as the others).
@@ -1461,6 +1504,16 @@ void TVLOfficeCnvList::ImportRTF(const String& fileName, Integer index, TMemoryS
         code = 4;
       }
     }
+    // The office suite's RTF of an OpenDocument file numbers every list of a
+    // style on from the one before; the numbers it shows are in the items.
+    if (code == 0 && GetItem(index)->OfficeSuite && GetItem(index)->OpenDocument && toWord.empty() &&
+        stream.GetSize() > 0) {
+      std::string text(stream.Memory(), static_cast<size_t>(stream.GetSize()));
+      if (VLRestartListsAsShown(text)) {
+        stream.Clear();
+        stream.Write(text.data(), static_cast<Int64>(text.size()));
+      }
+    }
   }
   // A converter that ends well but hands over nothing has failed too.
   if (code == 0 && stream.GetSize() == 0) code = 5;
@@ -1476,6 +1529,9 @@ void TVLOfficeCnvList::ImportRTF(const String& fileName, Integer index, TMemoryS
     FOwner->WordsNotRead = VLWordsMissing(held.Words, VLRTFWords(stream));
     FOwner->NestedTablesLeftOut = held.NestedTables && GetItem(index)->LeavesOutNestedTables;
     FOwner->ListsNumberedAsOfficeSuite = held.ListsBeyondTheirLevels && (GetItem(index)->OfficeSuite || !toWord.empty());
+    // The filter starts the items of a first level again; the document
+    // converter's reader drops the others.
+    FOwner->ListStartsDropped = held.StartsWithinLists && odtReader;
   }
   if (FOwner->OnConverting) FOwner->OnConverting(FOwner, 100);
 }
@@ -1904,12 +1960,15 @@ String TVLOfficeConverter::ErrorText() const {
 String TVLOfficeConverter::NotReadText() {
   TVLOfficeCnvList& list = GetImportConverters();
   // Numbers the writer of the file meant otherwise.
-  const String renumbered =
+  String renumbered =
       ListsNumberedAsOfficeSuite
           ? String(" A list the file nests deeper than its list style reaches is numbered 1., 2., ... as LibreOffice "
                    "shows it, not with the numbers of its own list style.")
           : String();
   if (ReadBy < 0 || ReadBy >= list.Count()) return String();
+  if (ListStartsDropped)
+    renumbered += " A list item of a nested list or of a table that the file numbers from a number of its own is "
+                  "numbered on from the item before it (or from its list's first number).";
   const String blanks =
       BlanksJoined ? String(" The converter reads runs of blanks in it as fewer blanks (blanks that start or end a "
                             "paragraph as none).")

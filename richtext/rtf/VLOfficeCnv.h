@@ -193,6 +193,9 @@ public:
   // The file nests a list deeper than its list style has levels for, and
   // the office suite, which numbers it 1., 2., ..., read it.
   bool ListsNumberedAsOfficeSuite = false;
+  // The file numbers an item of a nested list or of a list in a table from
+  // a value of its own, which the converter that read it drops.
+  bool ListStartsDropped = false;
   // The file holds runs of blanks, or blanks that start or end a
   // paragraph, and the converter that read it keeps one blank of a run.
   bool BlanksJoined = false;

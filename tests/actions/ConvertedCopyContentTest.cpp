@@ -1267,6 +1267,181 @@ TEST_P(ConvertedCopyRoutes, EveryImportRouteBringsBackWhatTheEntryShowsOrTellsWh
 INSTANTIATE_TEST_SUITE_P(Depth, ConvertedCopyRoutes, ::testing::Values(1, 2, 3),
                          [](const ::testing::TestParamInfo<int>& d) { return "Tables" + std::to_string(d.param) + "Deep"; });
 
+// An OpenDocument file as a writer zips one (its type first, stored), whose
+// text is body, under list style L1: "1." at two levels.
+void WriteOpenDocument(const fs::path& file, const std::string& body) {
+  const fs::path folder = file.parent_path() / (file.stem().string() + "-parts");
+  fs::create_directories(folder / "META-INF");
+  const std::string ns =
+      " xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\""
+      " xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\""
+      " xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\""
+      " xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" office:version=\"1.3\"";
+  std::string levels;
+  for (const char* level : {"1", "2"})
+    levels += std::string("<text:list-level-style-number text:level=\"") + level +
+              "\" style:num-format=\"1\" style:num-suffix=\".\"><style:list-level-properties "
+              "text:list-level-position-and-space-mode=\"label-alignment\"><style:list-level-label-alignment "
+              "text:label-followed-by=\"listtab\" fo:text-indent=\"-0.25in\" fo:margin-left=\"" +
+              (level[0] == '1' ? "0.5in" : "1in") + "\"/></style:list-level-properties></text:list-level-style-number>";
+  qytest::WriteFileBytes(folder / "mimetype", "application/vnd.oasis.opendocument.text");
+  qytest::WriteFileBytes(folder / "content.xml",
+                         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document-content" + ns +
+                             "><office:automatic-styles><text:list-style style:name=\"L1\">" + levels +
+                             "</text:list-style></office:automatic-styles><office:body><office:text>" + body +
+                             "</office:text></office:body></office:document-content>\n");
+  qytest::WriteFileBytes(folder / "styles.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document-styles" +
+                                                    ns + "><office:styles/></office:document-styles>\n");
+  qytest::WriteFileBytes(
+      folder / "META-INF/manifest.xml",
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<manifest:manifest "
+      "xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\" manifest:version=\"1.3\">"
+      "<manifest:file-entry manifest:full-path=\"/\" manifest:media-type=\"application/vnd.oasis.opendocument.text\"/>"
+      "<manifest:file-entry manifest:full-path=\"content.xml\" manifest:media-type=\"text/xml\"/>"
+      "<manifest:file-entry manifest:full-path=\"styles.xml\" manifest:media-type=\"text/xml\"/>"
+      "</manifest:manifest>\n");
+  fs::remove(file);
+  ASSERT_EQ(std::system(("cd '" + folder.string() + "' && zip -q -X -0 '" + file.string() + "' mimetype && zip -q -X '" +
+                         file.string() + "' content.xml styles.xml META-INF/manifest.xml")
+                            .c_str()),
+            0);
+}
+
+// A list of style L1 with items (a "*" before an item's text gives it its
+// own number, the value after the "*"; an item "a > b, c" holds a list of
+// items b and c), and the attributes of the list.
+std::string OdfList(const std::vector<std::string>& items, const std::string& attributes = "") {
+  std::string out = "<text:list text:style-name=\"L1\"" + attributes + ">";
+  for (const std::string& item : items) {
+    std::string text = item, start, inner;
+    if (const size_t nested = text.find(" > "); nested != std::string::npos) {
+      std::vector<std::string> sub;
+      std::istringstream parts(text.substr(nested + 3));
+      for (std::string part; std::getline(parts, part, ',');) sub.push_back(part.substr(part.find_first_not_of(' ')));
+      inner = OdfList(sub);
+      inner.replace(0, inner.find('>'), "<text:list");
+      text.erase(nested);
+    }
+    if (text[0] == '*') {
+      start = " text:start-value=\"" + text.substr(1, text.find(' ') - 1) + "\"";
+      text.erase(0, text.find(' ') + 1);
+    }
+    out += "<text:list-item" + start + "><text:p>" + text + "</text:p>" + inner + "</text:list-item>";
+  }
+  return out + "</text:list>";
+}
+
+// OpenDocument files whose lists start again the plain way (a new list of
+// the same style after a paragraph, no attribute that continues it), or
+// from a number an item gives (text:start-value, on a first item, within a
+// list, in a nested list), with one list that the file continues: made by
+// hand, written by LibreOffice from it, and written by pandoc from Markdown
+// (a list style for each list, its start value in it). Inserted through
+// every converter that reads OpenDocument, with both converters installed
+// and with pandoc alone, each item shows the number LibreOffice shows in
+// the file, or the user is told by name that it changes (pandoc's reader
+// drops an item's own number, which the program keeps in a first level
+// only): nothing is told where nothing changed.
+TEST(ConvertedCopyContent, OpenDocumentListsComeInNumberedAsTheirWriterShowsThem) {
+  qytest::TempDir dir;
+  const std::string body =
+      OdfList({"Alpha", "Bravo"}) + "<text:p>Between the lists.</text:p>" + OdfList({"Charlie", "Delta"}) +
+      "<text:p>Before the seventh.</text:p>" + OdfList({"*7 Echo", "Foxtrot"}) +
+      "<text:p>Before the going on.</text:p>" + OdfList({"Golf"}, " text:continue-numbering=\"true\"") +
+      "<text:p>Before the twentieth.</text:p>" + OdfList({"Hotel", "*20 India", "Juliet"}) +
+      "<text:p>Before the nested.</text:p>" + OdfList({"Kilo > *4 kilo four, kilo five", "Lima > lima one"});
+  const fs::path hand = dir / "by-hand.odt", nested = dir / "nested.odt";
+  WriteOpenDocument(hand, body);
+  // With a table in a table's cell, which the office suite reads for
+  // pandoc's reader (through a Word document of it, where pandoc is there).
+  const auto table = [](const std::string& cell) {
+    return "<table:table><table:table-column/><table:table-row><table:table-cell><text:p>" + cell +
+           "</text:p></table:table-cell></table:table-row></table:table>";
+  };
+  std::string inner = table("Inner words");
+  inner.insert(inner.find("</table:table-cell>"), table("Innermost words"));
+  WriteOpenDocument(nested, body + inner);
+  if (HasFatalFailure()) return;
+  const std::string profile = " -env:UserInstallation=file://" + (dir / "profile").string() + " --headless";
+  const fs::path byOffice = dir / "office" / "by-hand.odt";
+  Output("soffice" + profile + " --convert-to odt:writer8 --outdir '" + byOffice.parent_path().string() + "' '" +
+         hand.string() + "' 2>&1");
+  ASSERT_TRUE(fs::exists(byOffice)) << "LibreOffice wrote no OpenDocument file";
+  qytest::WriteFileBytes(dir / "lists.md",
+                         "1. Alpha\n2. Bravo\n\nBetween the lists.\n\n1. Charlie\n2. Delta\n\nBefore the seventh.\n\n"
+                         "7. Echo\n8. Foxtrot\n\nBefore the nested.\n\n1. Kilo\n\n    4. kilo four\n    5. kilo five\n\n"
+                         "2. Lima\n");
+  const fs::path byPandoc = dir / "by-pandoc.odt";
+  Output("pandoc --from=markdown --to=odt --output='" + byPandoc.string() + "' '" + (dir / "lists.md").string() + "'");
+  ASSERT_TRUE(fs::exists(byPandoc)) << "pandoc wrote no OpenDocument file";
+
+  // Each item and the number LibreOffice shows before it; the items that
+  // number from a value of their own in a nested list.
+  const std::vector<std::pair<std::string, std::string>> numbers = {
+      {"Alpha", "1."}, {"Bravo", "2."},  {"Charlie", "1."},   {"Delta", "2."},      {"Echo", "7."},
+      {"Foxtrot", "8."}, {"Golf", "9."}, {"Hotel", "1."},     {"India", "20."},     {"Juliet", "21."},
+      {"Kilo", "1."},  {"kilo four", "4."}, {"kilo five", "5."}, {"Lima", "2."},    {"lima one", "1."}};
+  const std::set<std::string> ownNumberNested = {"kilo four", "kilo five"};
+  const std::vector<std::pair<std::string, fs::path>> files = {
+      {"by hand", hand}, {"written by LibreOffice", byOffice}, {"written by pandoc", byPandoc},
+      {"with nested tables", nested}};
+  // As LibreOffice shows them: its text of each file.
+  for (const auto& [kind, file] : files) {
+    SCOPED_TRACE(kind);
+    const fs::path text = dir / "shown" / (kind.substr(kind.rfind(' ') + 1) + ".odt");
+    fs::create_directories(text.parent_path());
+    fs::copy_file(file, text);
+    Output("soffice" + profile + " --convert-to txt:Text --outdir '" + text.parent_path().string() + "' '" +
+           text.string() + "' 2>&1");
+    const std::string shown = qytest::ReadFileBytes(fs::path(text).replace_extension(".txt"));
+    std::vector<std::string> tokens;
+    std::istringstream in(shown);
+    for (std::string t; in >> t;) tokens.push_back(t);
+    for (const auto& [item, number] : numbers) {
+      if (kind == "written by pandoc" && NumberBefore(tokens, item).empty()) continue;
+      EXPECT_EQ(NumberBefore(tokens, item), number) << item << " as LibreOffice shows it in\n" << shown;
+    }
+  }
+
+  int inserted = 0;
+  for (const bool office : {true, false}) {
+    std::optional<TPandocAloneOnPath> alone;
+    if (!office) alone.emplace(dir / "bin");
+    TVLOfficeConverter probe(nullptr);
+    TVLOfficeCnvList& imports = probe.GetImportConverters();
+    std::vector<int> readers;
+    for (Integer i = 0; i < imports.Count(); ++i)
+      if ((";" + imports.GetItem(i)->Filter + ";").find(";*.odt;") != String::npos) readers.push_back(static_cast<int>(i));
+    ASSERT_EQ(readers.size(), office ? 2u : 1u) << "the set-up installs both converters";
+    for (const auto& [kind, file] : files)
+      for (const int reader : readers) {
+        SCOPED_TRACE(kind + " inserted through " + imports.GetItem(reader)->Name + (office ? "" : " (pandoc alone)"));
+        TEditorBench back;
+        std::vector<std::string> told;
+        InsertThroughImportConverter(back, file, reader, &told);
+        const std::vector<std::string> tokens = Shown(*back.Edit->VLData(), false);
+        const bool toldOwnNumbers = std::any_of(told.begin(), told.end(), [](const std::string& t) {
+          return t.find("numbers from a number of its own") != std::string::npos;
+        });
+        bool changed = false;
+        for (const auto& [item, number] : numbers) {
+          const std::string got = NumberBefore(tokens, item);
+          if (got.empty() && kind == "written by pandoc") continue;
+          if (got == number) continue;
+          changed = true;
+          EXPECT_TRUE(ownNumberNested.count(item) && toldOwnNumbers)
+              << "\"" << item << "\" is numbered " << got << " for " << number
+              << (told.empty() ? std::string(" without a word") : " under \"" + told.front() + "\"");
+        }
+        if (!changed) {
+          EXPECT_TRUE(told.empty()) << told.front();
+        }
+        ++inserted;
+      }
+  }
+  EXPECT_EQ(inserted, 12);
+}
+
 // A book copy is titled as Save a Copy says (the journal gives the entry's
 // date): the book's title and its title page; its chapter starts with the
 // entry's first paragraph.

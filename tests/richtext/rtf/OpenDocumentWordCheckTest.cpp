@@ -212,4 +212,46 @@ TEST(OpenDocumentWordCheck, ListsGoOnWhereTheOfficeSuiteCountsThemOn) {
   }
 }
 
+// The items of a list's first level that the file numbers from a value of
+// their own, by their place in the list, for each list outside tables; an
+// item of a nested list or in a table that does is noted apart.
+TEST(OpenDocumentWordCheck, ItemsNumberedFromAValueOfTheirOwnAreFound) {
+  qytest::TempDir dir;
+  const auto item = [](const std::string& start, const std::string& inner = "") {
+    return "<text:list-item" + (start.empty() ? std::string() : " text:start-value=\"" + start + "\"") +
+           "><text:p>x</text:p>" + inner + "</text:list-item>";
+  };
+  const auto list = [](const std::string& items) { return "<text:list text:style-name=\"A\">" + items + "</text:list>"; };
+  struct TCase {
+    const char* Name;
+    std::string Xml;
+    std::vector<std::vector<std::pair<int, int>>> Starts;
+    bool Within;
+  } cases[] = {
+      {"none", list(item("") + item("")) + list(item("")), {{}, {}}, false},
+      {"a first item and a later one", list(item("7") + item("")) + list(item("") + item("") + item("20")),
+       {{{0, 7}}, {{2, 20}}}, false},
+      {"an item of a nested list", list(item("", list(item("4"))) + item("3")), {{{1, 3}}}, true},
+      {"an item in a table",
+       list(item("")) + "<table:table><table:table-row><table:table-cell>" + list(item("5")) +
+           "</table:table-cell></table:table-row></table:table>",
+       {{}}, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const fs::path folder = dir / "odt";
+    fs::create_directories(folder);
+    qytest::WriteFileBytes(folder / "content.xml",
+                           "<office:document-content><office:body><office:text>" + c.Xml +
+                               "</office:text></office:body></office:document-content>");
+    const fs::path file = dir / "lists.odt";
+    fs::remove(file);
+    ASSERT_EQ(std::system(("cd '" + folder.string() + "' && zip -q '" + file.string() + "' content.xml").c_str()), 0);
+    TVLFileText text;
+    ASSERT_TRUE(VLOpenDocumentText(file.string(), text));
+    EXPECT_EQ(text.ListStarts, c.Starts);
+    EXPECT_EQ(text.StartsWithinLists, c.Within);
+  }
+}
+
 }  // namespace
