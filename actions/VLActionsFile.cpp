@@ -14,6 +14,7 @@
 #include "richtext/model/VLMarkers.h"
 #include "richtext/model/VLUni.h"
 #include "richtext/rtf/VLOfficeCnv.h"
+#include "richtext/table/VLTable.h"
 #include "richtext/view/Vellum.h"
 
 #include <algorithm>
@@ -317,9 +318,11 @@ bool HoldsPictures(TCustomVLData& Data, int Depth = 0) {
 
 // The first marker of each kind that a list of HTML cannot say, as drawn,
 // in data and in the cells of its tables at any depth.
-// With Parenthesized, the first number in parentheses ("1)") goes there.
+// With Parenthesized, the first number in parentheses ("1)") goes there;
+// with InCells, the first such number in a table's cell.
 void MarkersBeyondHTML(TCustomVLData& Data, std::map<TVLMarkerBeyondHTML, WideString>& Found,
-                       WideString* Parenthesized = nullptr, int Depth = 0) {
+                       WideString* Parenthesized = nullptr, WideString* InCells = nullptr, int Depth = 0,
+                       bool InCell = false) {
   TVLMarkerList* markers = Data.GetMarkers(false);
   for (Integer i = 0; i < Data.GetItemCount(); ++i) {
     TCustomVLItemInfo* item = Data.GetItem(i);
@@ -330,16 +333,19 @@ void MarkersBeyondHTML(TCustomVLData& Data, std::map<TVLMarkerBeyondHTML, WideSt
       const WideString shown = VLMarkerDisplayText(markers->DisplayStringOf(marker), level->GetFont()->GetName(),
                                                    CharsetToCodePage(level->GetFont()->GetCharset()));
       const TVLMarkerBeyondHTML kind = VLMarkerBeyondHTML(level->FormatString, marker->Level, numbered, shown);
-      if (kind != TVLMarkerBeyondHTML::None) Found.emplace(kind, shown);
-      else if (Parenthesized && Parenthesized->empty() && numbered &&
-               VLMarkerInParentheses(level->FormatString, marker->Level))
-        *Parenthesized = shown;
+      if (kind != TVLMarkerBeyondHTML::None) {
+        Found.emplace(kind, shown);
+      } else if (numbered && VLMarkerInParentheses(level->FormatString, marker->Level)) {
+        if (Parenthesized && Parenthesized->empty()) *Parenthesized = shown;
+        if (InCells && InCell && InCells->empty()) *InCells = shown;
+      }
       continue;
     }
     if (Depth >= 64) continue;
+    const bool cells = InCell || dynamic_cast<TVLTableItemInfo*>(item);
     std::unique_ptr<TVLStoreSubVLData> state;
     for (TCustomVLData* sub = item->GetSubVLData(state, 0); sub; sub = item->GetSubVLData(state, 4))
-      MarkersBeyondHTML(*sub, Found, Parenthesized, Depth + 1);
+      MarkersBeyondHTML(*sub, Found, Parenthesized, InCells, Depth + 1, cells);
   }
 }
 
@@ -358,8 +364,11 @@ bool ListNumbersMayChange(TVLActionEditor* E, TVLOfficeConverter& Converter, Tvl
   // parentheses of "1)" (our web page's own way): readers that do not take
   // it, the document converter's among them, read the book as "1.".
   WideString parenthesized;
-  MarkersBeyondHTML(*E->GetVLData(), found, MasksHold(info->Filter, "epub") ? &parenthesized : nullptr);
-  if (found.empty() && parenthesized.empty()) return true;
+  // Markdown keeps them but in its tables, which are HTML.
+  WideString inCells;
+  MarkersBeyondHTML(*E->GetVLData(), found, MasksHold(info->Filter, "epub") ? &parenthesized : nullptr,
+                    MasksHold(info->Filter, "md") ? &inCells : nullptr);
+  if (found.empty() && parenthesized.empty() && inCells.empty()) return true;
   String changes;
   for (const auto& [kind, shown] : found) {
     const String example = WideToUtf8(shown);
@@ -380,6 +389,10 @@ bool ListNumbersMayChange(TVLActionEditor* E, TVLOfficeConverter& Converter, Tvl
     changes += "\r- numbers in parentheses (as " + WideToUtf8(parenthesized) +
                ") are drawn by the book's style alone: readers that do not follow it (pandoc's among them) show "
                "them in the form \"1.\"";
+  if (!inCells.empty())
+    changes += "\r- numbers in parentheses in a table's cells (as " + WideToUtf8(inCells) +
+               ") lose their parentheses: the copy's tables are HTML, which has no form for them, and show them in "
+               "the form \"1.\"";
   return MessageBox("The copy as " + info->Name + " changes list numbers of this document:" + changes +
                         ".\rSave the copy anyway?",
                     LanguageText(210), MB_YESNO | MB_ICONQUESTION) == IDYES;

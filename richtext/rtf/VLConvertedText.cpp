@@ -266,6 +266,12 @@ bool VLOpenDocumentText(const String& fileName, TVLFileText& text) {
     if (NotOwnText(name)) ++skipped;
     if (paragraph) ++inParagraph;
     if (name == "table:table" && ++tables > 1) text.NestedTables = true;
+    if (name == "table:table-row" && tables > 0) {
+      const int repeated = std::atoi(AttributeOf(xml, open, close, "table:number-rows-repeated").c_str());
+      const size_t rows = repeated > 1 ? static_cast<size_t>(repeated) : 1;
+      text.Rows.All += rows;
+      if (tables == 1) text.Rows.Outer += rows;
+    }
   }
   SplitWords(all, text.Words);
   return true;
@@ -311,7 +317,20 @@ bool VLBlanksJoinedOnRead(const String& fileName, bool openDocument) {
   return false;
 }
 
-std::vector<String> VLRTFWords(TStream& rtf) {
+namespace {
+void CountRows(TCustomVLData& data, TVLRowCounts& rows, int depth) {
+  for (Integer i = 0; i < data.GetItemCount(); ++i)
+    if (auto* table = dynamic_cast<TVLTableItemInfo*>(data.GetItem(i))) {
+      rows.All += static_cast<size_t>(table->RowCount());
+      if (depth == 0) rows.Outer += static_cast<size_t>(table->RowCount());
+      for (Integer r = 0; r < table->RowCount(); ++r)
+        for (Integer c = 0; c < table->ColCount(); ++c)
+          if (TVLTableCellData* cell = table->GetCell(r, c)) CountRows(*cell, rows, depth + 1);
+    }
+}
+}  // namespace
+
+std::vector<String> VLRTFWords(TStream& rtf, TVLRowCounts* rows) {
   const Int64 position = rtf.GetPosition();
   TVLStyle style(nullptr);
   TVLDocumentData doc(&style);
@@ -321,6 +340,10 @@ std::vector<String> VLRTFWords(TStream& rtf) {
   reader.LinkPolicy.LinkedPictures = false;
   reader.ReadFromStream(rtf, &doc);
   rtf.SetPosition(position);
+  if (rows) {
+    *rows = TVLRowCounts();
+    CountRows(doc, *rows, 0);
+  }
   String text;
   AddWords(doc, text);
   std::vector<String> words;

@@ -10,8 +10,16 @@
 
 class TStream;
 
+// The rows of a document's tables: of all, and of those that stand in no
+// other table's cell.
+struct TVLRowCounts {
+  size_t All = 0;
+  size_t Outer = 0;
+};
+
 struct TVLFileText {
   std::vector<String> Words;
+  TVLRowCounts Rows;
   // A table stands in a cell of another.
   bool NestedTables = false;
   // A list stands deeper than its own list style has levels for (a writer
@@ -42,7 +50,8 @@ bool VLOpenDocumentText(const String& fileName, TVLFileText& text);
 // blank beside a counted blank element (that blank is dropped).
 bool VLBlanksJoinedOnRead(const String& fileName, bool openDocument);
 // The words of RTF as the program reads it, table cells at any depth
-// included; the stream's position is kept.
-std::vector<String> VLRTFWords(TStream& rtf);
+// included (with rows, the rows of its tables too); the stream's position
+// is kept.
+std::vector<String> VLRTFWords(TStream& rtf, TVLRowCounts* rows = nullptr);
 // How many of words are not among found, each counted as often as it occurs.
 size_t VLWordsMissing(const std::vector<String>& words, const std::vector<String>& found);

@@ -527,9 +527,10 @@ bool WritePageFilter(const String& fileName, const String& copyName, const Strin
 // reader numbers each list of an OpenDocument file from its own start:
 // listsGoingOn (of the file's lists outside tables) says which count on,
 // and from which list; listStarts, which of their items the file numbers
-// from a value of its own.
+// from a value of its own. fileRows: the rows of the file's tables, where
+// known.
 bool WriteReadFilter(const String& fileName, const std::vector<int>& listsGoingOn,
-                     const std::vector<std::vector<std::pair<int, int>>>& listStarts) {
+                     const std::vector<std::vector<std::pair<int, int>>>& listStarts, const TVLRowCounts* fileRows) {
   String goingOn = "local lists_going_on = {";
   for (const int from : listsGoingOn) goingOn += from >= 0 ? std::to_string(from + 1) + "," : String("false,");
   goingOn += "}\nlocal list_starts = {";
@@ -539,6 +540,9 @@ bool WriteReadFilter(const String& fileName, const std::vector<int>& listsGoingO
     goingOn += "},";
   }
   goingOn += "}\n";
+  goingOn += fileRows ? "local file_rows = {all = " + std::to_string(fileRows->All) +
+                            ", outer = " + std::to_string(fileRows->Outer) + "}\n"
+                      : String("local file_rows = nil\n");
   static const char text[] = R"lua(-- Lists go to RTF as lists (the converter's RTF writer writes their
 -- numbers as text): one list of the list table for each list, its levels
 -- as the list and the lists in its items number them.
@@ -794,9 +798,38 @@ local function forms(l)
   if not found then return nil end
   return pandoc.OrderedList(l.content, pandoc.ListAttributes(a.start, a.style, found))
 end
+-- The OpenDocument reader starts each table with a heading row of empty
+-- cells, which the file need not have. Where the reader's rows are the
+-- file's but for those, the empty heading rows go.
+local function empty_heading(t)
+  if #t.head.rows ~= 1 then return false end
+  for _, c in ipairs(t.head.rows[1].cells) do
+    if #c.contents > 0 then return false end
+  end
+  return true
+end
+local function rows_of(t)
+  local n = #t.head.rows + #t.foot.rows
+  for _, body in ipairs(t.bodies) do n = n + #body.head + #body.body end
+  return n
+end
+local function without_added_headings(doc)
+  local rows, added = 0, 0
+  doc:walk({Table = function(t)
+    rows = rows + rows_of(t)
+    if empty_heading(t) then added = added + 1 end
+  end})
+  if added == 0 or (rows - added ~= file_rows.all and rows - added ~= file_rows.outer) then return doc end
+  return doc:walk({Table = function(t)
+    if not empty_heading(t) then return nil end
+    t.head.rows = {}
+    return t
+  end})
+end
 function Pandoc(doc)
   local from = pandoc.utils.stringify(doc.meta['read-from'] or '')
   doc.meta['read-from'] = nil
+  if from == 'odt' and file_rows then doc = without_added_headings(doc) end
   for _, b in ipairs(doc.blocks) do
     if b.t == 'RawBlock' and b.format == 'html' and b.text:match('^<table') then
       doc = pandoc.read(pandoc.write(doc:walk({Str = counted_blanks, OrderedList = form_spans}), 'html'), 'html')
@@ -895,6 +928,57 @@ end
 )lua";
   const String all = goingOn + String(text, sizeof text - 1);
   return WritePrivateFile(fileName, all.data(), all.size());
+}
+
+// The document converter's Word reader takes a level's form from its text
+// only where that names the first level ("%1)", "(%1)", "%1."): a deeper
+// level of its own in parentheses ("(%2)", as both converters write the
+// "(i)" under "(a)") came in as "i.". Such a level's text names its own
+// level alone, so it is the same form said of the first level's place:
+// the reader's copy of the numbering says it so. False where nothing
+// needed it, or it could not be written.
+bool OwnLevelForms(std::string& numbering) {
+  bool changed = false;
+  const std::string level = "<w:lvl ", text = "<w:lvlText ";
+  for (size_t at = numbering.find(level); at != std::string::npos; at = numbering.find(level, at + 1)) {
+    const size_t tagEnd = numbering.find('>', at), end = numbering.find("</w:lvl>", at);
+    if (tagEnd == std::string::npos || end == std::string::npos) break;
+    const std::string tag = numbering.substr(at, tagEnd - at);
+    const size_t ilvl = tag.find(" w:ilvl=\"");
+    if (ilvl == std::string::npos) continue;
+    const int n = std::atoi(tag.c_str() + ilvl + 9);
+    if (n < 1 || n > 8) continue;
+    const size_t t = numbering.find(text, at);
+    if (t == std::string::npos || t > end) continue;
+    const size_t val = numbering.find("w:val=\"", t);
+    const size_t valEnd = val == std::string::npos ? val : numbering.find('"', val + 7);
+    if (valEnd == std::string::npos || valEnd > end) continue;
+    const std::string own = "%" + std::to_string(n + 1);
+    for (const char* form : {"(%)", "%)", "%."}) {
+      std::string was = form;
+      was.replace(was.find('%'), 1, own);
+      if (numbering.compare(val + 7, valEnd - val - 7, was) != 0) continue;
+      std::string first = form;
+      first.replace(first.find('%'), 1, "%1");
+      numbering.replace(val + 7, valEnd - val - 7, first);
+      changed = true;
+      break;
+    }
+  }
+  return changed;
+}
+
+// The Word document the converter's reader is to read: the file itself, or
+// where its numbering needs OwnLevelForms, a copy of it in folder with that
+// done (the file itself where no copy can be made).
+String WordDocumentForReader(const String& fileName, const String& folder) {
+  std::string numbering;
+  if (!VLReadZipEntry(fileName, "word/numbering.xml", numbering, size_t(64) << 20) || !OwnLevelForms(numbering))
+    return fileName;
+  const String copy = folder + "/read.docx";
+  std::error_code ec;
+  if (!std::filesystem::copy_file(fileName, copy, ec) || ec) return fileName;
+  return VLEditZipEntry(copy, "word/numbering.xml", OwnLevelForms) ? copy : fileName;
 }
 
 constexpr char kRunPrefix[] = "run-";
@@ -1425,6 +1509,7 @@ void TVLOfficeCnvList::ImportRTF(const String& fileName, Integer index, TMemoryS
   FOwner->WordsInFile = FOwner->WordsNotRead = 0;
   FOwner->NestedTablesLeftOut = FOwner->ListsNumberedAsOfficeSuite = FOwner->BlanksJoined = false;
   FOwner->ListStartsDropped = false;
+  FOwner->TableRowsAdded = FOwner->TableRowsDropped = 0;
   if (index < 0 || index >= Count() || GetItem(index)->ImportCommand.empty()) {
     FOwner->ErrorCode = 2;
     Abort();
@@ -1466,8 +1551,9 @@ void TVLOfficeCnvList::ImportRTF(const String& fileName, Integer index, TMemoryS
   const std::vector<int> goingOn = toWord.empty() ? held.ListsGoingOn : std::vector<int>();
   const std::vector<std::vector<std::pair<int, int>>> starts =
       toWord.empty() ? held.ListStarts : std::vector<std::vector<std::pair<int, int>>>();
-  const auto filterMade = [&command, &goingOn, &starts](const String& name) {
-    return !Mentions(command, "%5") || WriteReadFilter(name, goingOn, starts);
+  const TVLRowCounts* rowsHeld = checked && toWord.empty() ? &held.Rows : nullptr;
+  const auto filterMade = [&command, &goingOn, &starts, rowsHeld](const String& name) {
+    return !Mentions(command, "%5") || WriteReadFilter(name, goingOn, starts, rowsHeld);
   };
   if (work.Made() && (!(Mentions(command, "%4") || Mentions(toWord, "%4")) || work.MakeOfficeProfile()) &&
       filterMade(work.Names(String(), String()).Filter)) {
@@ -1485,6 +1571,7 @@ void TVLOfficeCnvList::ImportRTF(const String& fileName, Integer index, TMemoryS
         VLEditZipEntry(names.Foreign, "word/document.xml",
                        [&numbering](std::string& xml) { return VLNumberOnAfterStartOverrides(xml, numbering); });
     }
+    if (code == 0 && wordReader) names.Foreign = WordDocumentForReader(names.Foreign, work.Path());
     // The RTF comes in the file %2, as the one file in the folder %3, or on
     // standard output (kept in a file of the run, bounded as the others).
     const bool inFile = Mentions(command, "%2"), inFolder = !inFile && Mentions(command, "%3");
@@ -1526,8 +1613,13 @@ void TVLOfficeCnvList::ImportRTF(const String& fileName, Integer index, TMemoryS
   FOwner->BlanksJoined = blanksJoined;
   if (checked) {
     FOwner->WordsInFile = held.Words.size();
-    FOwner->WordsNotRead = VLWordsMissing(held.Words, VLRTFWords(stream));
+    TVLRowCounts rows;
+    FOwner->WordsNotRead = VLWordsMissing(held.Words, VLRTFWords(stream, &rows));
     FOwner->NestedTablesLeftOut = held.NestedTables && GetItem(index)->LeavesOutNestedTables;
+    // The rows of the tables left out are told with them.
+    const size_t inFile = FOwner->NestedTablesLeftOut ? held.Rows.Outer : held.Rows.All;
+    if (rows.All > inFile) FOwner->TableRowsAdded = rows.All - inFile;
+    else FOwner->TableRowsDropped = inFile - rows.All;
     FOwner->ListsNumberedAsOfficeSuite = held.ListsBeyondTheirLevels && (GetItem(index)->OfficeSuite || !toWord.empty());
     // The filter starts the items of a first level again; the document
     // converter's reader drops the others.
@@ -1969,19 +2061,24 @@ String TVLOfficeConverter::NotReadText() {
   if (ListStartsDropped)
     renumbered += " A list item of a nested list or of a table that the file numbers from a number of its own is "
                   "numbered on from the item before it (or from its list's first number).";
-  const String blanks =
+  String changes =
       BlanksJoined ? String(" The converter reads runs of blanks in it as fewer blanks (blanks that start or end a "
                             "paragraph as none).")
                    : String();
+  const auto rows = [](size_t n) { return std::to_string(n) + (n == 1 ? " table row" : " table rows"); };
+  if (TableRowsAdded > 0)
+    changes += " The converter adds " + rows(TableRowsAdded) + " that the file does not have.";
+  if (TableRowsDropped > 0)
+    changes += " The converter leaves out " + rows(TableRowsDropped) + " that the file has.";
   if (WordsNotRead == 0)
-    return renumbered.empty() && blanks.empty() ? String() : "The text was inserted." + renumbered + blanks;
+    return renumbered.empty() && changes.empty() ? String() : "The text was inserted." + renumbered + changes;
   String text = "The text was inserted, but " + std::to_string(WordsNotRead) + " of the " +
                 std::to_string(WordsInFile) + " words the file holds could not be read by the converter \"" +
                 list.GetItem(ReadBy)->Name + "\"";
   if (NestedTablesLeftOut)
     text += ": it leaves out the tables that stand in another table's cells (LibreOffice's converter reads them, "
             "where it is installed)";
-  return text + "." + renumbered + blanks;
+  return text + "." + renumbered + changes;
 }
 
 TVLOfficeCnvList& TVLOfficeConverter::GetImportConverters() {

@@ -199,6 +199,10 @@ public:
   // The file holds runs of blanks, or blanks that start or end a
   // paragraph, and the converter that read it keeps one blank of a run.
   bool BlanksJoined = false;
+  // Of the rows of the file's tables (those it reads, where it leaves out
+  // nested tables), how many more or fewer the converter brought in.
+  size_t TableRowsAdded = 0;
+  size_t TableRowsDropped = 0;
   // What the last import could not read or changed, for the user; empty
   // when it read every word as the file holds it.
   String NotReadText();

@@ -19,6 +19,7 @@
 #include "NestedTablesEntry.h"
 
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -815,7 +816,8 @@ void AsTheEntryEditor(TVellumEdit* edit) {
 // bold italic word with one letter in another font, subscripts and a
 // superscript, a line break, Symbol font text, a typed "&amp;", a "|" that
 // starts a paragraph, runs of blanks, one paragraph that starts with
-// blanks, and a table whose cell holds a bulleted and a numbered list.
+// blanks, and a table whose cell holds a bulleted and a numbered list, an
+// "a)" list and a "(a)" list with a "(i)" second level.
 const char kListsEntry[] =
     "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset2 Symbol;}{\\f2 Times New Roman;}}{\\*\\listtable"
     "{\\list{\\listlevel\\levelnfc1\\levelstartat1{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\li720\\fi-360}"
@@ -843,13 +845,19 @@ const char kListsEntry[] =
     "{\\list{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\li720\\fi-360}"
     "{\\listlevel\\levelnfc4\\levelstartat1{\\leveltext\\'02\\'01.;}{\\levelnumbers\\'01;}\\li1440\\fi-360}\\listid11}"
     "{\\list{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\li720\\fi-360}"
-    "{\\listlevel\\levelnfc2\\levelstartat1{\\leveltext\\'02\\'01.;}{\\levelnumbers\\'01;}\\li1440\\fi-360}\\listid12}}"
+    "{\\listlevel\\levelnfc2\\levelstartat1{\\leveltext\\'02\\'01.;}{\\levelnumbers\\'01;}\\li1440\\fi-360}\\listid12}"
+    "{\\list{\\listlevel\\levelnfc4\\levelstartat1{\\leveltext\\'02\\'00);}{\\levelnumbers\\'01;}\\li720\\fi-360}"
+    "\\listid13}"
+    "{\\list{\\listlevel\\levelnfc4\\levelstartat1{\\leveltext\\'03(\\'00);}{\\levelnumbers\\'02;}\\li720\\fi-360}"
+    "{\\listlevel\\levelnfc2\\levelstartat1{\\leveltext\\'03(\\'01);}{\\levelnumbers\\'02;}\\li1440\\fi-360}"
+    "\\listid14}}"
     "{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}{\\listoverride\\listid2\\ls2}"
     "{\\listoverride\\listid3\\ls3}{\\listoverride\\listid4\\ls4}{\\listoverride\\listid5\\ls5}"
     "{\\listoverride\\listid6\\ls6}{\\listoverride\\listid7\\ls7}{\\listoverride\\listid8\\ls8}"
     "{\\listoverride\\listid9\\ls9}{\\listoverride\\listid10\\ls10}"
     "{\\listoverride\\listid10\\listoverridecount1{\\lfolevel\\listoverridestartat\\levelstartat1}\\ls11}"
-    "{\\listoverride\\listid11\\ls12}{\\listoverride\\listid12\\ls13}}"
+    "{\\listoverride\\listid11\\ls12}{\\listoverride\\listid12\\ls13}"
+    "{\\listoverride\\listid13\\ls14}{\\listoverride\\listid14\\ls15}}"
     "\\pard Water is H{\\sub 2}O and x{\\sub i} counts; the 45{\\super th} vertebrae are long.\\par"
     "\\pard alpha\\line beta gamma\\par"
     "\\pard Greek {\\f1 wSmy} letters, fish &amp; chips, and  two   blanks.\\par"
@@ -879,7 +887,10 @@ const char kListsEntry[] =
     "\\pard Before the cells.\\par"
     "\\trowd\\cellx4000\\cellx8000\\pard\\intbl Cell words\\par"
     "\\pard\\intbl\\ls4\\ilvl0 bullet in a cell\\par\\pard\\intbl\\ls5\\ilvl0 numbered in a cell\\par"
-    "\\pard\\intbl\\ls5\\ilvl0 numbered again\\cell\\pard\\intbl Next cell\\cell\\row"
+    "\\pard\\intbl\\ls5\\ilvl0 numbered again\\par"
+    "\\pard\\intbl\\ls14\\ilvl0 Cell letter one\\par\\pard\\intbl\\ls14\\ilvl0 Cell letter two\\par"
+    "\\pard\\intbl\\ls15\\ilvl0 Cell clause\\par\\pard\\intbl\\ls15\\ilvl1 Cell sub clause\\par"
+    "\\pard\\intbl\\ls15\\ilvl1 Cell sub clause again\\cell\\pard\\intbl Next cell\\cell\\row"
     "\\pard Closing words.\\par}";
 
 // A token that is no word nor number: a bullet, as a marker or as text.
@@ -1121,6 +1132,115 @@ std::string NumberBefore(const std::vector<std::string>& tokens, const std::stri
 const char* const kNumberedItems[] = {"Xi",        "Omicron",   "Rho",          "Sigma",
                                       "Kind one", "kind letter", "Kind two", "kind roman"};
 
+// Each numbered list item of data, in cells at any depth too: its text and
+// the number it shows.
+void NumberedItems(TCustomVLData& data, std::vector<std::pair<std::string, std::string>>& out) {
+  for (Integer i = 0; i < data.GetItemCount(); ++i) {
+    if (auto* table = dynamic_cast<TVLTableItemInfo*>(data.GetItem(i))) {
+      for (Integer r = 0; r < table->RowCount(); ++r)
+        for (Integer c = 0; c < table->ColCount(); ++c)
+          if (TVLTableCellData* cell = table->GetCell(r, c)) NumberedItems(*cell, out);
+      continue;
+    }
+    auto* marker = dynamic_cast<TVLMarkerItemInfo*>(data.GetItem(i));
+    const std::string number = marker ? NumberShown(data, marker) : std::string();
+    if (number.empty()) continue;
+    std::string text;
+    for (Integer j = i + 1; j < data.GetItemCount() && data.GetItem(j)->GetSameAsPrev(); ++j) {
+      TCustomVLItemInfo* item = data.GetItem(j);
+      if (item->StyleNo < 0) continue;
+      const Integer actual = data.GetItemActualStyle(item);
+      text += WideToUtf8(VLSymbolFontText(data.GetItemTextA(j), item->IsUnicode(),
+                                          data.GetStyle()->TextStyles->Items(actual)->FontName,
+                                          data.GetStyleCodePage(actual)));
+    }
+    out.emplace_back(text, number);
+  }
+}
+
+// The kinds of change a message must name, each with the words that name
+// it: a number's parentheses (or its form), a number that names the levels
+// above it or drops them, a number counted otherwise (a level restarted, a
+// start value, a list that goes on), a table's rows or columns.
+const std::map<std::string, std::vector<std::string>> kChangeNames = {
+    {"parentheses", {"parenthes"}},
+    {"form", {"form"}},
+    {"an upper level's number", {"level"}},
+    {"numbers counted otherwise", {"restart", "start", "continu", "count", "numbered"}},
+    {"table rows", {"table row"}},
+    {"table columns", {"column"}},
+    {"list items", {"list"}}};
+
+// Whether a message of told names the kind of change.
+bool Names(const std::vector<std::string>& told, const std::string& kind) {
+  return std::any_of(told.begin(), told.end(), [&](const std::string& t) {
+    const std::vector<std::string>& words = kChangeNames.at(kind);
+    return std::any_of(words.begin(), words.end(), [&](const std::string& w) { return t.find(w) != std::string::npos; });
+  });
+}
+
+// The kind of change from number was to number is ("" for none, or where
+// either is none).
+std::string NumberChange(const std::string& was, const std::string& is) {
+  // An item not there at all is among the words lost.
+  if (was == is || was.empty() || is.empty()) return std::string();
+  const auto parts = [](const std::string& n) {
+    std::vector<std::string> out(1);
+    for (char c : n)
+      if (std::isalnum(static_cast<unsigned char>(c))) out.back() += c;
+      else if (!out.back().empty()) out.emplace_back();
+    if (out.back().empty()) out.pop_back();
+    return out;
+  };
+  const std::vector<std::string> a = parts(was), b = parts(is);
+  if (a.size() != b.size()) return "an upper level's number";
+  if (a == b) return was.find('(') != is.find('(') || was.find(')') != is.find(')') ? "parentheses" : "form";
+  for (size_t k = 0; k < a.size(); ++k)
+    if (a[k].empty() || b[k].empty() || std::isdigit(static_cast<unsigned char>(a[k][0])) !=
+                                            std::isdigit(static_cast<unsigned char>(b[k][0])))
+      return "form";
+  return "numbers counted otherwise";
+}
+
+// The kinds of change between entry and back, each with an example: the
+// numbers of the items both hold (by their text), the rows and columns of
+// tables both hold.
+std::map<std::string, std::string> ChangesFound(TCustomVLData& entry, TCustomVLData& back,
+                                                const std::vector<std::string>& shown,
+                                                const std::vector<std::string>& readBack) {
+  std::map<std::string, std::string> found;
+  std::vector<std::pair<std::string, std::string>> was, is;
+  NumberedItems(entry, was);
+  NumberedItems(back, is);
+  std::map<std::string, std::vector<std::string>> numberOf;
+  for (const auto& [text, number] : is) numberOf[text].push_back(number);
+  std::map<std::string, size_t> seen;
+  for (const auto& [text, number] : was) {
+    const std::vector<std::string>& back = numberOf[text];
+    const size_t n = seen[text]++;
+    if (n >= back.size()) continue;
+    const std::string kind = NumberChange(number, back[n]);
+    if (!kind.empty()) found.emplace(kind, "\"" + text + "\" numbered " + back[n] + " for " + number);
+  }
+  const auto sizes = [](const std::vector<std::string>& tokens) {
+    std::vector<std::pair<int, int>> out;
+    for (const std::string& t : tokens) {
+      int r = 0, c = 0;
+      if (std::sscanf(t.c_str(), "table %dx%d", &r, &c) == 2) out.emplace_back(r, c);
+    }
+    return out;
+  };
+  const std::vector<std::pair<int, int>> a = sizes(shown), b = sizes(readBack);
+  if (a.size() == b.size())
+    for (size_t k = 0; k < a.size(); ++k) {
+      const std::string size = std::to_string(a[k].first) + "x" + std::to_string(a[k].second) + " table comes back " +
+                               std::to_string(b[k].first) + "x" + std::to_string(b[k].second);
+      if (a[k].first != b[k].first) found.emplace("table rows", size);
+      if (a[k].second != b[k].second) found.emplace("table columns", size);
+    }
+  return found;
+}
+
 // Every import route the program offers, over the program's own copies
 // through every export route, with both converters installed and with the
 // document converter alone: an entry of lists whose items stand apart,
@@ -1236,20 +1356,31 @@ TEST_P(ConvertedCopyRoutes, EveryImportRouteBringsBackWhatTheEntryShowsOrTellsWh
                                     [&](const std::string& t) { return t.find(named) != std::string::npos; }))
                 << kind << " changed without a word: " << looks.front();
           }
-          // Each of those items keeps its number, or the user is told that
-          // list numbers change.
+          // Each of those items keeps its number, or the user is told the
+          // kind of change by name.
           const std::vector<std::string> readBack = Shown(*back.Edit->VLData(), !flat);
-          const bool toldNumbers = std::any_of(told.begin(), told.end(), [](const std::string& t) {
-            return t.find("list numbers") != std::string::npos;
-          });
-          for (const char* item : kNumberedItems)
-            EXPECT_TRUE(NumberBefore(readBack, item) == NumberBefore(shown, item) || toldNumbers)
+          for (const char* item : kNumberedItems) {
+            const std::string kind = NumberChange(NumberBefore(shown, item), NumberBefore(readBack, item));
+            EXPECT_TRUE(kind.empty() || Names(told, kind))
                 << "\"" << item << "\" is numbered " << NumberBefore(readBack, item) << " for "
-                << NumberBefore(shown, item) << " without a word";
+                << NumberBefore(shown, item) << " without a word of " << kind << ": "
+                << (told.empty() ? std::string("-") : told.front());
+          }
+          // Every change is told by a message that names it: words lost by
+          // their count (above), and each kind found by its name.
+          std::map<std::string, std::string> found =
+              flat ? std::map<std::string, std::string>() : ChangesFound(*b.Edit->VLData(), *back.Edit->VLData(), shown, readBack);
+          if (!changed.empty() && found.empty() && missing == 0 && !flat &&
+              ListItems(*back.Edit->VLData()) != ListItems(*b.Edit->VLData()))
+            found.emplace("list items", changed);
+          for (const auto& [kind, example] : found)
+            EXPECT_TRUE(Names(told, kind)) << kind << " changed without a word naming it (" << example
+                                           << "); told: " << (told.empty() ? std::string("-") : told.front());
           if (changed.empty() && looks.empty()) {
             EXPECT_TRUE(told.empty()) << told.front();
           } else if (!changed.empty()) {
-            EXPECT_FALSE(told.empty()) << "changed without a word, " << changed;
+            EXPECT_TRUE(!found.empty() || missing > 0) << "a change no message names, " << changed << "; told: "
+                                                       << (told.empty() ? std::string("-") : told.front());
           }
           ++pairs;
           std::string lookChange;

@@ -8,6 +8,7 @@
 #include "RTFTestSupport.h"
 #include "richtext/rtf/VLConvertedText.h"
 #include "richtext/rtf/VLOfficeCnv.h"
+#include "richtext/rtf/VLZipEntry.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -252,6 +253,96 @@ TEST(OpenDocumentWordCheck, ItemsNumberedFromAValueOfTheirOwnAreFound) {
     EXPECT_EQ(text.ListStarts, c.Starts);
     EXPECT_EQ(text.StartsWithinLists, c.Within);
   }
+}
+
+// A 3 x 3 table, written by each converter's OpenDocument writer, comes in
+// through each OpenDocument entry with its 3 rows and nothing told (pandoc's
+// reader heads every table with a row of empty cells the file does not
+// have); where the file's first two rows are heading rows, which pandoc's
+// reader leaves out, that import says how many rows it leaves out. The
+// rows of a file are counted at every depth, repeated ones as often.
+TEST(OpenDocumentWordCheck, AnImportBringsInTheTableRowsOfTheFileOrSaysHowManyDiffer) {
+  qytest::TempDir dir;
+  TVLOfficeConverter cnv(nullptr);
+  cnv.DescriptionFile = (dir / "none.ini").string();
+  TVLOfficeCnvList& imports = cnv.GetImportConverters();
+  TVLOfficeCnvList& exports = cnv.GetExportConverters();
+  std::vector<Integer> readers, writers;
+  for (Integer i = 0; i < imports.Count(); ++i)
+    if (imports.GetItem(i)->OpenDocument) readers.push_back(i);
+  for (Integer i = 0; i < exports.Count(); ++i)
+    if (exports.GetItem(i)->Filter == "*.odt") writers.push_back(i);
+  ASSERT_EQ(readers.size(), 2u) << "the set-up installs both converters";
+  ASSERT_EQ(writers.size(), 2u);
+  std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard Before.\\par";
+  for (int r = 0; r < 3; ++r) {
+    rtf += "\\trowd\\cellx2000\\cellx4000\\cellx6000";
+    for (int c = 0; c < 3; ++c) rtf += "\\pard\\intbl Cell" + std::to_string(r) + std::to_string(c) + "\\cell";
+    rtf += "\\row";
+  }
+  rtf += "\\pard After.\\par}";
+  struct TFile {
+    fs::path File;
+    size_t Rows;
+    // Of the rows, how many pandoc's reader leaves out.
+    size_t LeftOutByPandoc;
+  };
+  std::vector<TFile> files;
+  for (const Integer w : writers) {
+    cnv.Stream.Clear();
+    cnv.Stream.Write(rtf.data(), static_cast<Int64>(rtf.size()));
+    cnv.Stream.SetPosition(0);
+    const fs::path copy = dir / ("copy" + std::to_string(w) + ".odt");
+    ASSERT_TRUE(cnv.ExportRTF(copy.string(), w)) << cnv.ErrorText();
+    files.push_back({copy, 3, 0});
+  }
+  // The first two rows as heading rows.
+  const fs::path headed = dir / "headed.odt";
+  fs::copy_file(files.back().File, headed);
+  ASSERT_TRUE(VLEditZipEntry(headed.string(), "content.xml", [](std::string& xml) {
+    const size_t first = xml.find("<table:table-row");
+    size_t third = xml.find("<table:table-row", first + 1);
+    third = third == std::string::npos ? third : xml.find("<table:table-row", third + 1);
+    if (third == std::string::npos) return false;
+    xml.insert(third, "</table:table-header-rows>");
+    xml.insert(first, "<table:table-header-rows>");
+    return true;
+  }));
+  files.push_back({headed, 3, 1});
+  for (const TFile& f : files) {
+    TVLFileText held;
+    ASSERT_TRUE(VLOpenDocumentText(f.File.string(), held));
+    EXPECT_EQ(held.Rows.All, f.Rows) << f.File;
+    EXPECT_EQ(held.Rows.Outer, f.Rows) << f.File;
+    for (const Integer r : readers) {
+      SCOPED_TRACE(f.File.filename().string() + " through " + imports.GetItem(r)->Name);
+      const bool pandoc = imports.GetItem(r)->ImportCommand.front().find("pandoc") != String::npos;
+      const size_t leftOut = pandoc ? f.LeftOutByPandoc : 0;
+      ASSERT_TRUE(cnv.ImportRTF(f.File.string(), r)) << cnv.ErrorText();
+      TVLRowCounts rows;
+      VLRTFWords(cnv.Stream, &rows);
+      EXPECT_EQ(rows.All, f.Rows - leftOut);
+      EXPECT_EQ(cnv.TableRowsAdded, 0u);
+      EXPECT_EQ(cnv.TableRowsDropped, leftOut);
+      if (leftOut == 0) EXPECT_EQ(cnv.NotReadText().find("table row"), String::npos) << cnv.NotReadText();
+      else EXPECT_NE(cnv.NotReadText().find("leaves out 1 table row"), String::npos) << cnv.NotReadText();
+    }
+  }
+  // Rows of nested tables, and a row repeated.
+  const fs::path nested = qytest::SourceDir() / "tests/richtext/rtf/data/odt-tables-nested-three-deep.odt";
+  TVLFileText held;
+  ASSERT_TRUE(VLOpenDocumentText(nested.string(), held));
+  EXPECT_GT(held.Rows.All, held.Rows.Outer);
+  const fs::path repeated = dir / "repeated.odt";
+  fs::copy_file(files.front().File, repeated);
+  ASSERT_TRUE(VLEditZipEntry(repeated.string(), "content.xml", [](std::string& xml) {
+    const size_t row = xml.find("<table:table-row");
+    if (row == std::string::npos) return false;
+    xml.insert(row + 16, " table:number-rows-repeated=\"4\"");
+    return true;
+  }));
+  ASSERT_TRUE(VLOpenDocumentText(repeated.string(), held));
+  EXPECT_EQ(held.Rows.All, 6u);
 }
 
 }  // namespace
