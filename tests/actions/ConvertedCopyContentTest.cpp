@@ -1564,8 +1564,11 @@ TEST(ConvertedCopyContent, OpenDocumentListsComeInNumberedAsTheirWriterShowsThem
               << "\"" << item << "\" is numbered " << got << " for " << number
               << (told.empty() ? std::string(" without a word") : " under \"" + told.front() + "\"");
         }
+        // Where the numbers stay, nothing is said of them (the office
+        // suite's reading of the one-cell tables nested here as text is
+        // told, and true).
         if (!changed) {
-          EXPECT_TRUE(told.empty()) << told.front();
+          for (const std::string& t : told) EXPECT_EQ(t.find("number"), std::string::npos) << t;
         }
         ++inserted;
       }
