@@ -245,7 +245,19 @@ public:
   TBackgroundStyle GetBackgroundStyle() override { return E->GetBackgroundStyle(); }
   void SetBackgroundStyle(TBackgroundStyle Style) override { E->SetBackgroundStyle(Style); }
   bool SaveVLF(const String& FileName) override { return E->SaveVLF(FileName, false); }
-  bool SaveRTF(const String& FileName) override { return E->SaveRTF(FileName, false); }
+  // A file of its own is read by other programs too: a restarted list goes
+  // out as a list of its own as well, which the office suite reads as a
+  // restart (our reader reads it as the plain form).
+  bool SaveRTF(const String& FileName) override {
+    TCustomVLData& data = *E->VLData();
+    struct TRestore {
+      TCustomVLData& Data;
+      const TVLRTFOptions Own;
+      ~TRestore() { Data.SetRTFOptions(Own); }
+    } restore{data, data.GetRTFOptions()};
+    data.SetRTFOptions(restore.Own + TVLRTFOptions{vlrtfRestartsAsLists});
+    return E->SaveRTF(FileName, false);
+  }
   bool SaveRTFToStream(TStream& Stream, TVLRTFOptions Added) override {
     TCustomVLData& data = *E->VLData();
     const TVLRTFOptions own = data.GetRTFOptions();

@@ -9,7 +9,10 @@
 
 #include <functional>
 #include <memory>
+#include <map>
 #include <set>
+#include <utility>
+#include <vector>
 
 class TStream;
 class TGraphic;
@@ -58,6 +61,10 @@ struct TVLRTFSaveTables {
   TVLIntegerList StyleToFont;
   TVLIntegerList ListOverrideOffsetsList1;
   TVLIntegerList ListOverrideOffsetsList2;
+  // With restarts written as lists of their own: per list, the overrides
+  // (\ls, level restarted) its items go under, the latest last; an item
+  // above a restarted level goes back under the one before.
+  std::map<Integer, std::vector<std::pair<Integer, Integer>>> RestartRuns;
   TVLRTFFontTable FontTable;
   double TwipsPerPixel = 15.0;
   // The code page of \ansicpg: text in another code page goes out as \u.

@@ -261,11 +261,20 @@ void TVLMarkerItemInfo::SaveRTF(TStream& stream, TCustomVLData* vlData, Integer 
   // an override's items apart as a list of their own (an office suite's
   // copies) then number them on from the restart, not from the list's first
   // items.
+  // Where a restart is a list of its own, only the items of its level and
+  // below count under it: one above goes back to the list it came from,
+  // which counts on there as the entry does.
   Integer ls = 1;
   if (ListNo >= 0 && ListNo < tables.ListOverrideOffsetsList2.Count()) {
     if (RTFRestartsList(style))
       tables.ListOverrideOffsetsList2.Put(ListNo, tables.ListOverrideOffsetsList2[ListNo] + 1);
     ls = tables.ListOverrideOffsetsList2[ListNo];
+    if (vlData->GetRTFOptions().Contains(vlrtfRestartsAsLists) && ListNo < tables.ListOverrideOffsetsList1.Count()) {
+      auto& runs = tables.RestartRuns[ListNo];
+      while (!runs.empty() && Level < runs.back().second) runs.pop_back();
+      if (RTFRestartsList(style)) runs.emplace_back(ls, Level);
+      ls = runs.empty() ? tables.ListOverrideOffsetsList1[ListNo] : runs.back().first;
+    }
   }
   W(stream, "{\\listtext\\pard\\plain" + VLRTFMarkerFontWords(*lvl, style, tables) + " " + markerText +
                 "\\tab}\\ls" + I(ls) + "\\ilvl" + I(Level));

@@ -607,33 +607,34 @@ public:
     return out;
   }
 
-  // The number the first item at level of list i after restart shows
-  // before the list's next restart; 0 where no such item is there.
-  Integer NextCounter(Integer i, const TVLMarkerItemInfo* restart, Integer level) {
+  // The count level k (above the restarted one) of list i shows in the
+  // number of restart, as the editor draws it: that of the nearest item of
+  // level k it stands under, else the level's start.
+  Integer CountAbove(Integer i, const TVLMarkerItemInfo* restart, Integer k) {
     TVLMarkerList* markers = D.GetMarkers(false);
-    bool after = false;
-    for (Integer m = 0; markers && m < markers->Count(); ++m) {
-      TVLMarkerItemInfo* mk = markers->Get(m);
-      if (mk == restart) {
-        after = true;
-        continue;
-      }
-      if (!after || mk->ListNo != i) continue;
-      if (mk->RTFRestartsList(Style)) break;
-      if (mk->Level == level) return markers->CounterOf(mk);
+    const TVLListLevel* lk = VLGetListLevel(Style, i, k);
+    const Integer start = lk ? lk->StartFrom : 1;
+    Integer below = restart->Level;
+    for (Integer m = markers ? markers->IndexOf(restart) - 1 : -1; m >= 0; --m) {
+      const TVLMarkerItemInfo* mk = markers->Get(m);
+      if (mk->ListNo != i || mk->Level >= below) continue;
+      if (mk->Level < k) return start;
+      if (mk->Level == k) return markers->GetCounter(m);
+      below = mk->Level;
     }
-    return 0;
+    return start;
   }
 
   // List i of the list table, with a new id in listIds. Given a restart,
-  // its levels start where the entry's items after it go on: the level
-  // restarted at its number, those above at the numbers their next items
-  // show.
+  // its levels start at the numbers the restarted item shows: the level
+  // restarted at its number, those above at the counts it names (only the
+  // items of the restarted level and below go under it). It keeps list i's
+  // template: our reader reads it as list i restarted.
   void ListOf(Integer i, TVLIntegerList& listIds, TVLIntegerList& templateIds,
               const TVLMarkerItemInfo* restart = nullptr) {
     TVLListLevelCollection& levels = *Style->ListStyles->Items(i)->Levels;
     const double tpp = T.TwipsPerPixel;
-    const Integer templ = RandomId(listIds);
+    const Integer templ = restart ? templateIds[i] : RandomId(listIds);
     templateIds.Add(templ);
     W(S, "{\\list\\listtemplateid" + I(templ));
     if (levels.Count() == 1) W(S, "\\listsimple1");
@@ -653,7 +654,7 @@ public:
       }
       Integer start = lvl.StartFrom;
       if (restart && k == restart->Level) start = restart->StartFrom;
-      else if (restart && k < restart->Level) start = std::max<Integer>(start, NextCounter(i, restart, k));
+      else if (restart && k < restart->Level) start = CountAbove(i, restart, k);
       W(S, "{\\listlevel\\levelnfc" + I(nfc) + "\\leveljc" + I(ListJc(lvl.MarkerAlignment)) + "\\li" +
                I(VLRTFTwips(lvl.LeftIndent, tpp)) + "\\fi" +
                I(VLRTFTwips(lvl.MarkerIndent - lvl.LeftIndent, tpp)) + "\\jclisttab\\tx" +
@@ -678,9 +679,11 @@ public:
       W(S, "\r\n");
       return;
     }
-    // The office suite's Word writer drops a restarting override's start
-    // (the restarted items count on from the list's first ones): there each
-    // restart starts a list of its own, whose levels start at its numbers.
+    // The office suite drops a restarting override's start (the restarted
+    // items count on from the list's first ones): there each restart starts
+    // a list of its own, whose levels start at its numbers. Its override
+    // still restarts the level, as the plain form does, for readers that
+    // take the override's start.
     const bool restartsAsLists = Options.Contains(vlrtfRestartsAsLists);
     TVLIntegerList listIds, templateIds;
     W(S, "{\\*\\listtable");
@@ -696,14 +699,10 @@ public:
       W(S, "{\\listoverride\\listid" + I(listIds[i]) + "\\listoverridecount0\\ls" + I(n) + "}\r\n");
       ++n;
       for (TVLMarkerItemInfo* mk : Restarts(i)) {
-        if (restartsAsLists) {
-          W(S, "{\\listoverride\\listid" + I(listIds[restartNo++]) + "\\listoverridecount0\\ls" + I(n) +
-                   "}\r\n");
-        } else {
-          W(S, "{\\listoverride\\listid" + I(listIds[i]) + "\\listoverridecount" + I(mk->Level + 1));
-          for (Integer k = 0; k < mk->Level; ++k) W(S, "{\\lfolevel}");
-          W(S, "{\\lfolevel\\listoverridestartat\\levelstartat" + I(mk->StartFrom) + "}\\ls" + I(n) + "}\r\n");
-        }
+        const Integer id = restartsAsLists ? listIds[restartNo++] : listIds[i];
+        W(S, "{\\listoverride\\listid" + I(id) + "\\listoverridecount" + I(mk->Level + 1));
+        for (Integer k = 0; k < mk->Level; ++k) W(S, "{\\lfolevel}");
+        W(S, "{\\lfolevel\\listoverridestartat\\levelstartat" + I(mk->StartFrom) + "}\\ls" + I(n) + "}\r\n");
         ++n;
       }
     }

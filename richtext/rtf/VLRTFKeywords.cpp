@@ -164,6 +164,7 @@ constexpr TVLRTFsymbol Symbols[] = {
     {"listoverridetable", 0, false, rtf_kw_Destination, 26, rtf_af_Other},
     {"listsimple", 1, false, rtf_kw_Property, 103, rtf_af_Other},
     {"listtable", 0, false, rtf_kw_Destination, 20, rtf_af_Other},
+    {"listtemplateid", 0, false, rtf_kw_Property, 102, rtf_af_Other},
     {"listtext", 0, false, rtf_kw_Destination, 3, rtf_af_Other},
     {"lquote", 8216, false, rtf_kw_WideChar, 39, rtf_af_Other},
     {"ls", 1, false, rtf_kw_Property, 115, rtf_af_Para},

@@ -294,6 +294,42 @@ bool TVLRTFListImport::ListMatches(const TVLListInfo& list, const TVLRTFList97& 
   return true;
 }
 
+namespace {
+bool SameLevel(const TVLRTFListLevel97& a, const TVLRTFListLevel97& b) {
+  return a.Type == b.Type && a.FontIndex == b.FontIndex && a.Indent == b.Indent && a.Space == b.Space &&
+         a.Style == b.Style && a.Color == b.Color && a.Alignment == b.Alignment && a.Size == b.Size &&
+         a.Old == b.Old && a.Legal == b.Legal && a.NoRestart == b.NoRestart && a.LevelText == b.LevelText &&
+         a.LevelNumbers == b.LevelNumbers && a.LevelTextW == b.LevelTextW && a.Follow == b.Follow &&
+         a.LeftIndent == b.LeftIndent && a.FirstIndent == b.FirstIndent && a.Tab == b.Tab;
+}
+
+// The list of the table that list j restarts, -1 for none: our copies for
+// readers that drop an override's start write a restart as a list of its
+// own of the restarted list's template and levels (but their starts), named
+// only by overrides that restart a level. It reads as that list restarted,
+// as the override alone does.
+Integer RestartedList(const TVLRTFReader& reader, size_t j) {
+  const TVLRTFList97& copy = *reader.ListTable[j];
+  if (!copy.TemplateGiven) return -1;
+  bool named = false;
+  for (const auto& o : reader.ListOverrideTable) {
+    if (o->ListIndex != static_cast<Integer>(j)) continue;
+    if (std::none_of(o->Levels.begin(), o->Levels.end(), [](const auto& l) { return l->StartAtGiven; })) return -1;
+    named = true;
+  }
+  if (!named) return -1;
+  for (size_t i = 0; i < j; ++i) {
+    const TVLRTFList97& list = *reader.ListTable[i];
+    if (!list.TemplateGiven || list.TemplateId != copy.TemplateId || list.Levels.size() != copy.Levels.size())
+      continue;
+    bool same = true;
+    for (size_t k = 0; k < list.Levels.size() && same; ++k) same = SameLevel(*list.Levels[k], *copy.Levels[k]);
+    if (same) return static_cast<Integer>(i);
+  }
+  return -1;
+}
+}  // namespace
+
 void TVLRTFListImport::ImportListTable() {
   TVLListInfos& lists = *P.Style->ListStyles;
   const Integer existing = lists.Count();
@@ -302,7 +338,13 @@ void TVLRTFListImport::ImportListTable() {
   FMappedTable = P.Reader->ListTableReads();
   FStarted.clear();
   std::vector<bool> used(static_cast<size_t>(existing), false);
-  for (const auto& source : P.Reader->ListTable) {
+  for (size_t j = 0; j < P.Reader->ListTable.size(); ++j) {
+    const auto& source = P.Reader->ListTable[j];
+    const Integer restarted = RestartedList(*P.Reader, j);
+    if (restarted >= 0) {
+      FListMap->Add(FListMap->Get(restarted));
+      continue;
+    }
     Integer found = -1;
     for (Integer k = 0; k < existing && found < 0; ++k)
       if (!used[static_cast<size_t>(k)] && ListMatches(*lists.Items(k), *source)) found = k;

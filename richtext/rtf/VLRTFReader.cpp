@@ -932,6 +932,10 @@ Byte TVLRTFReader::ChangeDestinationProperty(Integer id, Integer value) {
       if (!ListTable.empty()) {
         if (id == 101) ListTable.back()->ListId = value;
         if (id == 103) ListTable.back()->Simple = value != 0;
+        if (id == 102) {
+          ListTable.back()->TemplateId = value;
+          ListTable.back()->TemplateGiven = true;
+        }
       }
       return 0;
     case rtf_ds_ListLevel: {

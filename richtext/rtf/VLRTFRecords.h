@@ -292,6 +292,8 @@ struct TVLRTFListLevel97 : TVLRTFCustomMarkerProperties {
 struct TVLRTFList97 {
   std::vector<std::unique_ptr<TVLRTFListLevel97>> Levels;
   Integer ListId = 0;
+  Integer TemplateId = 0;
+  bool TemplateGiven = false;
   bool Simple = false;
   AnsiString Name;
 };
