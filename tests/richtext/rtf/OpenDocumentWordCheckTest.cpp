@@ -35,6 +35,23 @@ std::string Joined(const std::vector<String>& words) {
   return r;
 }
 
+// file made anew as a zip of the one entry, holding xml.
+void Zipped(const fs::path& file, const std::string& entry, const std::string& xml) {
+  const fs::path folder = file.parent_path() / (file.filename().string() + "-parts");
+  fs::create_directories((folder / entry).parent_path());
+  qytest::WriteFileBytes(folder / entry, xml);
+  fs::remove(file);
+  ASSERT_EQ(std::system(("cd '" + folder.string() + "' && zip -q '" + file.string() + "' " + entry).c_str()), 0);
+}
+
+// What the reader holds of an OpenDocument file whose text is xml.
+void ReadOpenDocument(const fs::path& dir, const std::string& xml, TVLFileText& text) {
+  const fs::path file = dir / "lists.odt";
+  Zipped(file, "content.xml", "<office:document-content><office:body><office:text>" + xml +
+                                  "</office:text></office:body></office:document-content>");
+  ASSERT_TRUE(VLOpenDocumentText(file.string(), text));
+}
+
 TEST(OpenDocumentWordCheck, AFileHoldsTheWordsItShowsAndNoneOfItsMarks) {
   TVLFileText text;
   ASSERT_TRUE(VLOpenDocumentText(MarksFile().string(), text));
@@ -150,13 +167,9 @@ TEST(OpenDocumentWordCheck, BlanksTheReadersWouldShortenAreFound) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    const fs::path folder = dir / (c.OpenDocument ? "odt" : "docx");
-    const std::string entry = c.OpenDocument ? "content.xml" : "word/document.xml";
-    fs::create_directories((folder / entry).parent_path());
-    qytest::WriteFileBytes(folder / entry, (c.OpenDocument ? odt : word) + c.Xml + "</body>");
     const fs::path file = dir / (c.OpenDocument ? "file.odt" : "file.docx");
-    fs::remove(file);
-    ASSERT_EQ(std::system(("cd '" + folder.string() + "' && zip -q '" + file.string() + "' " + entry).c_str()), 0);
+    Zipped(file, c.OpenDocument ? "content.xml" : "word/document.xml", (c.OpenDocument ? odt : word) + c.Xml + "</body>");
+    if (HasFatalFailure()) return;
     EXPECT_EQ(VLBlanksJoinedOnRead(file.string(), c.OpenDocument), c.Shortened);
   }
 }
@@ -199,16 +212,9 @@ TEST(OpenDocumentWordCheck, ListsGoOnWhereTheOfficeSuiteCountsThemOn) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    const fs::path folder = dir / "odt";
-    fs::create_directories(folder);
-    qytest::WriteFileBytes(folder / "content.xml",
-                           "<office:document-content><office:body><office:text>" + c.Xml +
-                               "</office:text></office:body></office:document-content>");
-    const fs::path file = dir / "lists.odt";
-    fs::remove(file);
-    ASSERT_EQ(std::system(("cd '" + folder.string() + "' && zip -q '" + file.string() + "' content.xml").c_str()), 0);
     TVLFileText text;
-    ASSERT_TRUE(VLOpenDocumentText(file.string(), text));
+    ReadOpenDocument(dir.path(), c.Xml, text);
+    if (HasFatalFailure()) return;
     EXPECT_EQ(text.ListsGoingOn, c.GoingOn);
   }
 }
@@ -240,16 +246,9 @@ TEST(OpenDocumentWordCheck, ItemsNumberedFromAValueOfTheirOwnAreFound) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    const fs::path folder = dir / "odt";
-    fs::create_directories(folder);
-    qytest::WriteFileBytes(folder / "content.xml",
-                           "<office:document-content><office:body><office:text>" + c.Xml +
-                               "</office:text></office:body></office:document-content>");
-    const fs::path file = dir / "lists.odt";
-    fs::remove(file);
-    ASSERT_EQ(std::system(("cd '" + folder.string() + "' && zip -q '" + file.string() + "' content.xml").c_str()), 0);
     TVLFileText text;
-    ASSERT_TRUE(VLOpenDocumentText(file.string(), text));
+    ReadOpenDocument(dir.path(), c.Xml, text);
+    if (HasFatalFailure()) return;
     EXPECT_EQ(text.ListStarts, c.Starts);
     EXPECT_EQ(text.StartsWithinLists, c.Within);
   }
