@@ -346,8 +346,11 @@ void TVLEditVLData::BackspacePressed(bool ctrl, bool wholeCharacter, bool recurs
         if (IsSpaceAt(text, i, opts) && !IsSpaceAt(text, i + 1, opts)) break;
         ++count;
       }
-    } else if (wholeCharacter) {
-      count = std::max(1, p + 1 - GetPrevCharOffset(text, opts, p + 1));
+    } else {
+      // Never half a character: a double-byte one of an 8-bit item is whole.
+      const Cardinal cp = GetStyleCodePage(GetItemActualStyle(item));
+      count = std::max(1, p + 1 - (wholeCharacter ? GetPrevCharOffset(text, opts, p + 1, cp)
+                                                  : GetPrevCodePointOffset(text, opts, p + 1, cp)));
     }
     count = std::min(count, p);
   }

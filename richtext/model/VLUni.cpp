@@ -600,7 +600,44 @@ bool IsCombiningMark(char16_t ch) {
   return it != std::begin(CombiningRanges) && ch <= (it - 1)->Last;
 }
 
-Integer GetNextCharOffset(const AnsiString& text, Byte itemOptions, Integer offset) {
+namespace {
+
+// The 0-based index of the byte that starts the character byte i belongs
+// to, in 8-bit text of a double-byte code page: lead bytes are told only
+// by reading from the start.
+size_t DoubleByteCharStart(const AnsiString& text, size_t i, Cardinal codePage) {
+  size_t at = 0;
+  while (at < i) {
+    const size_t n = at + 1 < text.size() && IsDBCSLeadByte(static_cast<Byte>(text[at]), codePage) ? 2 : 1;
+    if (at + n > i) break;
+    at += n;
+  }
+  return at;
+}
+
+bool HasDoubleBytes(Byte itemOptions, Cardinal codePage) {
+  return !IsUnicodeOptions(itemOptions) && codePage != 0 && IsDBCSCodePage(codePage);
+}
+
+Integer EightBitNext(const AnsiString& text, Integer offset, Cardinal codePage) {
+  const Integer n = static_cast<Integer>(text.size());
+  if (offset < 1 || offset > n) return offset + 1;
+  const size_t at = static_cast<size_t>(offset - 1);
+  const size_t start = DoubleByteCharStart(text, at, codePage);
+  const size_t len = start + 1 < text.size() && IsDBCSLeadByte(static_cast<Byte>(text[start]), codePage) ? 2 : 1;
+  return static_cast<Integer>(start + len) + 1;
+}
+
+Integer EightBitPrev(const AnsiString& text, Integer offset, Cardinal codePage) {
+  const Integer n = static_cast<Integer>(text.size());
+  if (offset <= 1 || offset > n + 1) return offset - 1;
+  return static_cast<Integer>(DoubleByteCharStart(text, static_cast<size_t>(offset - 2), codePage)) + 1;
+}
+
+}  // namespace
+
+Integer GetNextCharOffset(const AnsiString& text, Byte itemOptions, Integer offset, Cardinal codePage) {
+  if (HasDoubleBytes(itemOptions, codePage)) return EightBitNext(text, offset, codePage);
   if (!IsUnicodeOptions(itemOptions)) return offset + 1;
   WideString w = RawUnicodeToWideString(text);
   const Integer n = static_cast<Integer>(w.size());
@@ -612,7 +649,8 @@ Integer GetNextCharOffset(const AnsiString& text, Byte itemOptions, Integer offs
   return i + 1;
 }
 
-Integer GetPrevCharOffset(const AnsiString& text, Byte itemOptions, Integer offset) {
+Integer GetPrevCharOffset(const AnsiString& text, Byte itemOptions, Integer offset, Cardinal codePage) {
+  if (HasDoubleBytes(itemOptions, codePage)) return EightBitPrev(text, offset, codePage);
   if (!IsUnicodeOptions(itemOptions)) return offset - 1;
   WideString w = RawUnicodeToWideString(text);
   const Integer n = static_cast<Integer>(w.size());
@@ -622,6 +660,19 @@ Integer GetPrevCharOffset(const AnsiString& text, Byte itemOptions, Integer offs
   while (i > 0 && IsCombiningMark(w[size_t(i)])) --i;
   if (i > 0 && IsLowSurrogate(w[size_t(i)]) && IsHighSurrogate(w[size_t(i - 1)])) --i;
   return i + 1;
+}
+
+Integer GetPrevCodePointOffset(const AnsiString& text, Byte itemOptions, Integer offset, Cardinal codePage) {
+  if (HasDoubleBytes(itemOptions, codePage)) return EightBitPrev(text, offset, codePage);
+  if (!IsUnicodeOptions(itemOptions)) return offset - 1;
+  const Integer n = static_cast<Integer>(text.size() / 2);
+  if (offset <= 1 || offset > n + 1) return offset - 1;
+  const auto unit = [&](Integer k) {
+    return static_cast<char16_t>(static_cast<Byte>(text[size_t(2 * k)]) |
+                                 (static_cast<Byte>(text[size_t(2 * k + 1)]) << 8));
+  };
+  const Integer i = offset - 2;  // the unit before offset
+  return i > 0 && IsLowSurrogate(unit(i)) && IsHighSurrogate(unit(i - 1)) ? offset - 2 : offset - 1;
 }
 
 bool IsDelimiterA(char ch, const AnsiString& delimiters) {

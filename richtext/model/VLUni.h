@@ -96,9 +96,14 @@ inline Cardinal LanguageToLocale(Word lang) { return MakeLcid(MakeLangId(lang, 1
 
 // ---------------------------------------------------------------------------
 // Character steps inside an item's text (offsets 1..length+1): a base
-// character with its combining marks, and a surrogate pair, count as one.
-Integer GetNextCharOffset(const AnsiString& text, Byte itemOptions, Integer offset);
-Integer GetPrevCharOffset(const AnsiString& text, Byte itemOptions, Integer offset);
+// character with its combining marks, and a surrogate pair, count as one;
+// so do the two bytes of a character of an 8-bit item in a double-byte
+// code page (codePage: the item's).
+Integer GetNextCharOffset(const AnsiString& text, Byte itemOptions, Integer offset, Cardinal codePage = 0);
+Integer GetPrevCharOffset(const AnsiString& text, Byte itemOptions, Integer offset, Cardinal codePage = 0);
+// The step Backspace takes: one character, a combining mark on its own,
+// never half of a surrogate pair or of a double-byte character.
+Integer GetPrevCodePointOffset(const AnsiString& text, Byte itemOptions, Integer offset, Cardinal codePage = 0);
 bool IsCombiningMark(char16_t ch);
 // Whether the character at the 1-based index is a word delimiter: a byte in
 // delimiters, or a UTF-16 unit below 256 whose byte is in delimiters.

@@ -142,5 +142,29 @@ fi
 text="$(entry_text)"
 [ "$text" = "$text_before" ] || failed "after the refused paste the entry holds \"${text:0:60}\", not \"$text_before\""
 
+# Japanese kept as 8-bit Shift-JIS, as RTF brings it, and an emoji (a
+# surrogate pair): the arrow keys, Backspace and Delete take whole
+# characters, and a letter typed lands between two of them.
+step="two-byte characters edited by keys"
+printf '%s' '{\rtf1\ansi\ansicpg932{\fonttbl{\f0\fnil\fcharset128 MS Mincho;}}\f0 a\'"'"'82\'"'"'a0\'"'"'82\'"'"'a2\'"'"'82\'"'"'a4z \u-10179?\u-8704?y}' > "$work/jp.rtf"
+xclip -selection clipboard -t text/rtf -i "$work/jp.rtf" > /dev/null 2>&1
+sleep 0.5; xdotool key ctrl+a ctrl+v; sleep 2
+text="$(entry_text)"
+[ "$text" = "aあいうz 😀y" ] || failed "the pasted RTF reads \"$text\""
+edits=(
+  "ctrl+Home Right Right BackSpace|aいうz 😀y"
+  "ctrl+Home Right Delete|aうz 😀y"
+  "ctrl+Home Right Right shift+Left X|aXz 😀y"
+  "End Left BackSpace|aXz y"
+  "ctrl+Home Right Right Left Y|aYXz y"
+)
+for edit in "${edits[@]}"; do
+  keys="${edit%%|*}"; want="${edit#*|}"
+  # shellcheck disable=SC2086
+  xdotool key --delay 80 $keys; sleep 0.5
+  text="$(entry_text)"
+  [ "$text" = "$want" ] || failed "after $keys the entry reads \"$text\", not \"$want\""
+done
+
 [ "$failures" -eq 0 ] || { echo "$failures checks of the clipboard after Lock failed" >&2; exit 1; }
 echo "after every Lock no program could read the line copied, nor was a copy left in memory"

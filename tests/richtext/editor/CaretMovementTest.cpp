@@ -39,6 +39,24 @@ TEST(CaretStops, NoStopInsideASurrogatePairOrBeforeACombiningMark) {
   d.Data.MoveCaretRight(false, false);
   d.Data.MoveCaretRight(false, false);
   EXPECT_EQ(d.Data.GetCaretOffset(), 4);
+
+  // Two-byte characters of an 8-bit item (Shift-JIS "あい" between letters).
+  TEditDoc j;
+  j.Style.TextStyles->Items(0)->Charset = SHIFTJIS_CHARSET;
+  j.Text("a\x82\xa0\x82\xa2z");
+  j.Format();
+  j.Caret(0, 1);
+  offs.clear();
+  for (const TVLCharPos& p : j.Data.CharPositions) offs.push_back(p.Offset);
+  EXPECT_EQ(offs, (std::vector<Integer>{1, 2, 4, 6, 7}));
+  for (Integer want : {2, 4, 6, 7}) {
+    j.Data.MoveCaretRight(false, false);
+    EXPECT_EQ(j.Data.GetCaretOffset(), want);
+  }
+  for (Integer want : {6, 4, 2, 1}) {
+    j.Data.MoveCaretLeft(false, false);
+    EXPECT_EQ(j.Data.GetCaretOffset(), want);
+  }
 }
 
 TEST(CaretMovement, LeftRightAndWordsAcrossLines) {

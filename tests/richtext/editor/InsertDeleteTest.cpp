@@ -346,6 +346,49 @@ TEST(DeleteKey, Cases) {
   }
 }
 
+// Neither key leaves half a character: not a byte of a two-byte character
+// of an 8-bit item (Shift-JIS "あい"), nor half of a surrogate pair.
+TEST(DeleteKey, BackspaceAndDeleteRemoveWholeCharacters) {
+  struct TCase {
+    const char* What;
+    bool Unicode, Backspace;
+    Integer Offs;
+    const char* Expected;  // UTF-8
+    Integer CaretOffs;
+  } cases[] = {
+      {"backspace after a two-byte character", false, true, 4, "a\u3044z", 2},
+      {"backspace after the second", false, true, 6, "a\u3042z", 4},
+      {"delete before a two-byte character", false, false, 2, "a\u3044z", 2},
+      {"delete before the second", false, false, 4, "a\u3042z", 4},
+      {"backspace after a surrogate pair", true, true, 4, "a\u3042z", 2},
+      {"delete before a surrogate pair", true, false, 2, "a\u3042z", 2},
+  };
+  for (const TCase& c : cases) {
+    TEditDoc d;
+    if (c.Unicode) {
+      d.Data.AddUnicodeTextItemTag(WideToRawUnicode(u"a\U0001F600\u3042z"), d.UStyle, 0, TVLTag());
+    } else {
+      d.Style.TextStyles->Items(0)->Charset = SHIFTJIS_CHARSET;
+      d.Text("a\x82\xa0\x82\xa2z");
+    }
+    d.Format();
+    const AnsiString before = d.Vlf();
+    d.Caret(0, c.Offs);
+    if (c.Backspace) {
+      d.Data.BackspacePressed(false, false, false);
+    } else {
+      d.Data.BeginUndoSequence(vlutDelete, true);
+      d.Data.DeleteKey(false);
+    }
+    const AnsiString raw = d.Data.GetItemTextA(0);
+    const WideString shown = c.Unicode ? RawUnicodeToWideString(raw) : VLTextToWide(raw, 0, 932);
+    EXPECT_EQ(WideToUtf8(shown), c.Expected) << c.What;
+    EXPECT_EQ(d.Data.GetCaretOffset(), c.CaretOffs) << c.What;
+    UndoAll(d);
+    EXPECT_EQ(d.Vlf(), before) << c.What;
+  }
+}
+
 TEST(DeleteKey, AtTheEndOfASoftWrappedLineRemovesTheHiddenSpace) {
   TEditDoc d;
   d.Text("aaaaaaaaaaaaaaaaaaaaaaaaa bbbb");

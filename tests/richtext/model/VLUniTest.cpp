@@ -254,19 +254,32 @@ TEST(VLUniTest, CharacterStepsAndDelimiters) {
     AnsiString text;
     Byte options;
     Integer offset, next, prev;
+    Cardinal codePage = 0;
+    Integer backspace = -1;  // where Backspace steps to, when not prev
   };
+  // Shift-JIS "aあ\x5Cz": the second byte of "ソ" (83 5C) is a backslash on
+  // its own; a lead byte at the end stands alone.
+  const AnsiString sjis = "a\x82\xA0\x83\x5Cz\x82";
   const TCase cases[] = {
       {combined, U, 1, 3, 0},
-      {combined, U, 3, 4, 1},
+      {combined, U, 3, 4, 1, 0, 2},
       {combined, U, 4, 5, 3},
       {Raw(u"a\U0001F600b"), U, 2, 4, 1},
       {Raw(u"a\U0001F600b"), U, 4, 5, 2},
       {"e\xCC\x81x", 0, 1, 2, 0},
       {"abc", 0, 3, 4, 2},
+      {sjis, 0, 2, 4, 1, 932},
+      {sjis, 0, 4, 6, 2, 932},
+      {sjis, 0, 6, 7, 4, 932},
+      {sjis, 0, 7, 8, 6, 932},
+      {sjis, 0, 8, 9, 7, 932},
+      {sjis, 0, 6, 7, 5, 1252},
   };
   for (const TCase& c : cases) {
-    EXPECT_EQ(c.next, GetNextCharOffset(c.text, c.options, c.offset)) << c.offset;
-    EXPECT_EQ(c.prev, GetPrevCharOffset(c.text, c.options, c.offset)) << c.offset;
+    EXPECT_EQ(c.next, GetNextCharOffset(c.text, c.options, c.offset, c.codePage)) << c.offset;
+    EXPECT_EQ(c.prev, GetPrevCharOffset(c.text, c.options, c.offset, c.codePage)) << c.offset;
+    EXPECT_EQ(c.backspace >= 0 ? c.backspace : c.prev, GetPrevCodePointOffset(c.text, c.options, c.offset, c.codePage))
+        << c.offset;
   }
 
   const AnsiString delimiters = " .,;\xE9";
