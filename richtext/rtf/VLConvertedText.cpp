@@ -12,7 +12,11 @@
 #include "richtext/table/VLTable.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <map>
 #include <string_view>
@@ -159,6 +163,40 @@ std::string AttributeOf(const std::string& xml, size_t from, size_t to, const st
   return std::string(tag.substr(at + key.size() + 1, end - at - key.size() - 1));
 }
 
+// The list styles of an OpenDocument part, up to end: the levels of each,
+// each with its numbers' form ("i.", a bullet), and the numbered levels
+// that show the levels above them too (text:display-levels), with their
+// form ("1.1.").
+void ReadListStyles(const std::string& xml, size_t end, std::map<std::string, std::map<int, std::string>>& levels,
+                    std::map<std::string, std::map<int, std::string>>& namedAbove) {
+  std::string style;
+  for (size_t open = xml.find('<'); open != std::string::npos && open < end; open = xml.find('<', open + 1)) {
+    const size_t close = xml.find('>', open);
+    if (close == std::string::npos) break;
+    const bool ending = xml[open + 1] == '/';
+    const size_t nameAt = open + (ending ? 2 : 1);
+    const size_t nameEnd = std::min(xml.find_first_of(" \t\r\n/>", nameAt), close);
+    const std::string name = xml.substr(nameAt, nameEnd - nameAt);
+    if (name == "text:list-style") {
+      style = ending ? std::string() : AttributeOf(xml, open, close, "style:name");
+      continue;
+    }
+    if (ending || style.empty() || name.rfind("text:list-level-style-", 0) != 0) continue;
+    const int level = std::atoi(AttributeOf(xml, open, close, "text:level").c_str());
+    const std::string suffix = AttributeOf(xml, open, close, "style:num-suffix");
+    const bool number = name == "text:list-level-style-number";
+    levels[style][level] = number ? AttributeOf(xml, open, close, "style:num-format") + suffix : name;
+    const int shown = std::atoi(AttributeOf(xml, open, close, "text:display-levels").c_str());
+    if (number && shown > 1 && level > 1) {
+      std::string form = AttributeOf(xml, open, close, "style:num-prefix");
+      for (int k = 0; k < std::min(shown, level); ++k) form += k ? ".1" : "1";
+      namedAbove[style][level] = form + suffix;
+    } else {
+      namedAbove[style].erase(level);
+    }
+  }
+}
+
 }  // namespace
 
 bool VLOpenDocumentText(const String& fileName, TVLFileText& text) {
@@ -174,8 +212,17 @@ bool VLOpenDocumentText(const String& fileName, TVLFileText& text) {
   // form ("i.", a bullet), and the style of each list open in the text (a
   // nested list without one takes its parent's).
   std::map<std::string, std::map<int, std::string>> listLevels;
+  // Of those levels, the numbered ones that show the levels above them too
+  // (text:display-levels), each with its form.
+  std::map<std::string, std::map<int, std::string>> namedAbove;
+  // The list styles: those of the document's styles (a Word document read
+  // by the office suite names its lists' styles there), then its own,
+  // before the text.
+  std::string styles;
+  if (VLReadZipEntry(fileName, "styles.xml", styles, kMaxContentBytes))
+    ReadListStyles(styles, styles.size(), listLevels, namedAbove);
+  ReadListStyles(xml, body, listLevels, namedAbove);
   std::vector<std::string> lists;
-  std::string listStyle;
   // The lists outside tables by their names, and the last one's style.
   std::map<std::string, int> listIds;
   std::string lastStyle;
@@ -203,17 +250,7 @@ bool VLOpenDocumentText(const String& fileName, TVLFileText& text) {
     const size_t nameAt = open + (ending ? 2 : 1);
     const size_t nameEnd = std::min(xml.find_first_of(" \t\r\n/>", nameAt), close);
     const std::string name = xml.substr(nameAt, nameEnd - nameAt);
-    if (open < body) {
-      // The list styles, before the text.
-      if (ending && name == "text:list-style") listStyle.clear();
-      if (!ending && name == "text:list-style") listStyle = AttributeOf(xml, open, close, "style:name");
-      if (!ending && !listStyle.empty() && name.rfind("text:list-level-style-", 0) == 0)
-        listLevels[listStyle][std::atoi(AttributeOf(xml, open, close, "text:level").c_str())] =
-            name == "text:list-level-style-number"
-                ? AttributeOf(xml, open, close, "style:num-format") + AttributeOf(xml, open, close, "style:num-suffix")
-                : name;
-      continue;
-    }
+    if (open < body) continue;
     if (name == "text:list" && ending && !lists.empty()) lists.pop_back();
     if (name == "text:list" && !ending && !empty) {
       std::string style = AttributeOf(xml, open, close, "text:style-name");
@@ -243,6 +280,13 @@ bool VLOpenDocumentText(const String& fileName, TVLFileText& text) {
       if (levels != listLevels.end() && levels->second.count(depth) == 0) {
         const auto above = levels->second.lower_bound(depth);
         if (above != levels->second.begin() && std::prev(above)->second != "1.") text.ListsBeyondTheirLevels = true;
+      }
+    }
+    if (name == "text:list-item" && !ending && !lists.empty() && text.LevelsNamedAbove.empty()) {
+      const auto style = namedAbove.find(lists.back());
+      if (style != namedAbove.end()) {
+        const auto form = style->second.find(static_cast<int>(lists.size()));
+        if (form != style->second.end()) text.LevelsNamedAbove = form->second;
       }
     }
     if (name == "text:list-item" && !ending && !lists.empty()) {
@@ -275,6 +319,135 @@ bool VLOpenDocumentText(const String& fileName, TVLFileText& text) {
   }
   SplitWords(all, text.Words);
   return true;
+}
+
+namespace {
+
+// A Word document's: the levels of its numbering whose text names more
+// than their own level ("%1.%2."), and the first a paragraph uses.
+String WordLevelsNamedAbove(const String& fileName) {
+  std::string numbering, document;
+  if (!VLReadZipEntry(fileName, "word/numbering.xml", numbering, kMaxContentBytes) ||
+      !VLReadZipEntry(fileName, "word/document.xml", document, kMaxContentBytes))
+    return String();
+  // The value of attribute in the first element named tag from at, before end.
+  const auto value = [](const std::string& xml, const std::string& tag, size_t at, size_t end) {
+    const size_t t = xml.find("<" + tag, at);
+    if (t == std::string::npos || t >= end) return std::string();
+    const size_t close = xml.find('>', t);
+    return close == std::string::npos ? std::string() : AttributeOf(xml, t, close, "w:val");
+  };
+  std::map<std::pair<std::string, int>, std::string> forms;  // (abstract list, level) -> form
+  std::map<std::string, std::string> abstractOf;             // list -> abstract list
+  for (size_t at = numbering.find("<w:abstractNum "); at != std::string::npos;
+       at = numbering.find("<w:abstractNum ", at + 1)) {
+    const size_t tagEnd = numbering.find('>', at), end = numbering.find("</w:abstractNum>", at);
+    if (tagEnd == std::string::npos || end == std::string::npos) break;
+    const std::string id = AttributeOf(numbering, at, tagEnd, "w:abstractNumId");
+    for (size_t lvl = numbering.find("<w:lvl ", at); lvl != std::string::npos && lvl < end;
+         lvl = numbering.find("<w:lvl ", lvl + 1)) {
+      const size_t lvlTagEnd = numbering.find('>', lvl);
+      const size_t lvlEnd = std::min(end, numbering.find("</w:lvl>", lvl));
+      const int level = std::atoi(AttributeOf(numbering, lvl, lvlTagEnd, "w:ilvl").c_str());
+      const std::string text = value(numbering, "w:lvlText ", lvl, lvlEnd);
+      if (std::count(text.begin(), text.end(), '%') < 2) continue;
+      std::string form;
+      for (size_t k = 0; k < text.size(); ++k) {
+        if (text[k] == '%' && k + 1 < text.size() && text[k + 1] >= '1' && text[k + 1] <= '9') {
+          form += '1';
+          ++k;
+        } else {
+          form += text[k];
+        }
+      }
+      forms[{id, level}] = form;
+    }
+  }
+  if (forms.empty()) return String();
+  for (size_t at = numbering.find("<w:num "); at != std::string::npos; at = numbering.find("<w:num ", at + 1)) {
+    const size_t tagEnd = numbering.find('>', at), end = numbering.find("</w:num>", at);
+    if (tagEnd == std::string::npos || end == std::string::npos) break;
+    abstractOf[AttributeOf(numbering, at, tagEnd, "w:numId")] = value(numbering, "w:abstractNumId ", at, end);
+  }
+  for (size_t at = document.find("<w:numPr>"); at != std::string::npos; at = document.find("<w:numPr>", at + 1)) {
+    const size_t end = document.find("</w:numPr>", at);
+    if (end == std::string::npos) break;
+    const std::string level = value(document, "w:ilvl ", at, end), list = value(document, "w:numId ", at, end);
+    const auto abstract = abstractOf.find(list);
+    if (abstract == abstractOf.end()) continue;
+    const auto form = forms.find({abstract->second, std::atoi(level.c_str())});
+    if (form != forms.end()) return form->second;
+  }
+  return String();
+}
+
+// A page's (our web page's and book's): the first marker an item's style
+// draws ("list-style-type: '2.1.\A0'") that holds more than one number.
+String PageLevelsNamedAbove(const std::string& page) {
+  const std::string key = "list-style-type:";
+  for (size_t at = page.find(key); at != std::string::npos; at = page.find(key, at + 1)) {
+    size_t k = at + key.size();
+    while (k < page.size() && page[k] == ' ') ++k;
+    std::string quote = "'";
+    if (page.compare(k, 5, "&#39;") == 0) quote = "&#39;";
+    else if (k >= page.size() || page[k] != '\'') continue;
+    const size_t from = k + quote.size(), end = page.find(quote, from);
+    if (end == std::string::npos || end - from > 64) continue;
+    std::string marker;
+    for (size_t i = from; i < end; ++i) {
+      if (page[i] != '\\') {
+        marker += page[i];
+        continue;
+      }
+      // A CSS escape: a hex code (the no-break space after the marker),
+      // ended by a blank, or the character after the backslash.
+      size_t h = i + 1;
+      while (h < end && h < i + 7 && std::isxdigit(static_cast<unsigned char>(page[h]))) ++h;
+      if (h == i + 1) {
+        if (h < end) marker += page[h];
+        i = h;
+      } else {
+        marker += ' ';
+        i = h < end && page[h] == ' ' ? h : h - 1;
+      }
+    }
+    int numbers = 0;
+    for (size_t i = 0; i < marker.size(); ++i)
+      if (std::isalnum(static_cast<unsigned char>(marker[i])) &&
+          (i == 0 || !std::isalnum(static_cast<unsigned char>(marker[i - 1]))))
+        ++numbers;
+    if (numbers < 2) continue;
+    while (!marker.empty() && marker.back() == ' ') marker.pop_back();
+    return marker;
+  }
+  return String();
+}
+
+}  // namespace
+
+String VLLevelsNamedAbove(const String& fileName, const String& reader) {
+  if (reader == "docx") return WordLevelsNamedAbove(fileName);
+  std::string page;
+  if (reader == "epub") {
+    // The converter's book: its chapters, in order.
+    char name[32];
+    for (int n = 1; n < 1000; ++n) {
+      std::snprintf(name, sizeof name, "EPUB/text/ch%03d.xhtml", n);
+      if (!VLReadZipEntry(fileName, name, page, kMaxContentBytes)) break;
+      const String form = PageLevelsNamedAbove(page);
+      if (!form.empty()) return form;
+    }
+    return String();
+  }
+  if (reader != "html") return String();
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(fileName, ec);
+  if (ec) return String();
+  std::ifstream file(fileName, std::ios::binary);
+  page.resize(std::min<size_t>(size, kMaxContentBytes));
+  file.read(page.data(), static_cast<std::streamsize>(page.size()));
+  page.resize(static_cast<size_t>(std::max<std::streamsize>(file.gcount(), 0)));
+  return PageLevelsNamedAbove(page);
 }
 
 bool VLBlanksJoinedOnRead(const String& fileName, bool openDocument) {

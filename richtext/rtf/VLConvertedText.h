@@ -38,12 +38,20 @@ struct TVLFileText {
   // A list item in a nested list or in a table is numbered from a value of
   // its own.
   bool StartsWithinLists = false;
+  // The form of the first number the text shows that names the levels
+  // above its own ("1.1."); empty where none does.
+  String LevelsNamedAbove;
 };
 
 // The words of an OpenDocument file's body (its content.xml): paragraphs
 // and headings, in tables at any depth; not comments, deleted text kept for
 // tracked changes, or the numbers of notes. False when it cannot be read.
 bool VLOpenDocumentText(const String& fileName, TVLFileText& text);
+// The form of the first list number a Word document, a web page or a book
+// (reader: "docx", "html", "epub") shows that names the levels above its
+// own ("1.1.", "2.1."): their readers number each level by itself. Empty
+// where none does or the file cannot be read.
+String VLLevelsNamedAbove(const String& fileName, const String& reader);
 // Whether the document converter's reader shortens the file's runs of
 // blanks: a Word document's paragraphs hold a run of blanks or start or end
 // with a blank (read as one blank or none); an OpenDocument file has a

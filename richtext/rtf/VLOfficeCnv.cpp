@@ -1509,6 +1509,7 @@ void TVLOfficeCnvList::ImportRTF(const String& fileName, Integer index, TMemoryS
   FOwner->WordsInFile = FOwner->WordsNotRead = 0;
   FOwner->NestedTablesLeftOut = FOwner->ListsNumberedAsOfficeSuite = FOwner->BlanksJoined = false;
   FOwner->ListStartsDropped = false;
+  FOwner->LevelsNamedAbove.clear();
   FOwner->TableRowsAdded = FOwner->TableRowsDropped = 0;
   if (index < 0 || index >= Count() || GetItem(index)->ImportCommand.empty()) {
     FOwner->ErrorCode = 2;
@@ -1545,6 +1546,8 @@ void TVLOfficeCnvList::ImportRTF(const String& fileName, Integer index, TMemoryS
   // blanks: the file they read is looked at for them.
   const bool wordReader = Mentions(command, "--from=docx"), odtReader = Mentions(command, "--from=odt");
   bool blanksJoined = false;
+  // The document converter's readers number each level of a list by itself.
+  String levelsNamedAbove;
   const TWorkFolder work;
   // Which lists go on from the one before, where the converter reads the
   // file itself (not the office suite's Word document of it).
@@ -1578,6 +1581,10 @@ void TVLOfficeCnvList::ImportRTF(const String& fileName, Integer index, TMemoryS
     const String output = work.Path() + "/stdout";
     if (code == 0) code = RunProgram(Substitute(command, names), output, *FOwner, work.Path(), work.TempFolder());
     if (code == 0 && (wordReader || odtReader)) blanksJoined = VLBlanksJoinedOnRead(names.Foreign, odtReader);
+    if (code == 0 && odtReader) levelsNamedAbove = held.LevelsNamedAbove;
+    for (const char* reader : {"docx", "html", "epub"})
+      if (code == 0 && Mentions(command, (String("--from=") + reader).c_str()))
+        levelsNamedAbove = VLLevelsNamedAbove(names.Foreign, reader);
     const String rtf = inFile ? names.Rtf : inFolder ? OnlyFileIn(names.Result) : output;
     struct stat st {};
     const bool made = !rtf.empty() && ::stat(rtf.c_str(), &st) == 0;
@@ -1611,6 +1618,7 @@ void TVLOfficeCnvList::ImportRTF(const String& fileName, Integer index, TMemoryS
   }
   stream.SetPosition(0);
   FOwner->BlanksJoined = blanksJoined;
+  FOwner->LevelsNamedAbove = levelsNamedAbove;
   if (checked) {
     FOwner->WordsInFile = held.Words.size();
     TVLRowCounts rows;
@@ -2058,6 +2066,10 @@ String TVLOfficeConverter::NotReadText() {
                    "shows it, not with the numbers of its own list style.")
           : String();
   if (ReadBy < 0 || ReadBy >= list.Count()) return String();
+  if (!LevelsNamedAbove.empty())
+    renumbered += " A list whose numbers name the levels above their own (as \"" + LevelsNamedAbove +
+                  "\") is numbered by each level alone (as \"1.\"), and a level the file starts again within it "
+                  "is counted on.";
   if (ListStartsDropped)
     renumbered += " A list item of a nested list or of a table that the file numbers from a number of its own is "
                   "numbered on from the item before it (or from its list's first number).";

@@ -196,6 +196,10 @@ public:
   // The file numbers an item of a nested list or of a list in a table from
   // a value of its own, which the converter that read it drops.
   bool ListStartsDropped = false;
+  // The form of the file's first list number that names the levels above
+  // its own ("1.1."), where the converter that read it numbers each level
+  // by itself; empty otherwise.
+  String LevelsNamedAbove;
   // The file holds runs of blanks, or blanks that start or end a
   // paragraph, and the converter that read it keeps one blank of a run.
   bool BlanksJoined = false;

@@ -1134,20 +1134,6 @@ std::string NumberBefore(const std::vector<std::string>& tokens, const std::stri
   return std::string();
 }
 
-// Known gap, left for its own fix: pandoc's readers have no numbers that
-// name the levels above them ("2.1."), and our web page and book (read by
-// them) number a second level restarted inside an item on; Insert File
-// says nothing of either yet. Through those, the legal list ("Papa" to
-// "Uniform", with the number before it) is left out of the comparison.
-std::vector<std::string> WithoutLegalList(std::vector<std::string> tokens) {
-  const auto papa = std::find(tokens.begin(), tokens.end(), "Papa");
-  const auto uniform = std::find(tokens.begin(), tokens.end(), "Uniform");
-  if (papa != tokens.begin() && papa != tokens.end() && uniform != tokens.end() && papa < uniform)
-    tokens.erase(papa - 1, uniform + 1);
-  return tokens;
-}
-const char* const kLegalList[] = {"Papa", "Quebec", "Lima", "Mike", "Romeo", "Sierra", "Tango", "Uniform"};
-
 // Items of the entry whose numbers a later change in a copy would hide
 // from the first difference: lists restarted by an override (at the first
 // level and at the second of a legal list), and a second level of another
@@ -1230,8 +1216,7 @@ std::string NumberChange(const std::string& was, const std::string& is) {
 // rows and columns of tables both hold.
 std::map<std::string, std::string> ChangesFound(TCustomVLData& entry, TCustomVLData& back,
                                                 const std::vector<std::string>& shown,
-                                                const std::vector<std::string>& readBack,
-                                                const std::set<std::string>& leftOut = {}) {
+                                                const std::vector<std::string>& readBack) {
   std::map<std::string, std::string> found;
   std::vector<std::pair<std::string, std::string>> was, is;
   NumberedItems(entry, was);
@@ -1242,7 +1227,7 @@ std::map<std::string, std::string> ChangesFound(TCustomVLData& entry, TCustomVLD
   for (const auto& [text, number] : was) {
     const std::vector<std::string>& back = numberOf[text];
     const size_t n = seen[text]++;
-    if (n >= back.size() || leftOut.count(text)) continue;
+    if (n >= back.size()) continue;
     const std::string kind = NumberChange(number, back[n]);
     if (!kind.empty()) found.emplace(kind, "\"" + text + "\" numbered " + back[n] + " for " + number);
   }
@@ -1337,7 +1322,7 @@ TEST_P(ConvertedCopyRoutes, EveryImportRouteBringsBackWhatTheEntryShowsOrTellsWh
           std::vector<std::string> numbers;
           Numbers(*b.Edit->VLData(), numbers);
           std::vector<std::string> drawnNumbers = BookNumbers(copy, unzip);
-          // The legal list's numbers (see WithoutLegalList).
+          // The legal list's numbers.
           const std::vector<std::string> legal = {"1.", "2.", "2.1.", "2.2.", "2.3.", "2.1.", "2.2.", "3."};
           const auto at = std::search(numbers.begin(), numbers.end(), legal.begin(), legal.end());
           if (at != numbers.end() && numbers.size() == drawnNumbers.size()) {
@@ -1374,15 +1359,7 @@ TEST_P(ConvertedCopyRoutes, EveryImportRouteBringsBackWhatTheEntryShowsOrTellsWh
           EXPECT_TRUE(missing == 0 || toldCount) << missing << " words lost without a word";
           // Numbers as written: "1)" stays "1)", a restarted list starts
           // again, a second level keeps its own kind.
-          // (The office suite's entry reads an OpenDocument file with nested
-          // tables through pandoc's Word reader.)
-          const bool pandocReader =
-              reader.first == ffiOfficeConverters &&
-              (!imports.GetItem(reader.second)->OfficeSuite || (route.Ext == ".odt" && depth > 1));
-          const auto known = [pandocReader](const std::vector<std::string>& t) {
-            return pandocReader ? WithoutLegalList(t) : t;
-          };
-          std::string changed = FirstDifference(known(shown), known(Shown(*back.Edit->VLData(), !flat)));
+          std::string changed = FirstDifference(shown, Shown(*back.Edit->VLData(), !flat));
           // Numbers as text in the paragraphs are no list (but in text files).
           if (changed.empty() && !flat && ListItems(*back.Edit->VLData()) != ListItems(*b.Edit->VLData()))
             changed = std::to_string(ListItems(*back.Edit->VLData())) + " list items of " +
@@ -1400,12 +1377,7 @@ TEST_P(ConvertedCopyRoutes, EveryImportRouteBringsBackWhatTheEntryShowsOrTellsWh
           // Each of those items keeps its number, or the user is told the
           // kind of change by name.
           const std::vector<std::string> readBack = Shown(*back.Edit->VLData(), !flat);
-          // Through pandoc's readers the legal list is a known gap (see
-          // WithoutLegalList).
-          const std::set<std::string> leftOut =
-              pandocReader ? std::set<std::string>(std::begin(kLegalList), std::end(kLegalList)) : std::set<std::string>();
           for (const char* item : kNumberedItems) {
-            if (leftOut.count(item)) continue;
             const std::string kind = NumberChange(NumberBefore(shown, item), NumberBefore(readBack, item));
             EXPECT_TRUE(kind.empty() || Names(told, kind))
                 << "\"" << item << "\" is numbered " << NumberBefore(readBack, item) << " for "
@@ -1416,15 +1388,14 @@ TEST_P(ConvertedCopyRoutes, EveryImportRouteBringsBackWhatTheEntryShowsOrTellsWh
           // their count (above), and each kind found by its name.
           std::map<std::string, std::string> found =
               flat ? std::map<std::string, std::string>()
-                   : ChangesFound(*b.Edit->VLData(), *back.Edit->VLData(), shown, readBack, leftOut);
+                   : ChangesFound(*b.Edit->VLData(), *back.Edit->VLData(), shown, readBack);
           if (!changed.empty() && found.empty() && missing == 0 && !flat &&
               ListItems(*back.Edit->VLData()) != ListItems(*b.Edit->VLData()))
             found.emplace("list items", changed);
           for (const auto& [kind, example] : found)
             EXPECT_TRUE(Names(told, kind)) << kind << " changed without a word naming it (" << example
                                            << "); told: " << (told.empty() ? std::string("-") : told.front());
-          const bool legalListAsShown = !pandocReader || FirstDifference(shown, readBack).empty();
-          if (changed.empty() && looks.empty() && legalListAsShown) {
+          if (changed.empty() && looks.empty()) {
             EXPECT_TRUE(told.empty()) << told.front();
           } else if (!changed.empty()) {
             EXPECT_TRUE(!found.empty() || missing > 0) << "a change no message names, " << changed << "; told: "

@@ -35,14 +35,20 @@ std::string Joined(const std::vector<String>& words) {
   return r;
 }
 
-// file made anew as a zip of the one entry, holding xml.
-void Zipped(const fs::path& file, const std::string& entry, const std::string& xml) {
+// file made anew as a zip of the entries, each holding its xml.
+void Zipped(const fs::path& file, const std::vector<std::pair<std::string, std::string>>& entries) {
   const fs::path folder = file.parent_path() / (file.filename().string() + "-parts");
-  fs::create_directories((folder / entry).parent_path());
-  qytest::WriteFileBytes(folder / entry, xml);
+  fs::remove_all(folder);
+  std::string names;
+  for (const auto& [entry, xml] : entries) {
+    fs::create_directories((folder / entry).parent_path());
+    qytest::WriteFileBytes(folder / entry, xml);
+    names += " " + entry;
+  }
   fs::remove(file);
-  ASSERT_EQ(std::system(("cd '" + folder.string() + "' && zip -q '" + file.string() + "' " + entry).c_str()), 0);
+  ASSERT_EQ(std::system(("cd '" + folder.string() + "' && zip -q '" + file.string() + "'" + names).c_str()), 0);
 }
+void Zipped(const fs::path& file, const std::string& entry, const std::string& xml) { Zipped(file, {{entry, xml}}); }
 
 // What the reader holds of an OpenDocument file whose text is xml.
 void ReadOpenDocument(const fs::path& dir, const std::string& xml, TVLFileText& text) {
@@ -251,6 +257,88 @@ TEST(OpenDocumentWordCheck, ItemsNumberedFromAValueOfTheirOwnAreFound) {
     if (HasFatalFailure()) return;
     EXPECT_EQ(text.ListStarts, c.Starts);
     EXPECT_EQ(text.StartsWithinLists, c.Within);
+  }
+}
+
+// The first number a file shows that names the levels above its own, for
+// the readers that number each level alone: only where a list uses such a
+// level, and never for one number however marked ("(i)", "a)").
+TEST(OpenDocumentWordCheck, NumbersThatNameTheLevelsAboveAreFound) {
+  qytest::TempDir dir;
+  // OpenDocument: a list style whose second level shows two levels, in the
+  // document's styles or its own; used at one level or two.
+  const std::string legal =
+      "<text:list-style style:name=\"L\"><text:list-level-style-number text:level=\"1\" style:num-format=\"1\" "
+      "style:num-suffix=\".\"/><text:list-level-style-number text:level=\"2\" style:num-format=\"1\" "
+      "style:num-suffix=\".\" text:display-levels=\"2\"/></text:list-style>";
+  const auto odtList = [](bool nested) {
+    return "<text:list text:style-name=\"L\"><text:list-item><text:p>x</text:p>" +
+           std::string(nested ? "<text:list><text:list-item><text:p>y</text:p></text:list-item></text:list>" : "") +
+           "</text:list-item></text:list>";
+  };
+  const auto content = [](const std::string& styles, const std::string& text) {
+    return "<office:document-content><office:automatic-styles>" + styles +
+           "</office:automatic-styles><office:body><office:text>" + text + "</office:text></office:body></office:document-content>";
+  };
+  struct TOdt {
+    const char* Name;
+    std::string Styles, Content;
+    String Form;
+  } odts[] = {
+      {"a second level shown with the first, in the document's styles", "<office:styles>" + legal + "</office:styles>",
+       content("", odtList(true)), "1.1."},
+      {"in its own styles", "", content(legal, odtList(true)), "1.1."},
+      {"such a style's first level alone", "", content(legal, odtList(false)), ""},
+  };
+  for (const TOdt& c : odts) {
+    SCOPED_TRACE(c.Name);
+    const fs::path file = dir / "levels.odt";
+    Zipped(file, {{"content.xml", c.Content}, {"styles.xml", "<office:document-styles>" + c.Styles + "</office:document-styles>"}});
+    if (HasFatalFailure()) return;
+    TVLFileText text;
+    ASSERT_TRUE(VLOpenDocumentText(file.string(), text));
+    EXPECT_EQ(text.LevelsNamedAbove, c.Form);
+  }
+  // Word: numbering whose second level reads "%1.%2.", used or not.
+  const std::string numbering =
+      "<w:numbering><w:abstractNum w:abstractNumId=\"3\"><w:lvl w:ilvl=\"0\"><w:lvlText w:val=\"%1.\"/></w:lvl>"
+      "<w:lvl w:ilvl=\"1\"><w:lvlText w:val=\"%1.%2.\"/></w:lvl></w:abstractNum>"
+      "<w:abstractNum w:abstractNumId=\"4\"><w:lvl w:ilvl=\"1\"><w:lvlText w:val=\"(%2)\"/></w:lvl></w:abstractNum>"
+      "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"3\"/></w:num><w:num w:numId=\"2\"><w:abstractNumId w:val=\"4\"/></w:num>"
+      "</w:numbering>";
+  const auto paragraph = [](int list, int level) {
+    return "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"" + std::to_string(level) + "\"/><w:numId w:val=\"" +
+           std::to_string(list) + "\"/></w:numPr></w:pPr><w:r><w:t>x</w:t></w:r></w:p>";
+  };
+  // Pages: the marker each item's style draws.
+  const auto page = [](const std::vector<std::string>& markers) {
+    std::string html = "<html><body><ol>";
+    for (const std::string& m : markers) html += "<li style=\"list-style-type: '" + m + "\\A0';\">x</li>";
+    return html + "</ol></body></html>";
+  };
+  struct TFile {
+    const char* Name;
+    const char* Reader;
+    std::vector<std::pair<std::string, std::string>> Entries;  // a page: one, named ""
+    String Form;
+  } files[] = {
+      {"a Word list at its second level", "docx",
+       {{"word/numbering.xml", numbering}, {"word/document.xml", "<w:document><w:body>" + paragraph(1, 0) + paragraph(1, 1) + "</w:body></w:document>"}},
+       "1.1."},
+      {"a Word list at its first level only", "docx",
+       {{"word/numbering.xml", numbering}, {"word/document.xml", "<w:document><w:body>" + paragraph(1, 0) + paragraph(2, 1) + "</w:body></w:document>"}},
+       ""},
+      {"a page's second level", "html", {{"", page({"1.", "(i)", "2.1.", "2.2."})}}, "2.1."},
+      {"a page of single numbers", "html", {{"", page({"a)", "(iv)", "\\2022 ", "10."})}}, ""},
+      {"a book's chapter", "epub", {{"EPUB/text/ch001.xhtml", page({"1."})}, {"EPUB/text/ch002.xhtml", page({"3.4."})}}, "3.4."},
+  };
+  for (const TFile& c : files) {
+    SCOPED_TRACE(c.Name);
+    const fs::path file = dir / (std::string("levels.") + c.Reader);
+    if (c.Entries.front().first.empty()) qytest::WriteFileBytes(file, c.Entries.front().second);
+    else Zipped(file, c.Entries);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(VLLevelsNamedAbove(file.string(), c.Reader), c.Form);
   }
 }
 
