@@ -7,12 +7,14 @@
 #include "actions/VLActionsFile.h"
 #include "actions/VLActionsInsert.h"
 #include "platform/base/CodePages.h"
+#include "platform/gui/Clipbrd.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/SymbolEncoding.h"
 #include "richtext/model/VLMarkerText.h"
 #include "richtext/model/VLMarkers.h"
 #include "richtext/rtf/VLOfficeCnv.h"
 #include "richtext/table/VLTable.h"
+#include "richtext/view/VLCopy.h"
 #include "support/TestSupport.h"
 
 #include "EditorBench.h"
@@ -1596,7 +1598,8 @@ TEST(ConvertedCopyContent, OpenDocumentListsComeInNumberedAsTheirWriterShowsThem
 }
 
 // The office suite's view of the entry's copies: our RTF copy (as Save a
-// Copy writes it) and the office suite's own Word, Word 97 and OpenDocument
+// Copy writes it), the RTF a copy of the whole entry puts on the clipboard,
+// and the office suite's own Word, Word 97 and OpenDocument
 // copies, each converted to text by the office suite (which writes list
 // numbers as text), number the items of the restarted lists as the entry
 // does: "1. 2." again after the first-level restart, "2.1. 2.2." after the
@@ -1617,8 +1620,13 @@ TEST(ConvertedCopyContent, TheOfficeSuiteShowsRestartedListsOfEveryCopyAsTheEntr
   TVLOfficeConverter probe(nullptr);
   probe.ExcludeHTMLExportConverter = true;
   TVLOfficeCnvList& exports = probe.GetExportConverters();
-  std::vector<fs::path> copies = {dir / "own-copy.rtf"};
+  std::vector<fs::path> copies = {dir / "own-copy.rtf", dir / "clipboard.rtf"};
   ASSERT_TRUE(SaveCopy(b, copies[0], ffeRTF));
+  // The whole entry copied: the RTF another program pastes.
+  b.Edit->SelectAll();
+  ASSERT_TRUE(b.Edit->Copy());
+  qytest::WriteFileBytes(copies[1], Clipboard().GetData(RegisterClipboardFormat(RTFClipboardFormatName)));
+  b.Edit->Deselect();
   for (Integer i = 0; i < exports.Count(); ++i) {
     if (!exports.GetItem(i)->OfficeSuite) continue;
     const String mask = exports.GetItem(i)->Filter.substr(0, exports.GetItem(i)->Filter.find(';'));
@@ -1626,7 +1634,7 @@ TEST(ConvertedCopyContent, TheOfficeSuiteShowsRestartedListsOfEveryCopyAsTheEntr
     std::vector<std::string> asked;
     ASSERT_TRUE(SaveCopyAsUser(b, copies.back(), static_cast<int>(i), asked)) << copies.back();
   }
-  ASSERT_EQ(copies.size(), 4u) << "the set-up installs the office suite";
+  ASSERT_EQ(copies.size(), 5u) << "the set-up installs the office suite";
   const fs::path read = dir / "read";
   std::string files;
   for (const fs::path& copy : copies) files += " '" + copy.string() + "'";
@@ -1641,8 +1649,9 @@ TEST(ConvertedCopyContent, TheOfficeSuiteShowsRestartedListsOfEveryCopyAsTheEntr
     for (const char* item : kNumberedItems)
       EXPECT_EQ(NumberBefore(tokens, item), NumberBefore(shown, item)) << "\"" << item << "\" as the office suite shows it";
   }
-  // The plain form, as the clipboard has it, beside our copy: the same
-  // lists and markers through our reader, the same text through pandoc's.
+  // The plain form (the entry's own RTF) beside our copy and the clipboard's:
+  // the same lists and markers through our reader, the same text through
+  // pandoc's.
   const fs::path plain = dir / "plain.rtf";
   {
     TMemoryStream stream;
@@ -1665,8 +1674,10 @@ TEST(ConvertedCopyContent, TheOfficeSuiteShowsRestartedListsOfEveryCopyAsTheEntr
     return out;
   };
   EXPECT_EQ(lists(copies[0]), lists(plain));
+  EXPECT_EQ(lists(copies[1]), lists(plain));
   const auto pandoc = [](const fs::path& file) { return Output("pandoc --from=rtf --to=plain '" + file.string() + "'"); };
   EXPECT_EQ(pandoc(copies[0]), pandoc(plain));
+  EXPECT_EQ(pandoc(copies[1]), pandoc(plain));
 }
 
 // A book copy is titled as Save a Copy says (the journal gives the entry's
