@@ -43,8 +43,17 @@ bool TVLEditVLData::MoveCaretLeft(bool selecting, bool wordMove) {
       if (IsSpaceAt(text, i, opts) && !IsSpaceAt(text, i + 1, opts)) break;
       ++n;
     }
-    if (n <= CaretCharPos && CharPositions[static_cast<size_t>(CaretCharPos - n)].DrawItemNo == stop.DrawItemNo) {
-      CaretCharPos -= n;
+    // A stop stands for a character, which may take more than one unit
+    // (a surrogate pair, the two bytes of a double-byte character): the
+    // word's start is found by its offset.
+    const Integer want = p - n + 2 - di->TextOffset;
+    Integer k = CaretCharPos;
+    while (k > 0 && CharPositions[static_cast<size_t>(k)].DrawItemNo == stop.DrawItemNo &&
+           CharPositions[static_cast<size_t>(k)].Offset > want)
+      --k;
+    if (CharPositions[static_cast<size_t>(k)].DrawItemNo == stop.DrawItemNo &&
+        CharPositions[static_cast<size_t>(k)].Offset == want) {
+      CaretCharPos = k;
     } else {
       Integer d, o;
       Item2DrawItem(itemNo, p - n + 1, d, o);
@@ -114,11 +123,17 @@ bool TVLEditVLData::MoveCaretRight(bool selecting, bool wordMove) {
         ++n;
       }
       if (n > 0 || p <= len) {
-        const Integer target = CaretCharPos + n + 1;
+        // The next word's start, by its offset (see MoveCaretLeft).
+        const Integer want = p + n + 2 - di->TextOffset;
+        const Integer last = static_cast<Integer>(CharPositions.size()) - 1;
+        Integer target = CaretCharPos;
+        while (target < last && CharPositions[static_cast<size_t>(target)].DrawItemNo == stop.DrawItemNo &&
+               CharPositions[static_cast<size_t>(target)].Offset < want)
+          ++target;
         if (p > len) {
           // At the item's end already.
-        } else if (target <= static_cast<Integer>(CharPositions.size()) - 1 &&
-                   CharPositions[static_cast<size_t>(target)].DrawItemNo == stop.DrawItemNo) {
+        } else if (CharPositions[static_cast<size_t>(target)].DrawItemNo == stop.DrawItemNo &&
+                   CharPositions[static_cast<size_t>(target)].Offset == want) {
           CaretCharPos = target;
         } else {
           Integer d, o;

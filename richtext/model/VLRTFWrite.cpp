@@ -245,8 +245,21 @@ Integer TVLRTFFontTable::AddUnique(const String& fontName, Byte charset) {
 
 namespace {
 TVLRTFCopyWriter& CopyWriterSlot() {
+  // Other programs read the clipboard's RTF: a restarted list goes out as a
+  // list of its own too, which they read as a restart (our reader reads it
+  // as the plain form). The data is the copy's own snapshot.
   static TVLRTFCopyWriter writer = [](TCustomVLData& data, TStream& stream) {
-    return data.SaveRTFToStream(stream, true, 0, clWindow, nullptr, nullptr);
+    const TVLRTFOptions own = data.GetRTFOptions();
+    data.SetRTFOptions(own + TVLRTFOptions{vlrtfRestartsAsLists});
+    bool saved = false;
+    try {
+      saved = data.SaveRTFToStream(stream, true, 0, clWindow, nullptr, nullptr);
+    } catch (...) {
+      data.SetRTFOptions(own);
+      throw;
+    }
+    data.SetRTFOptions(own);
+    return saved;
   };
   return writer;
 }

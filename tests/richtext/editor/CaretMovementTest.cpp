@@ -57,6 +57,30 @@ TEST(CaretStops, NoStopInsideASurrogatePairOrBeforeACombiningMark) {
     j.Data.MoveCaretLeft(false, false);
     EXPECT_EQ(j.Data.GetCaretOffset(), want);
   }
+
+  // Ctrl+Left and Ctrl+Right land on word starts, whatever a character's
+  // units: "ab あい cd" in Shift-JIS and "ab 😀😀 cd" in UTF-16 have the same
+  // offsets.
+  for (const bool unicode : {false, true}) {
+    SCOPED_TRACE(unicode ? "surrogate pairs" : "two-byte characters");
+    TEditDoc w;
+    if (unicode) {
+      w.Data.AddUnicodeTextItemTag(WideToRawUnicode(u"ab \U0001F600\U0001F600 cd"), w.UStyle, 0, TVLTag());
+    } else {
+      w.Style.TextStyles->Items(0)->Charset = SHIFTJIS_CHARSET;
+      w.Text("ab \x82\xa0\x82\xa2 cd");
+    }
+    w.Format();
+    w.Caret(0, 1);
+    for (Integer want : {4, 9, 11}) {
+      w.Data.MoveCaretRight(false, true);
+      EXPECT_EQ(w.Data.GetCaretOffset(), want);
+    }
+    for (Integer want : {9, 4, 1}) {
+      w.Data.MoveCaretLeft(false, true);
+      EXPECT_EQ(w.Data.GetCaretOffset(), want);
+    }
+  }
 }
 
 TEST(CaretMovement, LeftRightAndWordsAcrossLines) {
