@@ -10,11 +10,48 @@
 
 namespace {
 
-WideString ItemTextW(TCustomVLData& data, Integer itemNo) {
+// An item's text as characters. Offs is empty where unit k stands at the
+// item's offset k + 1; else (8-bit text of a double-byte code page) it
+// holds each unit's offset, and one more for the text's end, so that a
+// match selects whole characters.
+struct TItemText {
+  WideString Text;
+  std::vector<Integer> Offs;
+};
+
+TItemText ItemTextW(TCustomVLData& data, Integer itemNo) {
+  TItemText r;
   TCustomVLItemInfo* item = data.GetItem(itemNo);
   const AnsiString raw = data.GetItemTextA(itemNo);
-  if (item->IsUnicode()) return RawUnicodeToWideString(raw);
-  return RawUnicodeToWideString(AnsiToRawUnicode(raw, data.GetStyleCodePage(data.GetItemActualStyle(item))));
+  if (item->IsUnicode()) {
+    r.Text = RawUnicodeToWideString(raw);
+    return r;
+  }
+  const Cardinal cp = data.GetStyleCodePage(data.GetItemActualStyle(item));
+  r.Text = RawUnicodeToWideString(AnsiToRawUnicode(raw, cp));
+  if (r.Text.size() == raw.size()) return r;
+  // A unit a character when the whole text converts so; else each
+  // character converted on its own.
+  std::vector<size_t> starts;
+  for (size_t i = 0; i < raw.size();) {
+    starts.push_back(i);
+    i += i + 1 < raw.size() && IsDBCSLeadByte(static_cast<Byte>(raw[i]), cp) ? 2 : 1;
+  }
+  const bool oneUnitEach = r.Text.size() == starts.size();
+  WideString text;
+  text.reserve(starts.size());
+  for (size_t k = 0; k < starts.size(); ++k) {
+    const size_t end = k + 1 < starts.size() ? starts[k + 1] : raw.size();
+    const WideString one =
+        oneUnitEach ? r.Text.substr(k, 1) : RawUnicodeToWideString(AnsiToRawUnicode(raw.substr(starts[k], end - starts[k]), cp));
+    for (char16_t c : one) {
+      text += c;
+      r.Offs.push_back(static_cast<Integer>(starts[k]) + 1);
+    }
+  }
+  r.Offs.push_back(static_cast<Integer>(raw.size()) + 1);
+  r.Text = std::move(text);
+  return r;
 }
 
 void GetSearchStart(TVLControlData& data, bool down, Integer& itemNo, Integer& offs) {
@@ -129,40 +166,56 @@ namespace {
 struct TItemContext {
   struct TPiece {
     Integer ItemNo, FirstOffs, From, Length;
+    // The item offsets of its units and of its end, where not FirstOffs on.
+    std::vector<Integer> Offs;
   };
   WideString Text;
   std::vector<TPiece> Pieces;
   size_t ItemFrom = 0, ItemLength = 0;
+  // The item's own unit offsets (see TItemText).
+  std::vector<Integer> ItemOffs;
 
   TItemContext(TCustomVLData& data, Integer itemNo, size_t reach) {
     // Item i goes on the line of text item i - 1.
     const auto joined = [&](Integer i) { return !data.IsFromNewLine(i) && data.GetItemStyle(i - 1) >= 0; };
-    // Item, offset of the first character taken, the characters.
-    std::vector<std::tuple<Integer, Integer, WideString>> before;
+    // Item, its text, the first unit taken.
+    std::vector<std::tuple<Integer, TItemText, size_t>> before;
     for (Integer i = itemNo, need = static_cast<Integer>(reach); need > 0 && i > 0 && joined(i); --i) {
-      WideString w = ItemTextW(data, i - 1);
-      const Integer cut = std::max(0, static_cast<Integer>(w.size()) - need);
-      need -= static_cast<Integer>(w.size()) - cut;
-      before.emplace_back(i - 1, cut + 1, w.substr(static_cast<size_t>(cut)));
+      TItemText t = ItemTextW(data, i - 1);
+      const Integer size = static_cast<Integer>(t.Text.size());
+      const Integer cut = std::max(0, size - need);
+      need -= size - cut;
+      before.emplace_back(i - 1, std::move(t), static_cast<size_t>(cut));
     }
     for (auto it = before.rbegin(); it != before.rend(); ++it)
-      Append(std::get<0>(*it), std::get<1>(*it), std::get<2>(*it));
+      Append(std::get<0>(*it), std::get<1>(*it), std::get<2>(*it), std::get<1>(*it).Text.size() - std::get<2>(*it));
     ItemFrom = Text.size();
-    const WideString own = ItemTextW(data, itemNo);
-    ItemLength = own.size();
-    Append(itemNo, 1, own);
+    TItemText own = ItemTextW(data, itemNo);
+    ItemLength = own.Text.size();
+    Append(itemNo, own, 0, own.Text.size());
+    ItemOffs = std::move(own.Offs);
     for (Integer i = itemNo + 1, need = static_cast<Integer>(reach);
          need > 0 && i < data.GetItemCount() && data.GetItemStyle(i) >= 0 && joined(i); ++i) {
-      WideString w = ItemTextW(data, i);
-      if (static_cast<Integer>(w.size()) > need) w = w.substr(0, need);
-      need -= static_cast<Integer>(w.size());
-      Append(i, 1, w);
+      const TItemText t = ItemTextW(data, i);
+      const size_t count = std::min(t.Text.size(), static_cast<size_t>(need));
+      need -= static_cast<Integer>(count);
+      Append(i, t, 0, count);
     }
   }
-  void Append(Integer itemNo, Integer firstOffs, const WideString& w) {
-    if (w.empty()) return;
-    Pieces.push_back({itemNo, firstOffs, static_cast<Integer>(Text.size()), static_cast<Integer>(w.size())});
-    Text += w;
+  void Append(Integer itemNo, const TItemText& t, size_t from, size_t count) {
+    if (count == 0) return;
+    TPiece piece{itemNo, static_cast<Integer>(from) + 1, static_cast<Integer>(Text.size()), static_cast<Integer>(count), {}};
+    if (!t.Offs.empty())
+      piece.Offs.assign(t.Offs.begin() + static_cast<std::ptrdiff_t>(from),
+                        t.Offs.begin() + static_cast<std::ptrdiff_t>(from + count + 1));
+    Pieces.push_back(std::move(piece));
+    Text += t.Text.substr(from, count);
+  }
+  // The index in the item's own text of the unit at item offset offs (or
+  // the first after it).
+  size_t ItemIndexOf(Integer offs) const {
+    if (ItemOffs.empty()) return static_cast<size_t>(std::max(0, offs - 1));
+    return static_cast<size_t>(std::lower_bound(ItemOffs.begin(), ItemOffs.end(), offs) - ItemOffs.begin());
   }
   // The item position of the character at index p (end: just after the
   // character before p).
@@ -171,7 +224,8 @@ struct TItemContext {
     for (const TPiece& piece : Pieces)
       if (end ? at > piece.From && at <= piece.From + piece.Length : at >= piece.From && at < piece.From + piece.Length) {
         itemNo = piece.ItemNo;
-        offs = piece.FirstOffs + at - piece.From;
+        const Integer k = at - piece.From;
+        offs = piece.Offs.empty() ? piece.FirstOffs + k : piece.Offs[static_cast<size_t>(k)];
         return;
       }
   }
@@ -187,7 +241,7 @@ bool VLFindInItem(TCustomVLData& data, Integer itemNo, Integer offs, bool down, 
   const WideString& w = c.Text;
   const size_t itemEnd = c.ItemFrom + c.ItemLength;
   const size_t limit = offs < 0 ? (down ? c.ItemFrom : itemEnd)
-                                : std::min(itemEnd, c.ItemFrom + static_cast<size_t>(std::max(0, offs - 1)));
+                                : std::min(itemEnd, c.ItemFrom + c.ItemIndexOf(offs));
   // Occurrences never overlap a found or rejected one.
   size_t found = WideString::npos;
   for (size_t from = down ? limit : 0;;) {

@@ -148,6 +148,56 @@ TEST(Search, UnicodeTextOnAWesternCodePage) {
   EXPECT_TRUE(v.View->SearchText("WESTERN", true, false, true));
 }
 
+// Text kept in a double-byte code page (Shift-JIS, as RTF brings it): a
+// match selects its whole characters, byte offsets in the item, and the
+// next search goes on after it; a trail byte that reads as a letter on its
+// own ("ア" is 83 41, "A") matches nothing.
+TEST(Search, TwoByteCharactersOfAnEightBitItemAreFoundWhole) {
+  TViewer v;
+  v.Style.TextStyles->Items(0)->Unicode = false;
+  v.Style.TextStyles->Items(0)->Charset = SHIFTJIS_CHARSET;
+  v.View->VLData()->AddTextItem("a\x82\xa0\x82\xa2z \x83\x41" "b z", 0, 0);
+  v.Format();
+  const struct {
+    const char* Pattern;  // UTF-8
+    bool MatchCase;
+    Integer Start, End;  // 0: not found
+  } cases[] = {
+      {"\xE3\x81\x84", true, 4, 6},       // い
+      {"\xE3\x81\x82\xE3\x81\x84z", true, 2, 7},  // あいz
+      {"z", true, 6, 7},
+      {"\xE3\x82\xA2" "b", true, 8, 11},  // アb
+      {"A", true, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Pattern);
+    v.View->Deselect();
+    const bool found = v.View->SearchText(c.Pattern, true, c.MatchCase, false);
+    EXPECT_EQ(found, c.Start > 0);
+    if (!found) continue;
+    Integer s, so, e, eo;
+    v.View->GetSelectionBounds(s, so, e, eo, true);
+    EXPECT_EQ(so, c.Start);
+    EXPECT_EQ(eo, c.End);
+    EXPECT_EQ(v.View->GetSelText(), c.Pattern);
+  }
+  // On from a match: the second "z".
+  v.View->Deselect();
+  ASSERT_TRUE(v.View->SearchText("z", true, true, false));
+  ASSERT_TRUE(v.View->SearchText("z", true, true, false));
+  Integer s, so, e, eo;
+  v.View->GetSelectionBounds(s, so, e, eo, true);
+  EXPECT_EQ(so, 12);
+  EXPECT_FALSE(v.View->SearchText("z", true, true, false));
+  // And back: upward from the end finds the last "z", then the first.
+  v.View->Deselect();
+  v.View->SetSelectionBounds(0, 13, 0, 13);
+  ASSERT_TRUE(v.View->SearchText("z", false, true, false));
+  ASSERT_TRUE(v.View->SearchText("z", false, true, false));
+  v.View->GetSelectionBounds(s, so, e, eo, true);
+  EXPECT_EQ(so, 6);
+}
+
 TEST(Copy, VLFBlockStartsWithItsLength) {
   const struct {
     size_t Size;
