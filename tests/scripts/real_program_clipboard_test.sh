@@ -158,13 +158,26 @@ edits=(
   "End Left BackSpace|aXz y"
   "ctrl+Home Right Right Left Y|aYXz y"
 )
-for edit in "${edits[@]}"; do
-  keys="${edit%%|*}"; want="${edit#*|}"
-  # shellcheck disable=SC2086
-  xdotool key --delay 80 $keys; sleep 0.5
-  text="$(entry_text)"
-  [ "$text" = "$want" ] || failed "after $keys the entry reads \"$text\", not \"$want\""
-done
+edit_by_keys() {
+  local edit keys want
+  for edit in "$@"; do
+    keys="${edit%%|*}"; want="${edit#*|}"
+    # shellcheck disable=SC2086
+    xdotool key --delay 80 $keys; sleep 0.5
+    text="$(entry_text)"
+    [ "$text" = "$want" ] || failed "after $keys the entry reads \"$text\", not \"$want\""
+  done
+}
+edit_by_keys "${edits[@]}"
+# Ctrl+Left and Ctrl+Right go from word to word over such characters.
+printf '%s' '{\rtf1\ansi\ansicpg932{\fonttbl{\f0\fnil\fcharset128 MS Mincho;}}\f0 ab \'"'"'82\'"'"'a0\'"'"'82\'"'"'a2 cd \'"'"'82\'"'"'a4\'"'"'82\'"'"'a6 ef}' > "$work/words.rtf"
+xclip -selection clipboard -t text/rtf -i "$work/words.rtf" > /dev/null 2>&1
+sleep 0.5; xdotool key ctrl+a ctrl+v; sleep 2
+text="$(entry_text)"
+[ "$text" = "ab あい cd うえ ef" ] || failed "the pasted RTF reads \"$text\""
+edit_by_keys "ctrl+Home ctrl+Right ctrl+Right Z|ab あい Zcd うえ ef" \
+  "ctrl+End ctrl+Left ctrl+Left W|ab あい Zcd Wうえ ef" \
+  "ctrl+End ctrl+Left ctrl+Left ctrl+Left ctrl+Left V|ab Vあい Zcd Wうえ ef"
 
 [ "$failures" -eq 0 ] || { echo "$failures checks of the clipboard after Lock failed" >&2; exit 1; }
 echo "after every Lock no program could read the line copied, nor was a copy left in memory"
