@@ -209,7 +209,7 @@ struct TItemContext {
       piece.Offs.assign(t.Offs.begin() + static_cast<std::ptrdiff_t>(from),
                         t.Offs.begin() + static_cast<std::ptrdiff_t>(from + count + 1));
     Pieces.push_back(std::move(piece));
-    Text += t.Text.substr(from, count);
+    Text.append(t.Text, from, count);
   }
   // The index in the item's own text of the unit at item offset offs (or
   // the first after it).
