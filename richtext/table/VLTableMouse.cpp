@@ -260,15 +260,19 @@ bool TVLTableItemInfo::MouseMove(TShiftState shift, Integer x, Integer y, Intege
     return true;
   }
   if (IsUpdating()) return true;
+  // The moves of a border drag in a table inside the edited cell are that
+  // table's, wherever the pointer goes, till its own release: no block of
+  // cells here. A move that says no button is held may come meanwhile (one
+  // made up where the cell's editor opens under the pointer, which a busy
+  // machine has moved on already): it ends nothing.
+  const bool nestedBorderDrag = FSelecting && FInplaceEditor && BorderDragIn(FInplaceEditor);
   // The mouse held with the button up: its release went elsewhere (to a drag
   // of text that began in a cell).
-  if (!shift.Contains(ssLeft) && Captured(vlData, this)) {
+  if (!shift.Contains(ssLeft) && Captured(vlData, this) && !nestedBorderDrag) {
     FSelecting = false;
     Release(vlData, this);
   }
-  // The moves of a border drag in a table inside the edited cell are that
-  // table's, wherever the pointer goes: no block of cells here.
-  if (FSelecting && shift.Contains(ssLeft) && FInplaceEditor && BorderDragIn(FInplaceEditor)) {
+  if (nestedBorderDrag) {
     const TVLTableCellData* edited = FInplaceEditor->Cell;
     FInplaceEditor->MouseMove(shift, x - edited->Left, y - edited->Top - edited->GetVAlignOffset());
     return true;

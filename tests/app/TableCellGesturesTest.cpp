@@ -245,7 +245,10 @@ TEST(TableCellGestures, ABorderDragGivesTheCaretAndTheCellEditorsBack) {
 // along), it is a drag: the line moves, no cell is selected and no cell
 // editor stays open, "Monday" stays selected with the caret at its end, as
 // around a drag of a border of the entry's own table, and the next letter
-// replaces it; two Undos take back the letter and the drag.
+// replaces it; two Undos take back the letter and the drag. So too where
+// the press is handed over late, as a busy machine does, the pointer already
+// where the drag ends (a nested table's drag stayed sizing, sized nothing
+// and lost "Monday").
 TEST(TableCellGestures, AClickOnABorderPutsTheCaretInTheNearestCell) {
   enum TPlace { BetweenRows, BetweenCols, RightEdge, BottomEdge, Padding, Around, RowsAway, ColsAway };
   const char* names[] = {"between rows",        "between columns",
@@ -333,6 +336,9 @@ TEST(TableCellGestures, AClickOnABorderPutsTheCaretInTheNearestCell) {
         QPoint At;
         const TVLTableCellData* Nearest;
         QPoint Move;
+        // Handed over late, as on a busy machine: the pointer is already
+        // where the drag lets go when the press is handled.
+        bool Late = false;
       };
       std::vector<TPress> points;
       const auto Side = [](Integer v, Integer from, Integer to, const TVLTableCellData* before,
@@ -348,6 +354,7 @@ TEST(TableCellGestures, AClickOnABorderPutsTheCaretInTheNearestCell) {
         for (const int by : {0, 1, -1}) points.push_back({at, nearest, normal * by});
         for (const int by : {distance + 4, -(distance + 4)})
           if (drags && (by > 0 || !rows)) points.push_back({at, nullptr, normal * by});
+        if (drags) points.push_back({at, nullptr, normal * (distance + 4), true});
       };
       // The grip's middle, pressed still (unless the pixels across did),
       // then let go a few pixels away, and last dragged past the distance.
@@ -361,6 +368,7 @@ TEST(TableCellGestures, AClickOnABorderPutsTheCaretInTheNearestCell) {
         points.push_back({grip, nullptr, QPoint(-(distance - 1), -(distance - 1))});
         points.push_back({grip, nullptr, rows ? QPoint(distance, distance - 1) : QPoint(distance - 1, distance)});
         points.push_back({grip, nullptr, rows ? QPoint(0, distance + 1) : QPoint(distance + 1, 0)});
+        points.push_back({grip, nullptr, rows ? QPoint(0, 30) : QPoint(30, 0), true});
       };
       switch (place) {
         case BetweenRows:
@@ -398,9 +406,10 @@ TEST(TableCellGestures, AClickOnABorderPutsTheCaretInTheNearestCell) {
       ASSERT_FALSE(points.empty());
       // The cell a still press at each point put the caret in.
       std::map<std::pair<int, int>, const TVLTableCellData*> still;
-      for (const auto& [at, nearest, move] : points) {
+      for (const auto& [at, nearest, move, late] : points) {
         SCOPED_TRACE("at " + std::to_string(at.x()) + "," + std::to_string(at.y()) + ", let go " +
-                     std::to_string(move.x()) + "," + std::to_string(move.y()) + " away");
+                     std::to_string(move.x()) + "," + std::to_string(move.y()) + " away" +
+                     (late ? ", handed over late" : ""));
         // "Monday" selected in the entry's text.
         ASSERT_TRUE(scroll(QAbstractSlider::SliderToMinimum));
         ASSERT_TRUE(w.WindowMouse(qytest::TWindowMouseAct::DoubleClick, w.BodyPoint(6)));
@@ -415,7 +424,14 @@ TEST(TableCellGestures, AClickOnABorderPutsTheCaretInTheNearestCell) {
         TVLEditVLData& body = *w.Edit()->EditData();
         const Integer caretItem = body.GetCaretItemNo(), caretOffs = body.GetCaretOffset();
         const bool past = std::max(std::abs(move.x()), std::abs(move.y())) >= distance;
-        ASSERT_TRUE(w.WindowMouse(qytest::TWindowMouseAct::Press, at));
+        if (late) {
+          QWindow* window = w.Window()->windowHandle();
+          QCursor::setPos(at + move);
+          QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, window->mapFromGlobal(at));
+          ASSERT_TRUE(w.Settle());
+        } else {
+          ASSERT_TRUE(w.WindowMouse(qytest::TWindowMouseAct::Press, at));
+        }
         if (!move.isNull()) {
           ASSERT_TRUE(w.WindowMouse(qytest::TWindowMouseAct::Move, at + move / 2));
           ASSERT_TRUE(w.WindowMouse(qytest::TWindowMouseAct::Move, at + move));
