@@ -22,6 +22,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <map>
+#include <optional>
 
 // ---------------------------------------------------------------------------
 // Keys
@@ -218,6 +219,8 @@ struct TControl::TImpl {
   bool ReleasePending = false;
   // The mouse captured by TakeOverMousePress, till the release.
   bool PressCaptured = false;
+  // Where the double click being handled was pressed (client coordinates).
+  std::optional<TPoint> DblClickAt;
   // A right press reached the control's widget (or a child of it): the
   // toolkit keeps that widget to send it the press's context menu event
   // once the press's handlers are over, so the control must outlive that.
@@ -248,6 +251,12 @@ void RunControlHandler(TControl* control, const std::function<void()>& handler) 
   GuardedCall(handler);
   if (!alive) return;
   if (--control->FImpl->HandlerDepth == 0 && control->FImpl->ReleasePending) QueueRelease(control);
+}
+
+bool TControl::DblClickPoint(TPoint& point) const {
+  if (!FImpl->DblClickAt) return false;
+  point = *FImpl->DblClickAt;
+  return true;
 }
 
 bool TControl::InHandler() const { return FImpl->HandlerDepth > 0 || FImpl->ContextMenuDue; }
@@ -619,7 +628,16 @@ bool TControl::QtEvent(QEvent* event) {
       const QPoint p = me->position().toPoint() - origin;
       if (event->type() == QEvent::MouseButtonDblClick) {
         shift.Include(ssDouble);
-        if (button == mbLeft) DblClick();
+        if (button == mbLeft) {
+          // Handled late (a busy machine), the pointer may be elsewhere by
+          // now: the click's own place is the one that counts.
+          struct TAt {
+            std::optional<TPoint>& At;
+            ~TAt() { At.reset(); }
+          } at{FImpl->DblClickAt};
+          at.At = TPoint(p.x(), p.y());
+          DblClick();
+        }
       }
       FPressed = button == mbLeft;
       MouseDown(button, shift, p.x(), p.y());

@@ -204,6 +204,9 @@ protected:
   virtual void MouseMove(TShiftState Shift, int X, int Y);
   virtual void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
   virtual void DblClick();
+  // Inside DblClick for a double click of the mouse: where it was pressed
+  // (client coordinates).
+  bool DblClickPoint(TPoint& point) const;
   // A context menu is asked for at MousePos ((-1, -1) from the keyboard);
   // Handled keeps the control's popup menu from opening.
   virtual void DoContextPopup(TPoint MousePos, bool& Handled);

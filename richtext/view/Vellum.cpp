@@ -629,8 +629,10 @@ void TCustomVellum::MouseUp(TMouseButton button, TShiftState shift, int x, int y
 
 void TCustomVellum::DblClick() {
   TPoint p;
-  GetCursorPos(p);
-  p = ScreenToClient(p);
+  if (!DblClickPoint(p)) {
+    GetCursorPos(p);
+    p = ScreenToClient(p);
+  }
   FData->DblClick(p.X, p.Y);
   TVLScroller::DblClick();
 }

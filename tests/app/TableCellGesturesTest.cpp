@@ -246,9 +246,10 @@ TEST(TableCellGestures, ABorderDragGivesTheCaretAndTheCellEditorsBack) {
 // editor stays open, "Monday" stays selected with the caret at its end, as
 // around a drag of a border of the entry's own table, and the next letter
 // replaces it; two Undos take back the letter and the drag. So too where
-// the press is handed over late, as a busy machine does, the pointer already
-// where the drag ends (a nested table's drag stayed sizing, sized nothing
-// and lost "Monday").
+// the double click and the press are handed over late, as a busy machine
+// does, the pointer already on the table, then where the drag ends (the
+// double click selected nothing; a nested table's drag stayed sizing, sized
+// nothing and lost "Monday").
 TEST(TableCellGestures, AClickOnABorderPutsTheCaretInTheNearestCell) {
   enum TPlace { BetweenRows, BetweenCols, RightEdge, BottomEdge, Padding, Around, RowsAway, ColsAway };
   const char* names[] = {"between rows",        "between columns",
@@ -412,7 +413,15 @@ TEST(TableCellGestures, AClickOnABorderPutsTheCaretInTheNearestCell) {
                      (late ? ", handed over late" : ""));
         // "Monday" selected in the entry's text.
         ASSERT_TRUE(scroll(QAbstractSlider::SliderToMinimum));
-        ASSERT_TRUE(w.WindowMouse(qytest::TWindowMouseAct::DoubleClick, w.BodyPoint(6)));
+        if (late) {
+          // Handled once the pointer has gone on to the table.
+          QWindow* window = w.Window()->windowHandle();
+          QCursor::setPos(at);
+          QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, window->mapFromGlobal(w.BodyPoint(6)));
+          ASSERT_TRUE(w.Settle());
+        } else {
+          ASSERT_TRUE(w.WindowMouse(qytest::TWindowMouseAct::DoubleClick, w.BodyPoint(6)));
+        }
         ASSERT_TRUE(w.Cells().empty());
         ASSERT_EQ(WideToUtf8(w.Edit()->GetSelTextW()), "Monday");
         ASSERT_TRUE(scroll(QAbstractSlider::SliderToMaximum));
