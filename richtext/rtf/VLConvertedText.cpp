@@ -171,8 +171,11 @@ void ReadListStyles(const std::string& xml, size_t end, std::map<std::string, st
                     std::map<std::string, std::map<int, std::string>>& namedAbove) {
   std::string style;
   for (size_t open = xml.find('<'); open != std::string::npos && open < end; open = xml.find('<', open + 1)) {
-    const size_t close = xml.find('>', open);
-    if (close == std::string::npos) break;
+    // An attribute's value may hold '>' (a number's suffix).
+    size_t close = open + 1;
+    for (char quote = 0; close < xml.size() && (quote || xml[close] != '>'); ++close)
+      if (xml[close] == '"' || xml[close] == '\'') quote = quote == xml[close] ? 0 : quote ? quote : xml[close];
+    if (close >= xml.size()) break;
     const bool ending = xml[open + 1] == '/';
     const size_t nameAt = open + (ending ? 2 : 1);
     const size_t nameEnd = std::min(xml.find_first_of(" \t\r\n/>", nameAt), close);

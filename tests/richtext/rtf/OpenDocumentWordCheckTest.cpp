@@ -289,6 +289,10 @@ TEST(OpenDocumentWordCheck, NumbersThatNameTheLevelsAboveAreFound) {
        content("", odtList(true)), "1.1."},
       {"in its own styles", "", content(legal, odtList(true)), "1.1."},
       {"such a style's first level alone", "", content(legal, odtList(false)), ""},
+      {"a suffix that reads as a tag's end", "",
+       content(std::string(legal).replace(legal.rfind("style:num-suffix=\".\""), 20, "style:num-suffix=\">\""),
+               odtList(true)),
+       "1.1>"},
   };
   for (const TOdt& c : odts) {
     SCOPED_TRACE(c.Name);
