@@ -2,6 +2,7 @@
 
 #include "actions/VLALocalize.h"
 #include "platform/gui/GfxColors.h"
+#include "platform/gui/UrgentKey.h"
 
 namespace {
 // A side button's picture: a dotted box with the side drawn solid.
@@ -32,6 +33,8 @@ TfrmVLBorderSides::TfrmVLBorderSides(TComponent* AOwner) : TfrmVLBase(AOwner) {
   SetClientWidth(440);
   SetClientHeight(392);
   KeyPreview = true;
+  // Ctrl+T, L, B and R turn the sides on and off here.
+  FormKeepsShortCuts(this, {TShortCut(scCtrl | 'T'), TShortCut(scCtrl | 'L'), TShortCut(scCtrl | 'B'), TShortCut(scCtrl | 'R')});
   PageControl1 = PutControl<TPageControl>(this, this, "PageControl1", 8, 8, 424, 342);
   ts1 = new TTabSheet(this);
   ts1->SetName("ts1");

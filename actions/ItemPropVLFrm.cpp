@@ -8,6 +8,7 @@
 #include "platform/gui/ImgList.h"
 #include "platform/gui/CommonDialogs.h"
 #include "richtext/model/VLItem.h"
+#include "platform/gui/UrgentKey.h"
 
 #include <cmath>
 
@@ -36,6 +37,8 @@ TfrmVLItemProp::TfrmVLItemProp(TComponent* AOwner) : TfrmVLBase(AOwner) {
   SetBorderStyle(bsDialog);
   Position = poScreenCenter;
   KeyPreview = true;
+  // Ctrl+T, L, B and R turn the sides on and off here.
+  FormKeepsShortCuts(this, {TShortCut(scCtrl | 'T'), TShortCut(scCtrl | 'L'), TShortCut(scCtrl | 'B'), TShortCut(scCtrl | 'R')});
   // Room for the table pages, the largest.
   SetClientWidth(464);
   SetClientHeight(450);

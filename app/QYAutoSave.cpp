@@ -12,6 +12,9 @@
 #include "platform/db/DBPassword.h"
 #include "platform/gui/Clipbrd.h"
 #include "platform/gui/Forms.h"
+#include "platform/gui/InputFence.h"
+#include "platform/gui/ProgressWindow.h"
+#include "platform/gui/UrgentKey.h"
 #include "platform/gui/Messages.h"
 #include "platform/gui/ModalWatch.h"
 #include "platform/gui/Mouse.h"
@@ -107,6 +110,140 @@ bool ReadyToLock(bool automatic) {
   return false;
 }
 
+namespace {
+
+int Locks = 0;
+
+struct TLockWait {
+  bool Waiting = false;
+  // An automatic lock unless one of the requests was the user's.
+  bool Automatic = true;
+  // The work that holds it back, innermost last.
+  std::vector<const char*> Work;
+  std::vector<std::shared_ptr<const std::function<void()>>> Stoppers;
+  // A try is queued.
+  bool Queued = false;
+};
+
+TLockWait& Wait() {
+  static TLockWait wait;
+  return wait;
+}
+
+// Whatever can stop stops as its Cancel would.
+void StopForLock() {
+  for (const auto& stop : std::vector(Wait().Stoppers)) GuardedCall(*stop);
+  if (TProgressWindow::AnyRunning()) TProgressWindow::CancelAll();
+  if (Application && Application->ModalShowing()) CancelModalWindows();
+}
+
+// (Input held back by a fence means work whose end waits for nothing:
+// Open reading the journal.)
+bool HeldBack() {
+  const TLockWait& w = Wait();
+  return !w.Work.empty() || !w.Stoppers.empty() || TProgressWindow::AnyRunning() ||
+         (Application && Application->ModalShowing()) || InputFenceStands();
+}
+
+void TryWaitingLock();
+
+// Tried again from the event loop, once what held it back may have ended
+// (a window closed as Cancel would closes as its loop runs on; one that
+// refuses to close is asked again now and then).
+void TryWaitingLockLater() {
+  TLockWait& w = Wait();
+  if (!w.Waiting || w.Queued) return;
+  w.Queued = true;
+  auto again = [] {
+    Wait().Queued = false;
+    TryWaitingLock();
+  };
+  if (TProgressWindow::AnyRunning()) TProgressWindow::WhenNoneRunning(again);
+  else CallFromEventLoop(again, HeldBack() ? 100 : 0);
+}
+
+bool LockNow() {
+  TLockWait& w = Wait();
+  const bool automatic = w.Automatic;
+  w.Waiting = false;
+  w.Automatic = true;
+  return LockJournal(automatic);
+}
+
+void TryWaitingLock() {
+  TLockWait& w = Wait();
+  if (!w.Waiting) return;
+  if (!w.Work.empty()) {
+    Panel(2, LockWaitingText());
+    return;
+  }
+  if (HeldBack()) {
+    // A box or dialog shown meanwhile goes too: the journal stays covered
+    // by nothing but the lock.
+    StopForLock();
+    TryWaitingLockLater();
+    return;
+  }
+  LockNow();
+}
+
+}  // namespace
+
+bool RequestLock(bool automatic) {
+  TLockWait& w = Wait();
+  // Nothing is open to lock (the cover of a locked journal).
+  if (!JournalsLoaded && w.Work.empty() && !OpenScreen()) return false;
+  w.Waiting = true;
+  if (!automatic) w.Automatic = false;
+  if (!HeldBack()) return LockNow();
+  StopForLock();
+  if (!w.Work.empty()) Panel(2, LockWaitingText());
+  TryWaitingLockLater();
+  return false;
+}
+
+bool LockWaiting() { return Wait().Waiting; }
+
+bool LockIfWaiting() {
+  const TLockWait& w = Wait();
+  if (!w.Waiting || !w.Work.empty()) return false;
+  return LockNow();
+}
+
+int LocksDone() { return Locks; }
+
+String LockWaitingText() {
+  const TLockWait& w = Wait();
+  if (!w.Waiting || w.Work.empty()) return String();
+  return String("Locking when the ") + w.Work.front() + " has finished\u2026";
+}
+
+TWorkBeforeLock::TWorkBeforeLock(const char* noun) : FFence(std::make_unique<TInputFence>()) {
+  Wait().Work.push_back(noun);
+}
+
+TWorkBeforeLock::~TWorkBeforeLock() {
+  // The keys given meanwhile and not yet taken in are heard while the
+  // fence still stands: the lock key among them is not lost.
+  if (Wait().Work.size() == 1 && Application) GuardedCall([] { Application->ProcessMessages(); });
+  Wait().Work.pop_back();
+  FFence.reset();
+  if (Wait().Work.empty() && Wait().Waiting) TryWaitingLockLater();
+}
+
+bool TWorkBeforeLock::Running() { return !Wait().Work.empty(); }
+
+TStoppedByLock::TStoppedByLock(std::function<void()> stop) {
+  Wait().Stoppers.push_back(std::make_shared<const std::function<void()>>(std::move(stop)));
+}
+
+TStoppedByLock::~TStoppedByLock() {
+  // Scoped: they end in the reverse order they began.
+  auto& stoppers = Wait().Stoppers;
+  if (!stoppers.empty()) stoppers.pop_back();
+  if (stoppers.empty() && Wait().Waiting) TryWaitingLockLater();
+}
+
 bool LockJournal(bool automatic) {
   // Inside a search's step (a box it showed let the key or the timer
   // through) the lock comes as soon as the step has returned.
@@ -115,6 +252,7 @@ bool LockJournal(bool automatic) {
       }))
     return false;
   if (!ReadyToLock(automatic)) return false;
+  ++Locks;
   // A search must not go on into a locked journal, nor keep what it read.
   StopGlobalFind();
   CancelSpellCheck();
@@ -154,9 +292,16 @@ String CountdownText(TDateTime now) {
 }
 
 String AutomaticSaveTimerTimer(TDateTime now) {
-  // A modal dialog pauses the whole timer, as the commands' own pauses do.
-  if (TimerPaused || (Application && Application->ModalShowing())) return String();
   const TProfileSettings& s = ProfileSettings;
+  // A modal dialog pauses the rest of the timer, as the commands' own
+  // pauses do; not the lock, which comes over every dialog and every long
+  // piece of work (each ended or waited for as the lock's key would).
+  if (TimerPaused || (Application && Application->ModalShowing())) {
+    const bool open = (JournalsLoaded && CurrentJournal) || TWorkBeforeLock::Running();
+    if (s.AutoLockOn && open && !LockWaiting() && WholeMinutes(LastActivityTime, now) >= s.AutoLockInterval)
+      RequestLock(true);
+    return String();
+  }
   if (s.AutoSaveOn && OpenScreen() && CurrentJournal && CurrentJournal->Document->Modified && !SaveHeldBack() &&
       WholeMinutes(LastSaveTime, now) >= s.AutoSaveInterval)
     SaveEntry(CurrentJournal, smAuto);
@@ -164,7 +309,7 @@ String AutomaticSaveTimerTimer(TDateTime now) {
   const String text = CountdownText(now);
   const int idle = WholeMinutes(LastActivityTime, now);
   if (s.AutoHideOn && OpenScreen() && CurrentJournal && idle >= s.AutoHideInterval) HideJournal(true);
-  if (s.AutoLockOn && JournalsLoaded && CurrentJournal && idle >= s.AutoLockInterval) LockJournal(true);
+  if (s.AutoLockOn && JournalsLoaded && CurrentJournal && idle >= s.AutoLockInterval) RequestLock(true);
   Panel(3, text);
   return text;
 }
@@ -191,15 +336,27 @@ public:
 TTimer* StartAutomaticSaveTimer(TformQuilloryMain* main) {
   auto& w = AutoTimerWindows();
   w.OpenScreen = [] { return ScreenMode == smOpen; };
-  w.SwitchToCover = [main] { main->SetScreenMode(smCover); };
+  w.SwitchToCover = [main] {
+    main->SetScreenMode(smCover);
+    // The cover has the keyboard, not a window of the program beside it
+    // (the activity window): Alt+O must reach it. Another program keeps
+    // the keyboard it has.
+    if (TCustomForm* active = Screen ? Screen->ActiveForm() : nullptr; active && active != main)
+      main->BringToFront();
+  };
   w.Minimize = [] { Application->Minimize(); };
   w.CloseFind = nullptr;
   w.StatusPanel = [main](int panel, const String& text) { main->SetStatusText(panel, text); };
   OnEntryStateWord = [main](const String& word) { main->SetStatusText(spState, word); };
   // A dialog the user works in is activity for as long as it is up: its
-  // opening and its closing restart the idle time (the tick does nothing
-  // while it is up, and would otherwise hide and lock at once after it).
-  WatchModalChanges([] { LastActivityTime = Now(); });
+  // opening and its closing restart the idle time (the tick neither saves
+  // nor hides while it is up, and would otherwise hide at once after it;
+  // the lock comes over it after the idle minutes). A lock that waits for
+  // a dialog comes as it closes.
+  WatchModalChanges([] {
+    LastActivityTime = Now();
+    if (LockWaiting()) TryWaitingLockLater();
+  });
   // Any key the program takes is activity, a shortcut (Alt+N, Alt+P)
   // too, and so is a click or the wheel, whichever control takes it.
   Application->OnUserInput = [](TObject*) { LastActivityTime = Now(); };

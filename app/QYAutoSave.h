@@ -5,6 +5,7 @@
 #include "platform/base/SysUtils.h"
 
 #include <functional>
+#include <memory>
 
 extern bool TimerPaused;
 extern TDateTime LastActivityTime;
@@ -42,6 +43,51 @@ String WidestCountdownText();
 // journals stay open.
 void HideJournal(bool automatic);
 bool LockJournal(bool automatic);
+
+// A lock asked for by any route (key, menu, button, idle time). With
+// nothing at work it comes at once (true). Otherwise it is never dropped:
+// what can stop at once (a dialog, a box, a task's progress window, a
+// report) stops as its Cancel would and the lock comes as soon as it has;
+// work that must not be broken off (TWorkBeforeLock) ends first, the
+// window saying so meanwhile, and the lock comes the moment it ends.
+bool RequestLock(bool automatic);
+// A lock was asked for and has not come yet.
+bool LockWaiting();
+// Where work that held a lock back has just ended: the lock comes now,
+// before anything the work shows next; true when it locked.
+bool LockIfWaiting();
+// Locks done so far: work that closed the journals tells by it whether it
+// may open them again.
+int LocksDone();
+// What the window says while a lock waits for work ("" when none does).
+String LockWaitingText();
+
+// Work a lock must not break into (a backup's copy, a pack, a restore, a
+// password change). Input given meanwhile goes nowhere, but the lock key
+// is heard. Its noun names it in the window's word.
+class TInputFence;
+class TWorkBeforeLock {
+public:
+  explicit TWorkBeforeLock(const char* noun);
+  ~TWorkBeforeLock();
+  TWorkBeforeLock(const TWorkBeforeLock&) = delete;
+  TWorkBeforeLock& operator=(const TWorkBeforeLock&) = delete;
+  // Whether any such work runs now.
+  static bool Running();
+
+private:
+  std::unique_ptr<TInputFence> FFence;
+};
+
+// Work a lock stops as its Cancel would (a report being built): Stop runs
+// when a lock is asked for, and the lock comes once the work has ended.
+class TStoppedByLock {
+public:
+  explicit TStoppedByLock(std::function<void()> stop);
+  ~TStoppedByLock();
+  TStoppedByLock(const TStoppedByLock&) = delete;
+  TStoppedByLock& operator=(const TStoppedByLock&) = delete;
+};
 // Saves every entry for a lock; when one cannot be saved the journal stays
 // open (the lock would drop it) and, for the command, the user is told.
 bool ReadyToLock(bool automatic);

@@ -25,6 +25,7 @@
 #include "richtext/model/VLStyleIni.h"
 
 #include <algorithm>
+#include <optional>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -769,6 +770,9 @@ bool CopyDatabaseFiles(int mode, const std::function<void(const String&)>& statu
     return false;
   }
   if (filesClosed) *filesClosed = true;
+  // From here the copy is not broken off: a lock asked for meanwhile comes
+  // as it ends, before any box it shows.
+  std::optional<TWorkBeforeLock> work(std::in_place, mode == cdfBackup ? "backup" : "restore");
   try {
     // Whole files: every connection closes, which folds the write-ahead
     // log into the database file. After it no connection may open again
@@ -796,6 +800,8 @@ bool CopyDatabaseFiles(int mode, const std::function<void(const String&)>& statu
     ShowErrorDisplay("Record " + c.Noun, e);
   }
   c.Show(c.Verb + " Completed");
+  work.reset();
+  LockIfWaiting();
   // Without a word the next open with the newer password would simply fail.
   MessageBox(String(mode == cdfBackup ? "Backed up" : "Restored") + " successfully to " + c.Dest +
                  (c.BackupPasswordTaken ? "\r\n\r\n" + String(BackupPasswordNowTheJournalsText) : String()),
@@ -807,8 +813,12 @@ namespace {
 
 void ShowStatus(TformQuilloryMain* main, const String& text) {
   if (!main) return;
-  main->SetStatusText(spState, text);
-  Application->ProcessMessagesExcludingInput();
+  // A lock asked for meanwhile says that it waits, whatever the step.
+  const String waiting = LockWaitingText();
+  main->SetStatusText(spState, waiting.empty() ? text : waiting);
+  // Work that holds the input back hears the lock's key as it goes.
+  if (TWorkBeforeLock::Running()) Application->ProcessMessages();
+  else Application->ProcessMessagesExcludingInput();
 }
 
 // The copy's status texts in the main window; its empty text puts back
@@ -851,10 +861,12 @@ void ActionBackupExecute(TformQuilloryMain* main) {
   // The folder is checked with the journals open: a refused backup leaves
   // them as they are, their undo with them.
   bool journalsClosed = false;
+  const int locks = LocksDone();
   CopyDatabaseFiles(
       cdfBackup, StatusOf(main), false, nullptr,
       [&journalsClosed] { return journalsClosed = CloseJournalsFor("Backing up"); });
-  if (journalsClosed) LoadJournalsHook();
+  // A lock that came meanwhile, or comes now, keeps them closed.
+  if (journalsClosed && !LockIfWaiting() && LocksDone() == locks) LoadJournalsHook();
 }
 
 void ActionRestoreExecute(TformQuilloryMain* main) {
@@ -863,11 +875,12 @@ void ActionRestoreExecute(TformQuilloryMain* main) {
   // a refusal or Cancel leaves them as they are.
   bool filesClosed = false;
   bool journalsClosed = false;
+  const int locks = LocksDone();
   const bool restored = CopyDatabaseFiles(
       cdfRestore, StatusOf(main), true, &filesClosed,
       [&journalsClosed] { return journalsClosed = CloseJournalsFor("Restoring"); });
   if (!filesClosed) {
-    if (journalsClosed) LoadJournalsHook();
+    if (journalsClosed && !LockIfWaiting() && LocksDone() == locks) LoadJournalsHook();
     return;
   }
   // The entries of the backup are others: no caret of these applies.
@@ -916,10 +929,17 @@ void PackAndReindexTables(TformQuilloryMain* main) {
   }
   try {
     if (!CloseJournalsFor("Pack and Regenerate Indexes")) return;
-    Application->ProcessMessagesExcludingInput();
-    const int failed = PackAndReindexFiles([main](const String& t) { ShowStatus(main, t); });
+    int failed = 0;
+    const int locks = LocksDone();
+    {
+      // Not broken off: a lock asked for meanwhile comes as it ends.
+      TWorkBeforeLock work("pack");
+      Application->ProcessMessages();
+      failed = PackAndReindexFiles([main](const String& t) { ShowStatus(main, t); });
+    }
+    const bool locked = LockIfWaiting() || LocksDone() != locks;
     ShowStatus(main, String());
-    LoadJournalsHook();
+    if (!locked) LoadJournalsHook();
     // The failures were shown one by one; the end says what was done.
     if (failed == 0)
       MessageBox("The journal's tables were packed and their indexes rebuilt.", "Pack and Regenerate Indexes",

@@ -22,6 +22,7 @@
 #include "platform/db/DBTables.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Forms.h"
+#include "platform/gui/UrgentKey.h"
 #include "richtext/editor/VellumEdit.h"
 #include "richtext/model/VLItem.h"
 #include "richtext/model/VLStyle.h"
@@ -164,6 +165,34 @@ bool Stopped() {
          (formQuilloryMain && formQuilloryMain->Closing);
 }
 
+// A layout of the report cannot stop half way, but the program answers
+// while it runs (now and then, not at every step): Escape or a lock asked
+// for stops the report, and the rest of the layout is only waited for.
+class TAnswerWhileLaidOut {
+public:
+  explicit TAnswerWhileLaidOut(std::initializer_list<TCustomVLData*> documents) : FDocuments(documents) {
+    for (TCustomVLData* d : FDocuments)
+      d->OnWork = [this](Int64, Int64) {
+        const TDateTime now = Now();
+        if ((now - FLast) * 24 * 60 * 60 * 1000 >= 50) {
+          FLast = now;
+          Application->ProcessMessages();
+        }
+        return true;
+      };
+  }
+  ~TAnswerWhileLaidOut() {
+    for (TCustomVLData* d : FDocuments) d->OnWork = nullptr;
+  }
+  TAnswerWhileLaidOut(const TAnswerWhileLaidOut&) = delete;
+  TAnswerWhileLaidOut& operator=(const TAnswerWhileLaidOut&) = delete;
+
+private:
+  std::vector<TCustomVLData*> FDocuments;
+  // The first word comes at once, the rest now and then.
+  TDateTime FLast = 0;
+};
+
 }  // namespace
 
 String PrintedLine(TDateTime moment) {
@@ -226,6 +255,11 @@ void BuildJournalReport(TReportOutput output, TReportScope scope, TReportLayout 
     } else {
       // Set before the window takes messages: a Cancel from then on counts.
       progress->ReportRunning = true;
+      // Escape stops it too (its window leaves the keyboard where it was),
+      // and so does a lock asked for meanwhile, which then comes.
+      auto stop = [progress] { progress->ReportRunning = false; };
+      const TKeyWatch escape(VK_ESCAPE, stop);
+      const TStoppedByLock stoppedByLock(stop);
       progress->ProgressBar1->SetMax(count);
       progress->ProgressBar1->SetPosition(keys.RecNo());
       progress->sbProgress->Panels()[0]->SetText("");
@@ -295,13 +329,18 @@ void BuildJournalReport(TReportOutput output, TReportScope scope, TReportLayout 
       }
       if (ShowsStandardStyles(lastDate)) CopyStandardStyles(*p.vlStyleBody);
       WidthOfTheWindow(p.vlBody);
-      p.vlBody->Format();
+      if (!Stopped()) {
+        progress->sbProgress->Panels()[0]->SetText("Laying out the pages...");
+        progress->Repaint();
+        const TAnswerWhileLaidOut answer({p.vlBody->VLData(), &p.VLPrint1->Data()});
+        p.vlBody->Format();
+        if (!Stopped()) p.VLPrint1->FormatPages();
+      }
       progress->Close();
       show = !Stopped();
     }
     keys.Close();
     if (show) {
-      p.VLPrint1->FormatPages();
       if (output == roPreview) {
         p.VLPrintPreview1->First();
         p.ShowModal();

@@ -24,6 +24,7 @@
 #include "platform/base/SysUtils.h"
 #include "platform/db/DBPassword.h"
 #include "platform/gui/InputFence.h"
+#include "platform/gui/UrgentKey.h"
 #include "platform/os/SysPaths.h"
 #include "richtext/editor/VellumEdit.h"
 #include "richtext/model/VLStyle.h"
@@ -164,6 +165,7 @@ TformQuilloryMain::~TformQuilloryMain() {
     formQuilloryMain = nullptr;
     SetKeyDerivationNotice(nullptr);
   }
+  SetUrgentShortCut(scNone, nullptr);
 }
 
 TAction* TformQuilloryMain::NewAction(const char* name, const char* caption, const char* hint,
@@ -199,6 +201,9 @@ void TformQuilloryMain::BuildActions() {
                     &TformQuilloryMain::ActionExitExecute);
   ActionLock = make("ActionLock", "&Lock Quillory", "lock journal now", scCtrl | 'L',
                     &TformQuilloryMain::ActionLockExecute);
+  // The lock's key is heard over every dialog, box and progress window,
+  // and while work holds the input back.
+  SetUrgentShortCut(ActionLock->GetShortCut(), [] { RequestLock(false); });
   ActionHide = make("ActionHide", "&Hide Quillory", "hide journal now", scCtrl | 'H',
                     &TformQuilloryMain::ActionHideExecute);
   ActionAbout = make("ActionAbout", "About Quillory", "about quillory", scNone,
@@ -933,7 +938,7 @@ void TformQuilloryMain::pbOpenQuilloryClick(TObject*) {
 void TformQuilloryMain::ActionLockExecute(TObject*) {
   // One lock whatever its route: the key, menu, tool button and cover
   // button here, idle time from the timer.
-  if (LockJournal(false)) SetScreenMode(smCover);
+  if (RequestLock(false)) SetScreenMode(smCover);
 }
 
 void TformQuilloryMain::ActionHideExecute(TObject*) {

@@ -1,5 +1,7 @@
 #include "app/QYPassword.h"
 
+#include <optional>
+
 #include "app/QYAutoSave.h"
 #include "app/QYDatabase.h"
 #include "app/QYEntryStore.h"
@@ -17,6 +19,7 @@
 #include "platform/gui/SecretText.h"
 
 #include <algorithm>
+#include <optional>
 #include <cmath>
 
 String JournalPassword;
@@ -214,6 +217,10 @@ bool ChangePassword() {
   KeepCaretPlaces();
   UnloadJournalsHook();
   bool changed = false;
+  // The file is written anew whole: a lock asked for meanwhile comes as it
+  // ends, before the word that says how it went.
+  const int locks = LocksDone();
+  std::optional<TWorkBeforeLock> work(std::in_place, "password change");
   try {
     // Both tables share one file: the first call moves it whole to the new
     // password and the second only packs it. A failure before the new file
@@ -243,11 +250,14 @@ bool ChangePassword() {
                                                       : String(PasswordChangedText);
   WipeString(existing);
   WipeString(fresh);
-  LoadJournalsHook();
+  work.reset();
+  const bool locked = LockIfWaiting() || LocksDone() != locks;
+  if (!locked) LoadJournalsHook();
   // The dialog closed at OK: without a word the user cannot tell the change
   // went through.
   if (!confirmation.empty()) MessageBox(confirmation, "Change Password", MB_OK | MB_ICONINFORMATION);
-  if (changed && AfterPasswordChange) AfterPasswordChange();
+  // (Its report shows the password: never over a lock.)
+  if (changed && !locked && JournalsLoaded && AfterPasswordChange) AfterPasswordChange();
   return changed;
 }
 

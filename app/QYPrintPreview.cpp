@@ -353,6 +353,7 @@ TFormPrintJournalLoadProgress::~TFormPrintJournalLoadProgress() {
 }
 
 void TFormPrintJournalLoadProgress::pbCancelClick(TObject*) {
-  ReportRunning = MessageBox("Cancel Journal Report Generation?", "Confirm Cancel",
-                             MB_YESNO | MB_ICONEXCLAMATION) != IDYES;
+  // (A lock or Escape may have stopped it while the question was up.)
+  if (MessageBox("Cancel Journal Report Generation?", "Confirm Cancel", MB_YESNO | MB_ICONEXCLAMATION) == IDYES)
+    ReportRunning = false;
 }

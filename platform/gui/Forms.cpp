@@ -8,6 +8,8 @@
 #include "platform/gui/InputFence.h"
 #include "platform/gui/Menus.h"
 #include "platform/gui/Messages.h"
+#include "platform/gui/ProgressWindow.h"
+#include "platform/gui/UrgentKey.h"
 #include "platform/gui/QtText.h"
 #include "platform/gui/StdCtrls.h"
 #include "platform/gui/WindowFocus.h"
@@ -17,6 +19,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QStyle>
@@ -946,11 +949,83 @@ void RunFocusesAfterPopups() {
   for (auto& focus : pending) GuardedCall([&] { focus(); });
 }
 
+struct TUrgentKey {
+  TShortCut Key = scNone;
+  std::function<void()> Run;
+  // Keys whose press went to Run: their releases go nowhere either.
+  std::vector<int> Taken;
+};
+TUrgentKey& Urgent() {
+  static TUrgentKey urgent;
+  return urgent;
+}
+
+// Whether the program is in a state where no window would hear the key: a
+// modal window (which keeps the main window's commands from it), a task's
+// progress window, or fenced input.
+bool KeyHeardNowhere() {
+  return QApplication::activeModalWidget() != nullptr || TProgressWindow::AnyRunning() || InputFenceStands();
+}
+
+constexpr const char* kOwnShortCuts = "qyOwnShortCuts";
+
+// A modal form that uses the key itself keeps it.
+bool KeptByModalForm(TShortCut sc) {
+  QWidget* modal = QApplication::activeModalWidget();
+  return modal && modal->property(kOwnShortCuts).toList().contains(QVariant(static_cast<int>(sc)));
+}
+
+bool UrgentKeyTaken(QEvent* e) {
+  TUrgentKey& u = Urgent();
+  const QEvent::Type type = e->type();
+  if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride) return false;
+  auto* ke = static_cast<QKeyEvent*>(e);
+  if (type == QEvent::KeyRelease) {
+    const auto taken = std::find(u.Taken.begin(), u.Taken.end(), ke->key());
+    if (taken == u.Taken.end()) return false;
+    if (!ke->isAutoRepeat()) u.Taken.erase(taken);
+    return true;
+  }
+  const Word key = VirtualKeyOfEvent(ke);
+  if (key == 0) return false;
+  const TShortCut sc = ShortCut(key, ShiftFromQt(ke->modifiers(), Qt::NoButton));
+  // (A modal window keeps its own keys: Escape closes a box, not the work.)
+  std::function<void()> run = QApplication::activeModalWidget() ? nullptr : WatchedKey(sc);
+  if (!run) {
+    if (u.Key == scNone || !u.Run || sc != u.Key || !KeyHeardNowhere() || KeptByModalForm(u.Key)) return false;
+    run = u.Run;
+  }
+  // (The override asked first only keeps the key from the toolkit's own
+  // shortcuts; the press runs it.)
+  if (type == QEvent::ShortcutOverride) {
+    e->accept();
+    return true;
+  }
+  if (std::find(u.Taken.begin(), u.Taken.end(), ke->key()) == u.Taken.end()) u.Taken.push_back(ke->key());
+  if (!ke->isAutoRepeat()) GuardedCall(run);
+  return true;
+}
+
+// The urgent key given while input was held back and handed over after:
+// dropped as every key given then, it still runs.
+void RunDroppedUrgentKey(QEvent* e) {
+  const TUrgentKey& u = Urgent();
+  if (e->type() != QEvent::KeyPress || u.Key == scNone || !u.Run) return;
+  auto* ke = static_cast<QKeyEvent*>(e);
+  const Word key = VirtualKeyOfEvent(ke);
+  if (key != 0 && !ke->isAutoRepeat() && ShortCut(key, ShiftFromQt(ke->modifiers(), Qt::NoButton)) == u.Key)
+    GuardedCall(u.Run);
+}
+
 // Key preview: the form sees keys before the focused control.
 class TKeyPreviewFilter : public QObject {
 public:
   bool eventFilter(QObject* watched, QEvent* e) override {
-    if (FencedInput(watched, e)) return true;
+    if (UrgentKeyTaken(e)) return true;
+    if (FencedInput(watched, e)) {
+      RunDroppedUrgentKey(e);
+      return true;
+    }
     if (e->type() == QEvent::Hide && watched->isWidgetType() &&
         static_cast<QWidget*>(watched)->windowType() == Qt::Popup)
       QTimer::singleShot(0, qApp, [] {
@@ -1097,6 +1172,40 @@ void TApplication::Terminate() {
 }
 
 void TApplication::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+void SetUrgentShortCut(Word ShortCut, std::function<void()> Run) {
+  Urgent().Key = ShortCut;
+  Urgent().Run = std::move(Run);
+}
+
+void FormKeepsShortCuts(TCustomForm* Form, std::vector<Word> ShortCuts) {
+  QWidget* w = Form ? WindowWidgetOf(Form) : nullptr;
+  if (!w) return;
+  QVariantList keys;
+  for (Word sc : ShortCuts) keys << QVariant(static_cast<int>(sc));
+  w->setProperty(kOwnShortCuts, keys);
+}
+
+void CancelModalWindows() {
+  // Innermost first: a box over a dialog goes before the dialog.
+  std::vector<QPointer<QWidget>> modals;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && w->isModal()) modals.emplace_back(w);
+  if (QWidget* active = QApplication::activeModalWidget()) {
+    std::erase(modals, QPointer<QWidget>(active));
+    modals.insert(modals.begin(), active);
+  }
+  for (const QPointer<QWidget>& w : modals) {
+    if (!w) continue;
+    if (TCustomForm* form = FormOfWindow(w); form && form->Modal()) {
+      if (form->ModalResult == mrNone) form->ModalResult = mrCancel;
+      continue;
+    }
+    if (auto* dialog = qobject_cast<QDialog*>(w.data())) GuardedCall([dialog] { dialog->reject(); });
+  }
+  // A form's loop waits for the next event to see its result.
+  QTimer::singleShot(0, qApp, [] {});
+}
 
 void TApplication::ProcessMessagesExcludingInput() {
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

@@ -1,4 +1,5 @@
 #include "platform/gui/InputFence.h"
+#include "platform/gui/UrgentKey.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -94,6 +96,11 @@ TInputFence::~TInputFence() {
   --f.Fences;
 }
 
+bool InputFenceStands() {
+  const TFenceState& f = State();
+  return f.Fences > 0 && !ModalInside(f);
+}
+
 bool FencedInput(QObject* watched, QEvent* e) {
   TFenceState& f = State();
   const QEvent::Type type = e->type();
@@ -151,4 +158,31 @@ bool FencedInput(QObject* watched, QEvent* e) {
   // An override taken keeps the key from every shortcut.
   if (type == QEvent::ShortcutOverride) e->accept();
   return true;
+}
+
+namespace {
+struct TWatchedKey {
+  const TKeyWatch* Watch;
+  Word Key;
+  std::shared_ptr<std::function<void()>> Run;
+};
+std::vector<TWatchedKey>& KeyWatches() {
+  static std::vector<TWatchedKey> watches;
+  return watches;
+}
+}  // namespace
+
+TKeyWatch::TKeyWatch(Word ShortCut, std::function<void()> Run) {
+  KeyWatches().push_back({this, ShortCut, std::make_shared<std::function<void()>>(std::move(Run))});
+}
+
+TKeyWatch::~TKeyWatch() {
+  std::erase_if(KeyWatches(), [this](const TWatchedKey& w) { return w.Watch == this; });
+}
+
+std::function<void()> WatchedKey(Word ShortCut) {
+  const auto& watches = KeyWatches();
+  for (auto it = watches.rbegin(); it != watches.rend(); ++it)
+    if (it->Key == ShortCut) return *it->Run;
+  return nullptr;
 }

@@ -22,3 +22,8 @@ public:
 
 // The application's event filter asks first: true drops the event.
 bool FencedInput(QObject* watched, QEvent* e);
+
+// Whether a fence stands now and holds input back from the window that
+// would take it (no modal window shown inside the fence has it).
+bool InputFenceStands();
+

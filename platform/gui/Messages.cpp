@@ -2,6 +2,7 @@
 
 #include "platform/gui/Controls.h"
 #include "platform/gui/GuiPrivate.h"
+#include "platform/gui/UrgentKey.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -40,6 +41,11 @@ bool PostMessage(TControl* target, Cardinal msg, intptr_t wParam, intptr_t lPara
   QCoreApplication::postEvent(target->MessageReceiver(),
                               new TPostedMessageEvent(TMessage{msg, wParam, lParam, 0, nullptr}, std::move(data)));
   return true;
+}
+
+void CallFromEventLoop(std::function<void()> f, int delayMs) {
+  if (!f || !QCoreApplication::instance()) return;
+  QTimer::singleShot(delayMs, QCoreApplication::instance(), [f = std::move(f)] { GuardedCall(f); });
 }
 
 void SetDispatchExceptionSink(TDispatchExceptionSink sink) { Sink() = std::move(sink); }

@@ -69,7 +69,10 @@ TEST(AutoSave, CountdownsFollowTheIntervalsAndTheSaveFires) {
   EXPECT_FALSE(j->Document->Modified);
   EXPECT_EQ(AutomaticSaveTimerTimer(At(t0, 3.2)), "hide:2 m  lock:7 m  ");
 
-  // A pause changes nothing, however long; the resume restarts the idle time.
+  // A pause holds back the save and the hide, however long; the resume
+  // restarts the idle time. (The idle lock comes over a pause, as over
+  // every dialog and long work: LockWhileBusy.)
+  ProfileSettings.AutoLockOn = false;
   PauseTimer();
   TJournalWorld::Type(j, "more");
   EXPECT_EQ(AutomaticSaveTimerTimer(At(t0, 60)), "");

@@ -1,8 +1,10 @@
 // The Backup command from the main window: the backup folder is checked
 // before the journals close, so that a refused backup leaves the open
-// entries as they are, their undo history with them.
+// entries as they are, their undo history with them; a lock asked for while
+// the files are copied comes as the copy ends, before its box.
 #include "MainWindowJournalSupport.h"
 
+#include "app/QYAutoSave.h"
 #include "app/QYBackup.h"
 #include "app/QYDatabase.h"
 #include "richtext/editor/VLEditData.h"
@@ -10,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+
+#include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -55,6 +60,64 @@ TEST(BackupCommand, ARefusedBackupLeavesTheOpenEntriesAndTheirUndo) {
     editor->Undo();
     EXPECT_EQ(journal->Document->Text().find("café, not saved yet"), String::npos);
     journal->Document->Modified = false;
+  }
+}
+
+// Ctrl+L pressed while a backup copies or a pack rebuilds the files: the
+// window says at once that the lock waits, the work runs to its end, and the
+// lock comes before the box that says how it went (the journals are not
+// opened again in between); the box then stands over the cover.
+TEST(BackupCommand, ALockAskedForDuringTheCopyComesAsItEndsBeforeItsBox) {
+  const struct {
+    const char* Name;
+    std::function<void(TformQuilloryMain*)> Run;
+    const char* Waiting;
+    const char* Box;
+  } cases[] = {
+      {"backup", [](TformQuilloryMain* main) { ActionBackupExecute(main); }, "Locking when the backup has finished\u2026",
+       "Backed up successfully"},
+      {"pack", [](TformQuilloryMain* main) { PackAndReindexTables(main); }, "Locking when the pack has finished\u2026",
+       "were packed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TMainJournalWorld w;
+    fs::create_directories(w.Root.str() + "/backups");
+    ProfileSettings.BackupRestoreLocation = w.Root.str() + "/backups";
+    TOpenJournal* journal = w.OpenWindow("Łódź notes", 0);
+    TMainJournalWorld::TypeAtEnd(journal, "café, typed before the lock");
+    // The key pressed once the work is under way, and what the window said.
+    std::string said;
+    bool pressed = false;
+    QTimer press;
+    press.setInterval(0);
+    QObject::connect(&press, &QTimer::timeout, [&] {
+      if (pressed || !TWorkBeforeLock::Running()) return;
+      pressed = true;
+      QWidget* to = QApplication::focusWidget() ? QApplication::focusWidget() : WidgetOf(w.Main)->window();
+      QTest::keyClick(to, Qt::Key_L, Qt::ControlModifier);
+      said = w.Main->StatusText(spState);
+    });
+    press.start();
+    std::string atBox = "no box";
+    TInteractionScript script;
+    script.Do([&](TInteraction& r) {
+      atBox = std::string(r.Text.find(c.Box) != String::npos ? "its box" : "another box \"" + r.Text + "\"") +
+              (JournalsLoaded ? " over the open journal" : "") + (ScreenMode == smCover ? " over the cover" : "");
+      return IDOK;
+    });
+    c.Run(w.Main);
+    press.stop();
+    ASSERT_TRUE(pressed) << "the work never let the key through";
+    EXPECT_EQ(said, c.Waiting);
+    EXPECT_EQ(atBox, "its box over the cover");
+    EXPECT_EQ(script.Unexpected, 0);
+    EXPECT_FALSE(JournalsLoaded);
+    EXPECT_EQ(ScreenMode, smCover);
+    EXPECT_FALSE(LockWaiting());
+    if (std::string(c.Name) == "backup") {
+      EXPECT_TRUE(fs::exists(w.Root.str() + "/backups/Quillory.db")) << "the backup did not finish";
+    }
   }
 }
 

@@ -9,6 +9,7 @@
 #include "actions/SymbolVLFrm.h"
 #include "actions/VLActionsTable.h"
 
+#include "app/QYAutoSave.h"
 #include "app/QYJournalReport.h"
 #include "app/QYPassword.h"
 #include "platform/base/DateTime.h"
@@ -245,6 +246,61 @@ TEST_F(JournalReportTest, CancelAndRefusalsShowNothing) {
     EXPECT_FALSE(std::filesystem::exists(Pdf.OutputFileName));
     EXPECT_FALSE(W.Progress->GetVisible());
     EXPECT_EQ(W.Preview->vlBody->ItemCount(), 0);
+  }
+}
+
+// Escape, or a lock asked for by its key, while the report's pages are laid
+// out (the window answers the keys meanwhile): the report stops, nothing is
+// shown nor printed, and the lock comes as the layout ends.
+TEST_F(JournalReportTest, EscapeOrALockWhileThePagesAreLaidOutStopsTheReport) {
+  // An entry of many paragraphs: its layout tells how it goes more than once.
+  {
+    TEntryDocument doc;
+    doc.Style.TextStyles->Items(0)->Unicode = true;
+    for (int i = 0; i < 12000; ++i)
+      doc.Data.AddUnicodeTextItemTag(WideStringToRawUnicode(Utf8ToWide("Paragraph " + IntToStr(i) + " of the long day.")), 0, 0,
+                                     TVLTag());
+    TMemoryStream m;
+    doc.SaveVLF(m);
+    W.Store({{A, EncodeDate(2009, 6, 4), String(m.Memory(), static_cast<size_t>(m.GetSize()))}});
+  }
+  ASSERT_TRUE(W.ShowActive());
+  const struct {
+    const char* Name;
+    Qt::Key Key;
+    Qt::KeyboardModifiers Mods;
+    bool Locks;
+  } cases[] = {
+      {"Escape", Qt::Key_Escape, Qt::NoModifier, false},
+      {"Ctrl+L", Qt::Key_L, Qt::ControlModifier, true},
+  };
+  for (const auto& c : cases) {
+    for (TReportOutput output : {roPreview, roPrint}) {
+      SCOPED_TRACE(std::string(c.Name) + (output == roPreview ? ", preview" : ", print"));
+      std::remove(Pdf.OutputFileName.c_str());
+      JournalsLoaded = true;
+      const int locks = LocksDone();
+      bool pressed = false;
+      QTimer presser;
+      QObject::connect(&presser, &QTimer::timeout, [&] {
+        if (pressed || W.Progress->sbProgress->Panels()[0]->GetText() != "Laying out the pages...") return;
+        pressed = true;
+        QWidget* to = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+        QTest::keyClick(to ? to : WidgetOf(W.Main)->window(), c.Key, c.Mods);
+      });
+      presser.start(0);
+      TInteractionScript script;
+      script.Do(ConfirmSelection());
+      BuildJournalReport(output, rsSelection, rlPageFilled);
+      presser.stop();
+      ASSERT_TRUE(pressed) << "the layout never let the key through";
+      for (const TInteraction& r : script.Shown) EXPECT_NE(r.Form, W.Preview.get()) << "the report was shown";
+      EXPECT_FALSE(std::filesystem::exists(Pdf.OutputFileName)) << "the report was printed";
+      EXPECT_FALSE(W.Progress->GetVisible());
+      TFindReportWorld::PumpUntil([&] { return !c.Locks || LocksDone() > locks; }, 30000);
+      EXPECT_EQ(LocksDone() > locks, c.Locks);
+      EXPECT_FALSE(LockWaiting());
+    }
   }
 }
 

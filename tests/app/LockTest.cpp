@@ -5,6 +5,7 @@
 #include "JournalTestSupport.h"
 #include "WindowSeamSupport.h"
 
+#include "app/QYActivity.h"
 #include "app/QYAutoSave.h"
 #include "app/QYJournals.h"
 #include "app/QYMain.h"
@@ -14,6 +15,10 @@
 #include "platform/gui/Clipbrd.h"
 #include "platform/gui/ComCtrls.h"
 #include "platform/gui/Forms.h"
+#include "platform/gui/ProgressWindow.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -276,6 +281,129 @@ TEST(LockClipboard, EveryRouteIntoLockGivesUpTheEntryCopied) {
     ASSERT_EQ(ScreenMode, smOpen);
     ASSERT_TRUE(w.ShowActive());
   }
+}
+
+// A lock asked for while the program is busy, by its key or by the idle
+// minutes, is never dropped: what can stop at once (a box, a dialog, a
+// task's progress window, a report being built) stops as its Cancel would
+// and the lock comes as soon as it has; work that cannot be broken off (a
+// backup's copy) says that the lock waits and ends first, the journal open
+// meanwhile. Whichever window had the keyboard, the cover takes it.
+TEST(LockWhileBusy, ALockAskedForDuringAnyWorkOrDialogComes) {
+  qytest::TDiaryWindow w;
+  ProfileSettings.AutoHideMinimize = ProfileSettings.AutoLockMinimize = false;
+  const bool lockOn = ProfileSettings.AutoLockOn;
+  ASSERT_TRUE(w.Type("A line of the day"));
+  std::unique_ptr<TActivityDisplayWindow> activity(ActivityDisplayWindow ? nullptr : new TActivityDisplayWindow(nullptr));
+  const struct {
+    const char* Name;
+    std::function<void()> Ask;
+  } routes[] = {
+      {"Ctrl+L",
+       [] {
+         QWidget* to = QApplication::activeModalWidget();
+         if (!to) to = QApplication::focusWidget();
+         if (!to) to = QApplication::activeWindow();
+         ASSERT_NE(to, nullptr);
+         QTest::keyClick(to, Qt::Key_L, Qt::ControlModifier);
+       }},
+      {"the idle minutes",
+       [] {
+         ProfileSettings.AutoLockOn = true;
+         AutomaticSaveTimerTimer(LastActivityTime + (ProfileSettings.AutoLockInterval + 1) / 1440.0);
+       }},
+  };
+  // Each runs what keeps the program busy, asks for the lock from inside it
+  // and says what it saw there.
+  const struct {
+    const char* Name;
+    std::function<std::string(const std::function<void()>& ask)> Run;
+    const char* Saw;
+  } busy[] = {
+      {"a box (Confirm Delete)",
+       [](const std::function<void()>& ask) {
+         QTimer::singleShot(0, qApp, ask);
+         const int answer = MessageBox("Delete this entry?", "Confirm Delete", MB_YESNO | MB_ICONQUESTION);
+         return std::string(answer == IDNO ? "No" : "another answer") + (JournalsLoaded ? ", open" : ", locked");
+       },
+       "No, open"},
+      {"a dialog (Preferences)",
+       [](const std::function<void()>& ask) {
+         std::unique_ptr<TForm> dialog(new TForm(nullptr));
+         dialog->SetCaption("Quillory Preferences");
+         QTimer::singleShot(0, qApp, ask);
+         const TModalResult result = dialog->ShowModal();
+         return std::string(result == mrCancel ? "Cancel" : "another result") + (JournalsLoaded ? ", open" : ", locked");
+       },
+       "Cancel, open"},
+      {"a task's progress window (Insert > File)",
+       [](const std::function<void()>& ask) {
+         TProgressWindow progress("Quillory", "Inserting the document\u2026", 0);
+         QTimer::singleShot(0, qApp, ask);
+         QElapsedTimer t;
+         t.start();
+         while (progress.Pump() && t.elapsed() < 60000) {
+         }
+         return std::string(progress.Cancelled() ? "cancelled" : "not cancelled") + (JournalsLoaded ? ", open" : ", locked");
+       },
+       "cancelled, open"},
+      {"a report being built",
+       [](const std::function<void()>& ask) {
+         bool stopped = false;
+         const TStoppedByLock stop([&stopped] { stopped = true; });
+         QTimer::singleShot(0, qApp, ask);
+         qytest::TWindowSeam::WaitFor([&stopped] { return stopped; }, 10000);
+         Application->ProcessMessages();
+         return std::string(stopped ? "stopped" : "not stopped") + (JournalsLoaded ? ", open" : ", locked");
+       },
+       "stopped, open"},
+      {"a backup's copy",
+       [&w](const std::function<void()>& ask) {
+         std::string saw;
+         {
+           const TWorkBeforeLock work("backup");
+           QTimer::singleShot(0, qApp, ask);
+           qytest::TWindowSeam::WaitFor([] { return LockWaiting(); }, 10000);
+           saw = std::string(w.Main->StatusText(spState)) + (JournalsLoaded ? ", open" : ", locked");
+         }
+         saw += LockIfWaiting() ? "; locked as it ended" : "; not locked as it ended";
+         return saw;
+       },
+       "Locking when the backup has finished\u2026, open; locked as it ended"},
+      {"the activity window active",
+       [&w](const std::function<void()>& ask) {
+         if (!ActivityDisplayWindow->GetVisible()) ActivityDisplayWindow->ToggleBeside(w.Main);
+         qytest::TWindowSeam::Activate(WidgetOf(ActivityDisplayWindow)->window());
+         ask();
+         return std::string("asked");
+       },
+       "asked"},
+  };
+  for (const auto& route : routes)
+    for (const auto& b : busy) {
+      SCOPED_TRACE(std::string(b.Name) + ", " + route.Name);
+      ASSERT_EQ(ScreenMode, smOpen);
+      ASSERT_TRUE(JournalsLoaded);
+      EXPECT_EQ(b.Run(route.Ask), b.Saw);
+      ProfileSettings.AutoLockOn = lockOn;
+      EXPECT_TRUE(qytest::TWindowSeam::WaitFor([] { return !JournalsLoaded && ScreenMode == smCover; }, 30000))
+          << "no lock came";
+      EXPECT_FALSE(LockWaiting());
+      EXPECT_FALSE(Application->ModalShowing());
+      // (Without a window manager a window gone hands the activation to none.)
+      QWidget* active = QApplication::activeWindow();
+      EXPECT_TRUE(!active || active == WidgetOf(w.Main)->window())
+          << "the window \"" << active->windowTitle().toStdString() << "\" keeps the keyboard over the cover";
+      if (ActivityDisplayWindow->GetVisible()) ActivityDisplayWindow->SetVisible(false);
+      {
+        TInteractionScript script;
+        for (int i = 0; i < 4; ++i) script.Answer(IDOK);
+        w.Main->pbOpenQuilloryClick(nullptr);
+        ASSERT_TRUE(w.Settle());
+      }
+      ASSERT_EQ(ScreenMode, smOpen);
+      ASSERT_TRUE(w.ShowActive());
+    }
 }
 
 }  // namespace

@@ -1,0 +1,169 @@
+#!/usr/bin/env bash
+# A lock asked for while the program is busy is never dropped: the built
+# program under Xvfb with openbox, driven by real keys (xdotool).
+#   real_program_lockwork_test.sh PROGRAM OUT WRITER
+# WRITER (qy_write_entries) makes the journal some 40 MB while the program
+# is stopped, so that a backup and a pack take a while. Ctrl+L is pressed at
+# a moment drawn from a seeded list while a backup copies and a pack
+# rebuilds the files, while an Insert > File of a long RTF shows its
+# progress, while a report of every entry is built, and in Preferences, the
+# Thesaurus, a Confirm Delete box, the print preview and the activity
+# window; the idle minute comes with Preferences up. After each the cover
+# must be up within seconds of the work's end (the box the work ends with
+# shown over it), what could stop stopped as its Cancel would (the entry as
+# it was, nothing deleted), and Alt+O must reach the cover.
+set -uo pipefail
+
+program="$1"
+out="$2"
+writer="$3"
+here="$(cd "$(dirname "$0")" && pwd)"
+source "$here/real_program_lib.sh"
+start_program
+
+# The seconds between the start of each piece of work and the key.
+seed="${QY_LOCKWORK_SEED:-$RANDOM}"
+echo "seed $seed (QY_LOCKWORK_SEED=$seed repeats the moments)"
+delays=(0.2 0.4 0.7 1.0 1.4)
+delay() { echo "${delays[$(( (seed + $1) % ${#delays[@]} ))]}"; }
+
+python3 - "$work" << 'PY'
+import random, sys
+r = random.Random(20261215)
+words = "garden morning letter quiet river walked remember the and of under window summer café Łódź don’t".split()
+def text(size):
+    lines, n = [], 0
+    while n < size:
+        line = " ".join(r.choice(words) for _ in range(14))
+        lines.append(line)
+        n += len(line.encode()) + 1
+    return "\n".join(lines) + "\n"
+open(sys.argv[1] + "/long.txt", "w").write(text(1 << 20))
+open(sys.argv[1] + "/entry.txt", "w").write(text(2 << 20))
+head = r"{\rtf1\ansi\ansicpg1252\deff0{\fonttbl{\f0\fswiss Arial;}}" + "\n"
+para = r"\pard\plain\f0\fs24 Lorem ipsum dolor sit amet, {\b consectetur} adipiscing {\i elit}, sed do.\par" + "\n"
+open(sys.argv[1] + "/long.rtf", "w").write(head + para * ((16 << 20) // len(para)) + "}")
+PY
+
+begin "first start"
+first_start "Diary"
+begin "the long entry and twenty more"
+click 300 300 0.4; xdotool key ctrl+a Delete
+paste_file "$work/long.txt"
+xdotool key ctrl+s; sleep 1
+xdotool key alt+F4
+for _ in $(seq 150); do kill -0 "$pid" 2> /dev/null || break; sleep 0.2; done
+kill -0 "$pid" 2> /dev/null && fail "the program did not end on Alt+F4"
+entries=()
+for _ in $(seq 20); do entries+=("$work/entry.txt"); done
+(cd "$out" && env -i PATH="$PATH" "${program_env[@]}" "$writer" "" "$work/long.txt" 2 "${entries[@]}" > writer.log 2>&1) ||
+  { cat "$out/writer.log" >&2; fail "the entries could not be written (writer.log)"; }
+restart_program
+xdotool key alt+o
+until_true 60 uncovered || fail "Alt+O did not open the journal"
+sleep 2
+first_line="$(copied ctrl+Home shift+End ctrl+c)"
+[ -n "$first_line" ] || fail "the entry's first line could not be read"
+
+# After the key: the cover up within $1 seconds (a box titled $2, when
+# given, over it and answered), then Alt+O reaches the cover and the entry
+# reads as before. Tells how long the lock took from the key.
+rounds=0
+locked_after() {
+  local seconds="$1" box="${2:-}" pressed="$3"
+  if [ -n "$box" ]; then
+    if until_true "$seconds" shown "$box"; then
+      cover_up || failed "the box \"$box\" stands over the open journal, not over the cover"
+      xdotool key Return; sleep 0.5
+      gone "$box"
+    else
+      failed "no box \"$box\" after the work"
+    fi
+  fi
+  if ! until_true "$seconds" cover_up; then
+    failed "no cover $seconds s after Ctrl+L"
+    # The journal as the next round needs it.
+    xdotool key Escape; sleep 0.5; xdotool key ctrl+l; until_true 30 cover_up
+  fi
+  echo "the cover $(awk "BEGIN { printf \"%.1f\", $(date +%s.%N) - $pressed }") s after the key"
+  rounds=$((rounds + 1))
+  shot "locked-$rounds"
+  xdotool key alt+o
+  if ! until_true 30 uncovered; then
+    failed "Alt+O did not reach the cover"
+    xdotool windowactivate --sync "$main"; click 700 600; xdotool key alt+o; until_true 30 uncovered
+  fi
+  sleep 1
+  click 300 300 0.4
+  local line
+  line="$(copied ctrl+Home shift+End ctrl+c)"
+  [ "$line" = "$first_line" ] || failed "the entry's first line reads \"${line:0:60}\", not \"${first_line:0:60}\""
+  xdotool key ctrl+Home
+}
+press_lock() {
+  sleep "$1"
+  xdotool key ctrl+l
+  date +%s.%N
+}
+
+# With nothing at work, for the times below.
+begin "Ctrl+L with nothing at work"
+at=$(press_lock 0)
+locked_after 30 "" "$at"
+
+begin "Ctrl+L while a backup copies the files"
+xdotool key alt+s; sleep 0.5; xdotool key b
+at=$(press_lock "$(delay 1)")
+locked_after 120 "Backing up" "$at"
+
+begin "Ctrl+L while a pack rebuilds the files"
+xdotool key alt+s; sleep 0.5; xdotool key i
+at=$(press_lock "$(delay 2)")
+locked_after 120 "Pack and Regenerate Indexes" "$at"
+
+begin "Ctrl+L while a long RTF is inserted"
+click 300 300 0.4; xdotool key ctrl+End
+xdotool key alt+i; sleep 0.5; xdotool key f
+window "Open"
+xdotool key ctrl+a; typed "$work/long.rtf"; xdotool key Return
+at=$(press_lock "$(delay 3)")
+locked_after 60 "" "$at"
+text="$(copied ctrl+End shift+Home ctrl+c)"
+case "$text" in Lorem*) failed "the insert went on into the locked journal: the entry ends \"${text:0:60}\"" ;; esac
+
+begin "Ctrl+L while the report of every entry is built"
+xdotool key alt+f; sleep 0.5; xdotool key f
+window "Journal Entry Selection"; xdotool key Return
+at=$(press_lock "$(delay 4)")
+locked_after 120 "" "$at"
+shown "Quillory Print Preview" && failed "the report came up as a preview after the lock"
+
+for dialog in "Quillory Preferences" "Thesaurus" "Confirm Delete" "Quillory Print Preview" "Activity Window"; do
+  begin "Ctrl+L in $dialog"
+  click 300 300 0.4
+  case "$dialog" in
+    "Quillory Preferences") xdotool key alt+s; sleep 0.5; xdotool key p ;;
+    Thesaurus) xdotool key shift+F7 ;;
+    "Confirm Delete") xdotool key ctrl+d ;;
+    "Quillory Print Preview") xdotool key alt+f; sleep 0.5; xdotool key v ;;
+    "Activity Window") xdotool key ctrl+alt+w ;;
+  esac
+  window "$dialog"
+  xdotool windowactivate "$(xdotool search --onlyvisible --name "^$dialog" | head -1)" 2> /dev/null; sleep 0.5
+  at=$(press_lock 0.3)
+  locked_after 20 "" "$at"
+  [ "$dialog" = "Activity Window" ] && { xdotool key ctrl+alt+w; sleep 0.5; }
+  shown "$dialog" && [ "$dialog" != "Activity Window" ] && failed "\"$dialog\" stayed up over the cover"
+done
+
+begin "the idle minute with Preferences up"
+idle_setting lock 1
+click 300 300 0.4
+xdotool key alt+s; sleep 0.5; xdotool key p
+window "Quillory Preferences"
+at=$(date +%s.%N)
+locked_after 150 "" "$at"
+shown "Quillory Preferences" && failed "Preferences stayed up over the cover"
+
+[ "$failures" -eq 0 ] || { echo "$failures checks of locks during work failed" >&2; exit 1; }
+echo "every lock asked for during work came"
