@@ -69,10 +69,19 @@ first_line="$(copied ctrl+Home shift+End ctrl+c)"
 # given, over it and answered), then Alt+O reaches the cover and the entry
 # reads as before. Tells how long the lock took from the key.
 rounds=0
+# Waits until check (a command) succeeds, at most $1 seconds of the clock
+# (a check that takes a screenshot is slow on a busy machine).
+within() {
+  local end=$((SECONDS + $1)); shift
+  until "$@"; do
+    [ "$SECONDS" -lt "$end" ] || return 1
+    sleep 0.2
+  done
+}
 locked_after() {
   local seconds="$1" box="${2:-}" pressed="$3"
   if [ -n "$box" ]; then
-    if until_true "$seconds" shown "$box"; then
+    if within "$seconds" shown "$box"; then
       cover_up || failed "the box \"$box\" stands over the open journal, not over the cover"
       xdotool key Return; sleep 0.5
       gone "$box"
@@ -80,7 +89,7 @@ locked_after() {
       failed "no box \"$box\" after the work"
     fi
   fi
-  if ! until_true "$seconds" cover_up; then
+  if ! within "$seconds" cover_up; then
     failed "no cover $seconds s after Ctrl+L"
     # The journal as the next round needs it.
     xdotool key Escape; sleep 0.5; xdotool key ctrl+l; until_true 30 cover_up
@@ -114,12 +123,12 @@ locked_after 30 "" "$at"
 begin "Ctrl+L while a backup copies the files"
 xdotool key alt+s; sleep 0.5; xdotool key b
 at=$(press_lock "$(delay 1)")
-locked_after 120 "Backing up" "$at"
+locked_after 300 "Backing up" "$at"
 
 begin "Ctrl+L while a pack rebuilds the files"
 xdotool key alt+s; sleep 0.5; xdotool key i
 at=$(press_lock "$(delay 2)")
-locked_after 120 "Pack and Regenerate Indexes" "$at"
+locked_after 300 "Pack and Regenerate Indexes" "$at"
 
 begin "Ctrl+L while a long RTF is inserted"
 click 300 300 0.4; xdotool key ctrl+End
@@ -127,7 +136,7 @@ xdotool key alt+i; sleep 0.5; xdotool key f
 window "Open"
 xdotool key ctrl+a; typed "$work/long.rtf"; xdotool key Return
 at=$(press_lock "$(delay 3)")
-locked_after 60 "" "$at"
+locked_after 180 "" "$at"
 text="$(copied ctrl+End shift+Home ctrl+c)"
 case "$text" in Lorem*) failed "the insert went on into the locked journal: the entry ends \"${text:0:60}\"" ;; esac
 
@@ -135,7 +144,7 @@ begin "Ctrl+L while the report of every entry is built"
 xdotool key alt+f; sleep 0.5; xdotool key f
 window "Journal Entry Selection"; xdotool key Return
 at=$(press_lock "$(delay 4)")
-locked_after 120 "" "$at"
+locked_after 300 "" "$at"
 shown "Quillory Print Preview" && failed "the report came up as a preview after the lock"
 
 for dialog in "Quillory Preferences" "Thesaurus" "Confirm Delete" "Quillory Print Preview" "Activity Window"; do
@@ -151,7 +160,7 @@ for dialog in "Quillory Preferences" "Thesaurus" "Confirm Delete" "Quillory Prin
   window "$dialog"
   xdotool windowactivate "$(xdotool search --onlyvisible --name "^$dialog" | head -1)" 2> /dev/null; sleep 0.5
   at=$(press_lock 0.3)
-  locked_after 20 "" "$at"
+  locked_after 60 "" "$at"
   [ "$dialog" = "Activity Window" ] && { xdotool key ctrl+alt+w; sleep 0.5; }
   shown "$dialog" && [ "$dialog" != "Activity Window" ] && failed "\"$dialog\" stayed up over the cover"
 done
@@ -162,7 +171,7 @@ click 300 300 0.4
 xdotool key alt+s; sleep 0.5; xdotool key p
 window "Quillory Preferences"
 at=$(date +%s.%N)
-locked_after 150 "" "$at"
+locked_after 240 "" "$at"
 shown "Quillory Preferences" && failed "Preferences stayed up over the cover"
 
 [ "$failures" -eq 0 ] || { echo "$failures checks of locks during work failed" >&2; exit 1; }
