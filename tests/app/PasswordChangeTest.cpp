@@ -3,6 +3,7 @@
 // leaving the journal under the old password, and the read-only toggle.
 #include "JournalTestSupport.h"
 
+#include "app/QYAutoSave.h"
 #include "app/QYMain.h"
 #include "app/QYPassword.h"
 #include "app/QYStartup.h"
@@ -10,6 +11,7 @@
 #include "platform/db/DBPassword.h"
 #include "platform/gui/ActnList.h"
 
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -172,6 +174,45 @@ TEST(PasswordChange, DialogChecksThePasswordsUntilTheyAgreeOrTheUserCancels) {
     // The edits keep no password once the dialog is done.
     EXPECT_EQ(w.Dialog->eNewPassword->GetText(), "");
   }
+}
+
+// A lock asked for while the journal's file is written anew under the new
+// password: the change runs to its end, the lock comes before the word that
+// says it went through (shown over the locked journal), and the password's
+// report never comes up; the new password opens every entry.
+TEST(PasswordChange, ALockAskedForDuringTheChangeComesBeforeItsWord) {
+  TPasswordWorld w("Old-Pass");
+  LoadJournalsHook();
+  ASSERT_TRUE(JournalsLoaded);
+  int reports = 0;
+  AfterPasswordChange = [&reports] { ++reports; };
+  bool asked = false;
+  QTimer ask;
+  QObject::connect(&ask, &QTimer::timeout, [&asked] {
+    if (asked || !TWorkBeforeLock::Running()) return;
+    asked = true;
+    RequestLock(false);
+  });
+  ask.start(0);
+  std::string atWord = "no word";
+  TInteractionScript script;
+  script.Do(TPasswordWorld::Type3("Old-Pass", "Next", "Next"));
+  script.Do([&atWord](TInteraction& r) {
+    atWord = (r.Text == PasswordChangedText ? std::string("the word") : "another box") +
+             (JournalsLoaded ? " over the open journal" : " over the locked journal");
+    return IDOK;
+  });
+  const int locks = LocksDone();
+  EXPECT_TRUE(ChangePassword());
+  ask.stop();
+  AfterPasswordChange = nullptr;
+  ASSERT_TRUE(asked) << "the change never let the lock through";
+  EXPECT_EQ(atWord, "the word over the locked journal");
+  EXPECT_EQ(LocksDone(), locks + 1);
+  EXPECT_EQ(reports, 0) << "the password's report came up after the lock";
+  EXPECT_FALSE(JournalsLoaded);
+  EXPECT_EQ(JournalPassword, "");
+  EXPECT_EQ(w.EntriesWith("Next"), TPasswordWorld::AllEntries());
 }
 
 TEST(PasswordChange, NewPasswordOpensEveryEntryAndTheOldOneNoLonger) {
