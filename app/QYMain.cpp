@@ -51,8 +51,8 @@ namespace {
 // were meant for the entry, whose selection they would have replaced.
 bool TypedOnCover = false;
 // The cover's Open was pressed by a key that also types (Space or Enter,
-// with Shift or Ctrl or without): the keys after it go on a sentence, and
-// a selection given back would be replaced by them.
+// with any of Shift, Ctrl and Alt or none): the keys after it go on a
+// sentence, and a selection given back would be replaced by them.
 bool OpenedByTypingKey = false;
 
 std::optional<TDatabaseFolders>& FolderOverride() {
@@ -122,10 +122,11 @@ TformQuilloryMain::TformQuilloryMain(TComponent* AOwner) : TForm(AOwner) {
   OnKeyDown = [this](TObject*, Word& key, TShiftState shift) {
     // Typing on the cover is no command: once anything is typed there, a
     // Space or Enter among the letters presses none of its buttons, however
-    // long the pauses around it, with Shift or Ctrl too. Nothing typed, the
-    // Space or Enter that presses Open may begin a sentence: the journal
-    // opens with its caret, not with a selection for the next keys.
-    if (ScreenMode == smCover && !shift.Contains(ssAlt)) {
+    // long the pauses around it, with Shift, Ctrl or Alt too. Nothing typed,
+    // the Space or Enter that presses Open may begin a sentence: the journal
+    // opens with its caret, not with a selection for the next keys. (Of the
+    // keys with Alt only Alt+O is the cover's command.)
+    if (ScreenMode == smCover) {
       if (key == VK_SPACE || key == VK_RETURN) {
         if (TypedOnCover) {
           key = 0;
@@ -143,7 +144,7 @@ TformQuilloryMain::TformQuilloryMain(TComponent* AOwner) : TForm(AOwner) {
           return;
         }
       }
-      if (key == VK_BACK || key == VK_DELETE) TypedOnCover = true;
+      if ((key == VK_BACK || key == VK_DELETE) && !shift.Contains(ssAlt)) TypedOnCover = true;
     }
     TWinControl* focus = Screen->ActiveControl();
     if (dynamic_cast<TCustomEdit*>(focus) || dynamic_cast<TComboBox*>(focus) || dynamic_cast<TDateTimePicker*>(focus))
@@ -628,6 +629,20 @@ bool SameCaret(const TEntryDocument::TCaretStep& x, const TEntryDocument::TCaret
          x.CellsSelected == y.CellsSelected && x.RowOffset == y.RowOffset && x.ColOffset == y.ColOffset;
 }
 
+// An entry Open did not put its own caret back into (another day shown,
+// with what was remembered for it): without the selection, the caret stays
+// where that selection left it.
+void DropSelection(TOpenJournal* j) {
+  if (!j->Document || j->EntryUnread || !j->EditorWindow) return;
+  const auto now = j->Document->CaretPlace();
+  const auto caret = CaretOnly(now);
+  if (now.empty() || SameCaret(now.back(), caret.back())) return;
+  TCustomVellumEdit* e = j->EditorWindow->QuilloryText;
+  const TVLEditVLData::THoldView still{*e->EditData()};
+  if (e->GetInplaceEditor()) e->DestroyInplaceEditor();
+  j->Document->PlaceCaretAt(caret);
+}
+
 // Each view back where the cover found it, once the entries have their
 // size again (the scroll does not move the carets). The entries were laid
 // out at other sizes meanwhile, the bars and the tree going and coming: a
@@ -636,19 +651,22 @@ bool SameCaret(const TEntryDocument::TCaretStep& x, const TEntryDocument::TCaret
 // (in the entry the cover came over; another day shown since keeps its
 // own). Without the selection, the caret stays where it was.
 void RestoreCoveredViews(bool selection) {
-  for (TOpenJournal* j = JournalsLoaded ? FirstJournal : nullptr; j; j = j->Next)
-    if (const auto kept = CoveredViews.find(j->JournalID); kept != CoveredViews.end() && j->EditorWindow) {
-      TCustomVellumEdit* e = j->EditorWindow->QuilloryText;
-      const TVLEditVLData::THoldView still{*e->EditData()};
-      if (j->Document && !j->EntryUnread && !kept->second.Caret.empty() &&
-          StoredEntryDate(j, j->EntryDate) == kept->second.Entry) {
-        const auto caret = selection ? kept->second.Caret : CaretOnly(kept->second.Caret);
-        const auto now = j->Document->CaretPlace();
-        if (!std::equal(now.begin(), now.end(), caret.begin(), caret.end(), SameCaret)) j->Document->PlaceCaretAt(caret);
-      }
-      e->HScrollTo(kept->second.View.X);
-      e->ScrollTo(kept->second.View.Y);
+  for (TOpenJournal* j = JournalsLoaded ? FirstJournal : nullptr; j; j = j->Next) {
+    const auto kept = CoveredViews.find(j->JournalID);
+    const bool own = kept != CoveredViews.end() && j->EditorWindow && j->Document && !j->EntryUnread &&
+                     !kept->second.Caret.empty() && StoredEntryDate(j, j->EntryDate) == kept->second.Entry;
+    if (!own && !selection) DropSelection(j);
+    if (kept == CoveredViews.end() || !j->EditorWindow) continue;
+    TCustomVellumEdit* e = j->EditorWindow->QuilloryText;
+    const TVLEditVLData::THoldView still{*e->EditData()};
+    if (own) {
+      const auto caret = selection ? kept->second.Caret : CaretOnly(kept->second.Caret);
+      const auto now = j->Document->CaretPlace();
+      if (!std::equal(now.begin(), now.end(), caret.begin(), caret.end(), SameCaret)) j->Document->PlaceCaretAt(caret);
     }
+    e->HScrollTo(kept->second.View.X);
+    e->ScrollTo(kept->second.View.Y);
+  }
   CoveredViews.clear();
 }
 
@@ -684,14 +702,17 @@ bool SamePlace(const std::vector<TEntryDocument::TCaretStep>& a, const std::vect
 // caret goes back into its cell at any depth (the cell editors open as a
 // click opens them; the tables are new objects, found again by their
 // places) and the view back where the user left it. An entry other than
-// the one locked (the day changed meanwhile) keeps what its load gave it.
-// Without the selection, the caret goes back where it was.
+// the one locked (today's, the day changed meanwhile) keeps what its load
+// gave it, but for a selection Open does not give back. Without the
+// selection, the caret goes back where it was.
 void RestoreLockedPlaces(bool selection) {
   for (TOpenJournal* j = JournalsLoaded ? FirstJournal : nullptr; j; j = j->Next) {
     const auto kept = LockedPlaces.find(j->JournalID);
     if (kept == LockedPlaces.end() || !j->Document || !j->EditorWindow || j->EntryUnread ||
-        StoredEntryDate(j, j->EntryDate) != kept->second.Entry)
+        StoredEntryDate(j, j->EntryDate) != kept->second.Entry) {
+      if (!selection) DropSelection(j);
       continue;
+    }
     TCustomVellumEdit* e = j->EditorWindow->QuilloryText;
     const TVLEditVLData::THoldView still{*e->EditData()};
     const auto caret = selection ? kept->second.Caret : CaretOnly(kept->second.Caret);

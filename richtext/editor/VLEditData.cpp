@@ -433,9 +433,14 @@ void TVLEditVLData::ScrollToCaret() {
   }
   if (CaretY - margin < top)
     VScrollTo(std::max(0, CaretY - margin));
-  else if (visible > 0 && CaretY + h + margin > top + visible)
-    // A caret taller than the view (beside a tall table) shows its top.
-    VScrollTo(std::min(CaretY - margin, CaretY + h + margin - visible));
+  else if (visible > 0 && CaretY + h + margin > top + visible) {
+    // The view scrolls by whole steps, tens of pixels each in a long
+    // document: rounded down, the caret's line stayed below the edge. A
+    // caret taller than the view (beside a tall table) shows its top.
+    const Integer step = std::max<Integer>(GetVSmallStep(), 1);
+    const Integer below = CaretY + h + margin - visible;
+    VScrollTo(std::min(CaretY - margin, (below + step - 1) / step * step));
+  }
 }
 
 void TVLEditVLData::ApplyCurParaStyleToCaretPara() {

@@ -77,6 +77,23 @@ struct TCaretWindow : qytest::TWindowMouseOn<qytest::TDiaryWindow> {
            std::to_string(Edit()->EditData()->GetHOffset());
   }
 
+  // Empty when the line the caret stands on (in the innermost editor)
+  // shows whole in the entry's view; else where it lies.
+  std::string CaretLineCut() const {
+    TCustomVellumEdit* e = Innermost();
+    TVLEditVLData& d = *e->EditData();
+    if (d.CaretDrawItemNo < 0 || d.CaretDrawItemNo >= d.DrawItems.Count()) return "no caret";
+    const TVLDrawLineInfo& line = *d.DrawItems[d.CaretDrawItemNo];
+    QWidget* view = ClientWidgetOf(Edit());
+    const int top =
+        view->mapFromGlobal(ClientWidgetOf(e)->mapToGlobal(QPoint(0, static_cast<int>(line.Top - d.GetVOffset())))).y();
+    if (top >= 0 && top + line.Height <= view->height()) return std::string();
+    return "the caret's line at " + std::to_string(top) + ".." + std::to_string(top + line.Height) + " of a view " +
+           std::to_string(view->height()) + " high, scrolled by steps of " +
+           std::to_string(Edit()->GetVSmallStep()) + " in a document " +
+           std::to_string(Edit()->EditData()->DocumentHeight) + " high";
+  }
+
   // A table of one row wider than the view (its cells hold long words),
   // after a first line "first"; the caret in its last cell.
   bool WideTable() {
@@ -1379,6 +1396,52 @@ TEST(EntryView, LockAndOpenPutTheCaretBackWhereItWas) {
     ProfileSettings.ProtectPriorEntries = protect;
     QuillorySession().RemoveAllPasswords();
     WipeString(JournalPassword);
+  }
+}
+
+// Entries of plain lines from 300 KB to 4.5 MB (as pasted), the caret
+// taken to their end by Ctrl+End and a word typed there, in the text and in
+// a cell one to three tables deep: after every key, and after a lock and
+// Open, the view shows the caret's line whole, not a line short of it.
+TEST(EntryView, TheCaretsLineShowsWholeAfterEveryKeyAndAfterOpenInEntriesOfAnyLength) {
+  for (const size_t kilobytes : {300u, 1300u, 4500u}) {
+    TCaretWindow w;
+    std::string text;
+    for (Integer i = 0; text.size() < kilobytes * 1024; ++i)
+      text += (i > 0 ? "\r\n" : "") + std::string("Line ") + std::to_string(i) + " of plain words pasted in";
+    w.Edit()->InsertText(text);
+    ASSERT_TRUE(w.Settle());
+    for (size_t depth = 0; depth <= 3; ++depth) {
+      SCOPED_TRACE(std::to_string(kilobytes) + " KB of lines, " + std::to_string(depth) + " tables deep");
+      auto keys = [&](const std::string& what, const std::function<bool()>& press) {
+        ASSERT_TRUE(press()) << what;
+        EXPECT_EQ(w.CaretLineCut(), "") << "after " << what;
+      };
+      keys("Ctrl+End", [&] { return w.Key(Qt::Key_End, Qt::ControlModifier); });
+      if (depth > 0) {
+        keys("Enter", [&] { return w.Key(Qt::Key_Return); });
+        for (size_t i = 0; i < depth; ++i) keys("a table inserted", [&] { return w.InsertTable(1, 2); });
+      }
+      for (const char c : std::string("dear diary")) keys(std::string("typing ") + c, [&] { return w.Type({c}); });
+      keys("Enter", [&] { return w.Key(Qt::Key_Return); });
+      keys("more typing", [&] { return w.Type("more"); });
+      {
+        TInteractionScript script;
+        for (int i = 0; i < 3; ++i) script.Answer(IDOK);
+        ASSERT_TRUE(w.Menu("ActionLock"));
+      }
+      ASSERT_EQ(ScreenMode, smCover);
+      ASSERT_TRUE(w.OpenFromCover());
+      ASSERT_EQ(ScreenMode, smOpen);
+      w.J = CurrentJournal;
+      ASSERT_TRUE(w.Activate(w.Window()));
+      EXPECT_EQ(w.CaretLineCut(), "") << "after Open";
+      keys("typing after Open", [&] { return w.Type("x"); });
+      // Every key landed where the caret stood.
+      const std::string shown = qytest::DocumentText(*w.Innermost()->VLData());
+      const std::string tail = depth > 0 ? "dear diary|morex" : "pasted indear diary|morex";
+      EXPECT_EQ(shown.substr(shown.size() - std::min(shown.size(), tail.size())), tail);
+    }
   }
 }
 

@@ -1146,3 +1146,106 @@ TEST(CoverKeys, InACellTwoTablesDeepTypingOnTheCoverLeavesTheCaretWithoutTheSele
     }
   }
 }
+
+// Whichever day Open lands on, with whatever was remembered for it: the
+// day locked, or today, read again with the selection its load gives back
+// when another day was shown at the lock (a word, a word in a cell two
+// tables deep, that cell selected). A key that opens the journal (Space or
+// Enter, with Shift, Ctrl, Alt or Super, the keypad's Enter) gives back no
+// selection: the words typed on go in at the caret and replace nothing.
+// Alt+O and a click on Open give the selection back.
+TEST(CoverKeys, AKeyThatOpensGivesBackNoSelectionOnWhicheverDayOpenLands) {
+  struct TOpenKey {
+    const char* Name;
+    Qt::Key Key;
+    const char* Text;
+    Qt::KeyboardModifiers Mods;
+  };
+  const TOpenKey openKeys[] = {{"Space", Qt::Key_Space, " ", Qt::NoModifier},
+                               {"Shift+Space", Qt::Key_Space, " ", Qt::ShiftModifier},
+                               {"Ctrl+Space", Qt::Key_Space, " ", Qt::ControlModifier},
+                               {"Alt+Space", Qt::Key_Space, " ", Qt::AltModifier},
+                               {"Super+Space", Qt::Key_Space, " ", Qt::MetaModifier},
+                               {"Enter", Qt::Key_Return, "\r", Qt::NoModifier},
+                               {"Shift+Enter", Qt::Key_Return, "\r", Qt::ShiftModifier},
+                               {"Ctrl+Enter", Qt::Key_Return, "\r", Qt::ControlModifier},
+                               {"Alt+Enter", Qt::Key_Return, "\r", Qt::AltModifier},
+                               {"Super+Enter", Qt::Key_Return, "\r", Qt::MetaModifier},
+                               {"the keypad's Enter", Qt::Key_Enter, "\r", Qt::KeypadModifier},
+                               {"Alt and the keypad's Enter", Qt::Key_Enter, "\r", Qt::AltModifier | Qt::KeypadModifier},
+                               {"Alt+O", Qt::Key_O, "", Qt::AltModifier},
+                               {"a click on Open", Qt::Key_unknown, "", Qt::NoModifier}};
+  enum class TKept { Word, CellWord, Cell };
+  const char* keptNames[] = {"a word selected", "a word selected two tables deep", "a cell selected two tables deep"};
+  // The day shown at the lock; Open lands on today.
+  const std::pair<int, const char*> days[] = {{0, "locked on today"}, {1, "locked on the next day"},
+                                              {-1, "locked on the day before"}};
+  int round = 0;
+  for (const TOpenKey& k : openKeys) {
+    for (const auto& [day, dayName] : days) {
+      const TKept kept = static_cast<TKept>(round++ % 3);
+      const bool command = k.Key == Qt::Key_O || k.Key == Qt::Key_unknown;
+      SCOPED_TRACE(std::string(k.Name) + ", " + dayName + ", " + keptNames[static_cast<int>(kept)]);
+      TCoverWindow w({}, 0);
+      ASSERT_TRUE(w.Type("alpha beta gamma"));
+      if (kept == TKept::Word) {
+        for (int i = 0; i < 5; ++i) ASSERT_TRUE(w.Key(Qt::Key_Left));
+        for (int i = 0; i < 5; ++i) ASSERT_TRUE(w.Key(Qt::Key_Left, Qt::ShiftModifier));
+        ASSERT_EQ(WideToUtf8(w.Innermost()->GetSelTextW()), "beta ");
+      } else {
+        ASSERT_TRUE(w.Key(Qt::Key_Return));
+        ASSERT_TRUE(w.InsertTable(2, 2));
+        ASSERT_TRUE(w.InsertTable(2, 2));
+        ASSERT_TRUE(w.Type("inner words"));
+        for (int i = 0; i < 5; ++i) ASSERT_TRUE(w.Key(Qt::Key_Left, Qt::ShiftModifier));
+        ASSERT_EQ(WideToUtf8(w.Innermost()->GetSelTextW()), "words");
+        if (kept == TKept::Cell) {
+          ASSERT_TRUE(w.Menu("vlActionTableSelectCell"));
+        }
+      }
+      const auto selected = CurrentJournal->Document->CaretPlace();
+      ASSERT_TRUE(selected.back().FromItemNo >= 0 || selected.back().CellsSelected);
+      const std::string today = qytest::DocumentText(*w.Shown()->VLData());
+      if (day != 0) {
+        ASSERT_TRUE(w.Menu(day > 0 ? "ActionDateNext" : "ActionDatePrevious"));
+        ASSERT_TRUE(w.Type("another day"));
+      }
+      ASSERT_TRUE(w.Into(TIn::CtrlL));
+      ASSERT_EQ(ScreenMode, smCover);
+      TTimedKeys keys;
+      keys.From(0);
+      if (k.Key == Qt::Key_O) {
+        ASSERT_TRUE(w.Out(TOut::AltO, keys, 0));
+      } else if (k.Key == Qt::Key_unknown) {
+        ASSERT_TRUE(w.Out(TOut::Click, keys, 0));
+      } else {
+        TInteractionScript script;
+        for (int i = 0; i < 4; ++i) script.Answer(IDOK);
+        keys.Key(k.Key, k.Text, 0, nullptr, k.Mods);
+        ASSERT_EQ(ScreenMode, smOpen) << k.Name << " did not open the journal";
+        ASSERT_TRUE(w.Settle());
+      }
+      ASSERT_EQ(std::floor(CurrentJournal->EntryDate), std::floor(Date())) << "Open landed on another day";
+      ASSERT_EQ(qytest::DocumentText(*w.Shown()->VLData()), today);
+      const auto back = CurrentJournal->Document->CaretPlace();
+      ASSERT_EQ(back.size(), selected.size()) << "the caret did not go back where it was";
+      if (command) {
+        EXPECT_TRUE(back.back().FromItemNo >= 0 || back.back().CellsSelected) << "the selection did not come back";
+        continue;
+      }
+      EXPECT_FALSE(back.back().FromItemNo >= 0 || back.back().CellsSelected)
+          << "Open gave back a selection that the keys typed next would replace";
+      // Typed on after a pause: every word kept, the new ones in at the caret.
+      keys.From(0);
+      keys.Key(TTimedKeys::KeyOf('d'), "d", 600);
+      keys.Type("ear diary", 120);
+      std::string now = qytest::DocumentText(*w.Shown()->VLData());
+      const size_t at = now.find("dear diary");
+      ASSERT_NE(at, std::string::npos) << "the words typed did not land: " << now;
+      now.erase(at, 10);
+      // (By the table of a cell selected, they begin a line of their own.)
+      if (kept == TKept::Cell && at > 0 && now[at - 1] == '|') now.erase(at - 1, 1);
+      EXPECT_EQ(now, today) << "the words typed replaced a selection";
+    }
+  }
+}

@@ -8,8 +8,9 @@
 # Hide or Lock minimized it) and is clicked. In some rounds nothing is typed
 # on it: Alt+O or a click opens, and the entry must show its selection (its
 # highlight on the screen, the whole text copied), as it must after the
-# password box; Space or Enter on the focused button opens and may begin a
-# sentence, typed on 0.6 s later: the entry must show no selection. In the
+# password box; Space or Enter (with Shift, Ctrl or Alt too) on the focused
+# button opens and may begin a sentence, typed on 0.6 s later: the entry
+# must show no selection. In the
 # others a sentence is typed there, then Space, Enter, Shift+Enter and
 # Ctrl+Enter after pauses longer than a second: the cover must stay; Alt+O
 # or a click (or Enter in the password box) opens, followed at once by more
@@ -95,7 +96,7 @@ cover_round() {
   # Nothing typed, and no password box: the key that opens begins a
   # sentence, typed on after 0.6 s.
   case "$outof" in
-    space | enter | shift-enter | ctrl-enter) [ -n "$typing" ] || [ -n "$locked" ] || more=(sleep 0.6 type --delay 30 "$after") ;;
+    space | enter | shift-enter | ctrl-enter | alt-enter) [ -n "$typing" ] || [ -n "$locked" ] || more=(sleep 0.6 type --delay 30 "$after") ;;
   esac
   # The selection comes back after nothing typed, by a click, Alt+O or the
   # password box.
@@ -111,6 +112,7 @@ cover_round() {
     enter) xdotool key Return "${more[@]}" ;;
     shift-enter) xdotool key shift+Return "${more[@]}" ;;
     ctrl-enter) xdotool key ctrl+Return "${more[@]}" ;;
+    alt-enter) xdotool key alt+Return "${more[@]}" ;;
     alt-o) xdotool key alt+o "${more[@]}" ;;
     click) cover_button; xdotool mousemove "$open_x" "$open_y" click 1 "${more[@]}" ;;
   esac
@@ -180,6 +182,7 @@ done
 cover_round lock click typed ""
 cover_round hide shift-enter "" ""
 cover_round lock ctrl-enter "" ""
+cover_round lock alt-enter "" ""
 idle_setting hide
 cover_round idle-hide alt-o "" ""
 idle_setting hide

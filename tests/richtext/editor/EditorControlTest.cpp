@@ -496,3 +496,45 @@ TEST(EditorPainting, TypingInALongParagraphRepaintsTheLineItChanged) {
     }());
   }
 }
+
+// Entries of plain lines from 300 KB to 4.5 MB: Ctrl+End, then typing, Enter
+// and more typing (the caret a line lower each time, where the scroll's
+// steps fall differently), Ctrl+Home and Ctrl+End again. After every key the
+// view shows the caret's line whole, not a line short of it.
+TEST(EditorView, EveryKeyShowsTheCaretsLineWholeInEntriesOfAnyLength) {
+  for (const size_t kilobytes : {300u, 1300u, 4500u}) {
+    SCOPED_TRACE(std::to_string(kilobytes) + " KB of lines");
+    TEditor e;
+    size_t bytes = 0;
+    for (Integer i = 0; bytes < kilobytes * 1024; ++i) {
+      const std::string line = "Line " + std::to_string(i) + " of plain words pasted in";
+      e.Edit->AddTextItem(line, 0, 0);
+      bytes += line.size() + 1;
+    }
+    e.Edit->Format();
+    TVLEditVLData& d = e.D();
+    auto lineShown = [&](const std::string& after) {
+      const TVLDrawLineInfo& line = *d.DrawItems[d.CaretDrawItemNo];
+      const Integer top = line.Top - d.GetVOffset();
+      EXPECT_TRUE(top >= 0 && top + line.Height <= e.Edit->ClientHeight())
+          << "after " << after << ": the caret's line at " << top << ".." << top + line.Height << " of a view "
+          << e.Edit->ClientHeight() << " high (step " << e.Edit->GetVSmallStep() << ", document "
+          << d.DocumentHeight << ")";
+    };
+    e.Key(Qt::Key_End, Qt::ControlModifier);
+    lineShown("Ctrl+End");
+    for (int i = 0; i < 6; ++i) {
+      e.Type("word");
+      lineShown("typing");
+      e.Key(Qt::Key_Return);
+      lineShown("Enter");
+    }
+    e.Key(Qt::Key_Home, Qt::ControlModifier);
+    lineShown("Ctrl+Home");
+    e.Key(Qt::Key_End, Qt::ControlModifier);
+    lineShown("Ctrl+End again");
+    e.Type("end");
+    lineShown("typing at the end");
+    EXPECT_EQ(e.Edit->GetItemTextUtf8(e.Edit->ItemCount() - 1), "end");
+  }
+}
