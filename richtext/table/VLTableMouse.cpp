@@ -248,6 +248,11 @@ bool TVLTableItemInfo::MouseMove(TShiftState shift, Integer x, Integer y, Intege
   EnsureCursors();
   TVLControlData* view = ControlDataOf(vlData);
   if (FDragMode != 0) {
+    // Only the button's own moves drag: one that says no button is held
+    // (made up where the pointer has gone by the time a busy machine gets
+    // to it, or after a release not yet handled) neither begins a drag nor
+    // moves its line.
+    if (!shift.Contains(ssLeft)) return true;
     // A hand that trembles within the platform's drag distance has not
     // begun a drag: the line stays on the border and the release is a click.
     if (!FDragWandered && DragDetect(TPoint(FDragPressX, FDragPressY), TPoint(x, y))) FDragWandered = true;

@@ -512,6 +512,116 @@ TEST(TableCellGestures, AClickOnABorderPutsTheCaretInTheNearestCell) {
     }
 }
 
+// A press on a border of a table one to three deep, moved and let go, as a
+// busy machine hands it over: the program held while the cell editors open
+// for it, so that the pointer is 0, 1 or 2 moves on when the press is
+// handled (the editors asking the screen where it is), and the window
+// painted anew (the program's queued work done) after the press, after
+// either move or only after the release. Each means what it means on
+// time: let go 1 pixel or short of the drag distance away, a click beside
+// the line (no size changes, the letter lands in a cell); past it, a drag
+// that sizes the column and ends at its release ("Monday" still selected,
+// the letter replaces it), no line of it left on the screen.
+TEST(TableCellGestures, ABorderPressHandledLateMeansWhatItMeansOnTime) {
+  const int distance = QGuiApplication::styleHints()->startDragDistance();
+  ASSERT_GT(distance, 4);
+  for (const int depth : {1, 2, 3}) {
+    SCOPED_TRACE("depth " + std::to_string(depth));
+    TGestureWindow w;
+    ASSERT_TRUE(w.Type("Monday entry line."));
+    ASSERT_TRUE(w.Key(Qt::Key_Return));
+    for (int i = 0; i < depth; ++i) ASSERT_TRUE(w.InsertTable(2, 2));
+    const size_t level = static_cast<size_t>(depth - 1);
+    TCustomVellumEdit* holder = w.Holder(level);
+    TVLTableItemInfo* t = w.TableAt(level);
+    TVLEditVLData& d = *holder->EditData();
+    const TVLDrawLineInfo* li = d.DrawItems[t->DrawItemNo];
+    const TPoint origin = ClientOriginOf(holder);
+    const auto screen = [&](Integer x, Integer y) {
+      return ClientWidgetOf(holder)->mapToGlobal(
+          QPoint(x, y) + QPoint(li->Left - d.GetHOffset() + origin.X, li->Top - d.GetVOffset() + origin.Y));
+    };
+    const TVLTableCellData* a = t->GetCell(0, 0);
+    const TVLTableCellData* right = t->GetCell(0, 1);
+    const Integer y = a->Top + a->Height / 2;
+    // The gap between the columns and the right outer line.
+    const QPoint gap = screen((a->Left + a->Width + right->Left) / 2, y);
+    const QPoint edge = screen(right->Left + right->Width + (t->FormattingInfo.Width - right->Left - right->Width) / 2, y);
+    struct TPress {
+      const char* Name;
+      QPoint At;
+      int By;
+    };
+    const TPress presses[] = {{"the gap between the columns", gap, distance + 4},
+                              {"the gap between the columns", gap, 1},
+                              {"the gap between the columns", gap, distance - 1},
+                              {"the right outer line", edge, 1},
+                              {"the right outer line", edge, -1}};
+    QWindow* window = w.Window()->windowHandle();
+    Qt::MouseButtons held;
+    const auto send = [&](QEvent::Type type, QPoint global) {
+      const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+      held = type == QEvent::MouseButtonPress ? Qt::LeftButton : type == QEvent::MouseButtonRelease ? Qt::NoButton : held;
+      QTest::lastMouseTimestamp += type == QEvent::MouseButtonRelease ? QTest::mouseDoubleClickInterval : 20;
+      // The window system's event, handled at once: nothing queued runs.
+      qt_handleMouseEvent(window, window->mapFromGlobal(global), global, held, button, type, Qt::NoModifier,
+                          QTest::lastMouseTimestamp);
+    };
+    for (const TPress& p : presses)
+      for (const int ahead : {0, 1, 2, 3})
+        for (const int painted : {0, 1, 2, 3}) {
+          SCOPED_TRACE(std::string(p.Name) + " pressed, let go " + std::to_string(p.By) + " px away, the pointer " +
+                       (ahead == 3 ? std::string("gone past the release") : std::to_string(ahead) + " moves on") + " at the press, painted after " +
+                       (painted == 0 ? "the press" : painted == 3 ? "the release" : "move " + std::to_string(painted)));
+          ASSERT_TRUE(w.WindowMouse(qytest::TWindowMouseAct::DoubleClick, w.BodyPoint(6)));
+          ASSERT_TRUE(w.Cells().empty());
+          ASSERT_EQ(WideToUtf8(w.Edit()->GetSelTextW()), "Monday");
+          const Integer width = a->Width, nextWidth = right->Width;
+          // Past the release the pointer goes on to the window's far corner.
+          const QPoint far = w.Window()->mapToGlobal(QPoint(w.Window()->width() - 100, w.Window()->height() - 50));
+          const QPoint path[] = {p.At, p.At + QPoint(p.By / 2, 0), p.At + QPoint(p.By, 0), far};
+          QCursor::setPos(path[ahead]);
+          send(QEvent::MouseButtonPress, p.At);
+          if (painted == 0) {
+            ASSERT_TRUE(w.Settle());
+          }
+          for (int i = 1; i <= 2; ++i) {
+            if (i > ahead) QCursor::setPos(path[i]);
+            send(QEvent::MouseMove, path[i]);
+            if (painted == i) {
+              ASSERT_TRUE(w.Settle());
+            }
+          }
+          send(QEvent::MouseButtonRelease, path[2]);
+          ASSERT_TRUE(w.Settle());
+          EXPECT_FALSE(t->DraggingBorder()) << "the table still sizes a border";
+          EXPECT_EQ(w.LeftOnScreen(), "none") << "the window differs from its repaint after the release";
+          if (std::abs(p.By) >= distance) {
+            EXPECT_GT(a->Width, width) << "the drag sized nothing";
+            EXPECT_TRUE(w.Cells().empty()) << w.Cells().size() << " cell editors stayed open after the drag";
+            EXPECT_EQ(WideToUtf8(w.Edit()->GetSelTextW()), "Monday") << "the drag let go of the selection";
+            ASSERT_TRUE(w.WindowType("q"));
+            EXPECT_EQ(w.Shown().rfind("q entry line.", 0), 0u) << "the letter did not replace \"Monday\": " << w.Shown();
+            ASSERT_TRUE(w.Key(Qt::Key_Z, Qt::ControlModifier));
+            ASSERT_TRUE(w.Key(Qt::Key_Z, Qt::ControlModifier));
+            ASSERT_EQ(w.Shown().rfind("Monday entry line.", 0), 0u) << w.Shown();
+            ASSERT_EQ(a->Width, width) << "Undo did not take the drag back";
+            continue;
+          }
+          EXPECT_EQ(a->Width, width) << "the click sized the column";
+          EXPECT_EQ(right->Width, nextWidth) << "the click sized the column";
+          ASSERT_EQ(w.Cells().size(), static_cast<size_t>(depth)) << "no caret in a cell of the table clicked";
+          const std::string before = qytest::DocumentText(*w.Cells().back()->EditData());
+          ASSERT_TRUE(w.WindowType("q"));
+          ASSERT_EQ(w.Shown().rfind("Monday entry line.", 0), 0u) << "the click was no click: " << w.Shown();
+          EXPECT_EQ(qytest::DocumentText(*w.Cells().back()->EditData()).size(), before.size() + 1)
+              << "the letter did not land in the cell that showed the caret: " << w.Shown();
+          EXPECT_EQ(w.LeftOnScreen(), "none") << "the window differs from its repaint after the letter";
+          ASSERT_TRUE(w.WindowKey(Qt::Key_Backspace));
+        }
+  }
+}
+
 // Columns (or rows) of a table selected by the Table menu, the table in
 // the entry or in a cell; a border of that table dragged, or of the table
 // around it grabbed on the edge of the cell being edited (the press reaches

@@ -154,9 +154,12 @@ echo "\"Monday\" at $mx,$my"
 # of the first two rows).
 region="$out/blank.png 8 1390 150 870"
 # A screenshot of the window once it holds still: two in a row alike (the
-# caret aside), at most 10 s, for a busy machine paints late.
+# caret aside), at most 10 s, for a busy machine paints late. The pointer
+# goes aside only once the program has handled the presses and moves
+# given before.
 snap() {
   local i
+  caught_up
   xdotool mousemove 1300 850; sleep 0.4
   shot "$1"
   for i in $(seq 20); do
@@ -206,12 +209,12 @@ press() {  # name column|row middle|first|last dx dy side|drag [letter]
     [ "$at" = last ] && y=$rb
   fi
   w=$width h=$height
-  xdotool mousemove "$mx" "$my" click --repeat 2 --delay 80 1; sleep 0.6
+  xdotool mousemove "$mx" "$my" click --repeat 2 --delay 80 1; sleep 0.6; caught_up
   xdotool mousemove "$x" "$y"; sleep 0.3
   xdotool mousedown 1; sleep 0.2
   [ "$dx,$dy" = "0,0" ] || { xdotool mousemove $((x + dx / 2)) $((y + dy / 2)); sleep 0.1; }
   xdotool mousemove $((x + dx)) $((y + dy)); sleep 0.2
-  xdotool mouseup 1; sleep 0.6
+  xdotool mouseup 1; sleep 0.6; caught_up
   snap "after-$name"
   if [ "$side" = drag ]; then
     lay "after-$name" || fail "the table is not on the screen"
@@ -299,7 +302,7 @@ for depth_kind in "2 column" "3 row"; do
   for _ in 1; do
     read -r depth kind <<< "$depth_kind"
     step="a $kind border of the table $depth deep dragged with \"Monday\" selected"
-    xdotool mousemove "$mx" "$my" click --repeat 2 --delay 80 1; sleep 0.6
+    xdotool mousemove "$mx" "$my" click --repeat 2 --delay 80 1; sleep 0.6; caught_up
     snap "selected-$depth-$kind"
     nested "$depth" "selected-$depth-$kind" || fail "the table $depth deep is not on the screen"
     [ "$highlight" -gt 100 ] || failed "\"Monday\" double-clicked shows no selection"
@@ -308,7 +311,7 @@ for depth_kind in "2 column" "3 row"; do
     xdotool mousemove "$x" "$y"; sleep 0.3
     xdotool mousedown 1; sleep 0.2
     for i in 1 2 3; do xdotool mousemove $((x + i * dx)) $((y + i * dy)); sleep 0.1; done
-    xdotool mouseup 1; sleep 0.8
+    xdotool mouseup 1; sleep 0.8; caught_up
     snap "dragged-$depth-$kind"
     nested "$depth" "dragged-$depth-$kind" || { failed "the table $depth deep is not on the screen"; continue; }
     if [ "$kind" = column ]; then grew=$((width - w)); else grew=$((height - h)); fi
@@ -343,7 +346,7 @@ looks_like() { shot "$2"; [ "$(look same "$out/$1.png" "$out/$2.png")" = 0 ]; }
 looks_unlike() { shot "$2"; [ "$(look same "$out/$1.png" "$out/$2.png")" != 0 ]; }
 nested_press() {  # name right|gap OFFSET DX LETTER
   local name="$1" x
-  xdotool mousemove "$mx" "$my" click --repeat 2 --delay 80 1; sleep 0.6
+  xdotool mousemove "$mx" "$my" click --repeat 2 --delay 80 1; sleep 0.6; caught_up
   snap "selected-$name"
   nested 3 "selected-$name" || { failed "the table 3 deep is not on the screen"; return; }
   local w=$width
@@ -353,7 +356,7 @@ nested_press() {  # name right|gap OFFSET DX LETTER
   xdotool mousedown 1; sleep 0.2
   xdotool mousemove $((x + $4 / 2)) "$cy"; sleep 0.1
   xdotool mousemove $((x + $4)) "$cy"; sleep 0.2
-  xdotool mouseup 1; sleep 0.8
+  xdotool mouseup 1; sleep 0.8; caught_up
   repainted "pressed-$name"
   typed "$5"; sleep 0.5
   repainted "typed-$name"

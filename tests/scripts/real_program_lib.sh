@@ -110,6 +110,20 @@ until_true() {
   for _ in $(seq $((seconds * 5))); do "$@" && return 0; sleep 0.2; done
   return 1
 }
+# Waits (at most 30 s) until the program has done what it was given: its
+# processor time holds still (a tick at most, the caret's blink) over two
+# looks 0.3 s apart. On a busy machine the pointer moved on before then
+# would be where the program finds it while it still handles the rest.
+caught_up() {
+  local ticks last=-1 still=0
+  for _ in $(seq 100); do
+    ticks="$(awk '{ print $14 + $15 }' "/proc/$pid/stat" 2> /dev/null)" || return 0
+    if [ "$last" -ge 0 ] && [ $((ticks - last)) -le 1 ]; then still=$((still + 1)); else still=0; fi
+    [ "$still" -ge 2 ] && return 0
+    last=$ticks
+    sleep 0.3
+  done
+}
 
 # The program's environment besides the caller's PATH: the fresh HOME
 # alone. (A list, not a function: a program started through a function

@@ -328,3 +328,119 @@ TEST(CellTyping, ASpaceTypedAtAParagraphsEndInAnotherStyleStaysBeforeTheNextKeys
       EXPECT_EQ(celltest::DocText(table->GetCell(0, 0)->GetVLData()), text);
     }
 }
+
+// Words typed at the end of a wrapped line go in, in order, where the caret
+// stood, however each letter rewraps the line: in the entry's text and in a
+// cell one to three tables deep, at several widths, the caret put at each
+// line's end by End after a click on the line, by a click past its end, by
+// End, Left and Right, and by Left from the next line's start (typed
+// spaces among those a line's end swallows went in after them).
+TEST(CellTyping, WordsTypedAtAWrappedLinesEndGoInWhereTheCaretStands) {
+  const char* texts[] = {"Inner precious words", "one two  three four five six seven"};
+  const char* words[] = {"dear diary", "x  y z "};
+  enum TWay { ClickEnd, ClickPast, EndLeftRight, LeftFromNext };
+  const char* ways[] = {"a click on the line and End", "a click past the line's end", "End, Left and Right",
+                        "Left from the next line's start"};
+  int cases = 0;
+  for (const int depth : {0, 1, 2, 3})
+    for (const char* text : texts)
+      for (const Integer width : {60, 80, 110})
+        for (int line = 0;; ++line) {
+          bool more = false;
+          for (const TWay way : {ClickEnd, ClickPast, EndLeftRight, LeftFromNext})
+            for (const char* word : words) {
+              const std::string what = std::string("depth ") + std::to_string(depth) + ", \"" + text + "\" " +
+                                       std::to_string(width) + " px wide, line " + std::to_string(line + 1) + ", " +
+                                       ways[way] + ", \"" + word + "\" typed";
+              SCOPED_TRACE(what);
+              qytest::TEditor e;
+              VLRegisterTableItem();
+              TVLEditVLData& body = e.D();
+              body.Clear();
+              body.AddTextItem(TTableEditor::U("Before"), 0, 0);
+              TCustomVLData* holder = &body;
+              std::vector<TVLTableItemInfo*> tables;
+              for (int k = 0; k < depth; ++k) {
+                auto t = TVLTableItemInfo::CreateEx(1, 2, holder);
+                t->CellBorderWidth = 1;
+                t->CellPadding = 2;
+                for (Integer c = 0; c < 2; ++c) t->GetCell(0, c)->Clear();
+                t->GetCell(0, 1)->AddTextItem(TTableEditor::U("side"), 0, 0);
+                tables.push_back(t.get());
+                TCustomVLData* cell = t->GetCell(0, 0);
+                holder->AddItem("", t.release());
+                holder = cell;
+              }
+              // (Emptied once its table is in place: it held an empty line.)
+              if (depth > 0) holder->Clear();
+              holder->AddTextItem(TTableEditor::U(text), 0, 0);
+              if (depth == 0)
+                e.Edit->SetBounds(0, 0, width + body.GetLeftMargin() + body.GetRightMargin(), 300);
+              else
+                tables.back()->GetCell(0, 0)->BestWidth = width;
+              e.Edit->Format();
+              QApplication::processEvents();
+              TCustomVellumEdit* editor = e.Edit;
+              for (TVLTableItemInfo* t : tables) {
+                t->EditCellEx(0, 0, true);
+                QApplication::processEvents();
+                ASSERT_NE(t->GetInplaceEditor(), nullptr);
+                editor = t->GetInplaceEditor();
+              }
+              TVLEditVLData& d = *editor->EditData();
+              QWidget* keys = WidgetOf(editor);
+              // The paragraph's lines: the first piece of each.
+              std::vector<Integer> starts;
+              for (Integer n = 0; n < d.DrawItems.Count(); ++n)
+                if (d.GetItemStyle(d.DrawItems[n]->ItemNo) >= 0 && (n == 0 || d.DrawItems[n]->StartsNewLine) &&
+                    d.DrawItems[n]->ItemNo == d.GetItemCount() - 1)
+                  starts.push_back(n);
+              if (line + 1 >= static_cast<int>(starts.size())) continue;
+              more = true;
+              auto point = [&](Integer n, bool past) {
+                const TVLDrawLineInfo* di = d.DrawItems[n];
+                const Integer x = past ? std::min(di->Left + di->Width + 4, editor->ClientWidth() - 2) : di->Left + 3;
+                return QPoint(x - d.GetHOffset(), di->Top + di->Height / 2 - d.GetVOffset());
+              };
+              const Integer at = starts[static_cast<size_t>(line)], next = starts[static_cast<size_t>(line + 1)];
+              auto click = [&](QPoint p) {
+                QTest::mouseClick(keys, Qt::LeftButton, Qt::NoModifier, p);
+                QApplication::processEvents();
+              };
+              switch (way) {
+                case ClickEnd:
+                  click(point(at, false));
+                  QTest::keyClick(keys, Qt::Key_End);
+                  break;
+                case ClickPast: click(point(at, true)); break;
+                case EndLeftRight:
+                  click(point(at, false));
+                  QTest::keyClick(keys, Qt::Key_End);
+                  QTest::keyClick(keys, Qt::Key_Left);
+                  QTest::keyClick(keys, Qt::Key_Right);
+                  break;
+                case LeftFromNext:
+                  click(point(next, false));
+                  QTest::keyClick(keys, Qt::Key_Home);
+                  QTest::keyClick(keys, Qt::Key_Left);
+                  break;
+              }
+              QApplication::processEvents();
+              ASSERT_EQ(e.Edit->GetInnermostEditor(), editor);
+              const Integer item = d.GetCaretItemNo(), offs = d.GetCaretOffset();
+              ASSERT_EQ(item, d.GetItemCount() - 1);
+              // (The paragraph is the document's last item, of plain letters.)
+              std::string expected = celltest::DocText(&d);
+              expected.insert(expected.size() - static_cast<size_t>(d.GetItemLength(item) - offs + 1), word);
+              for (const char* c = word; *c; ++c) {
+                qytest::TypeKeys(keys, std::string(1, *c));
+                for (int i = 0; i < 3; ++i) QApplication::processEvents();
+              }
+              ASSERT_EQ(celltest::DocText(&d), expected) << "typed at offset " << offs;
+              ++cases;
+            }
+          if (!more) break;
+        }
+  // (Lines wrapped at every depth.)
+  EXPECT_GT(cases, 4 * 2 * 3 * 4);
+}
