@@ -10,8 +10,11 @@
 namespace {
 
 // No caret stop stands before these: the low half of a surrogate pair and
-// combining marks belong to the character before them.
-bool InsideCharacter(char16_t c) { return (c >= 0xDC00 && c <= 0xDFFF) || IsCombiningMark(c) || IsTrailByteUnit(c); }
+// combining marks belong to the character before them, and so does a
+// trail-byte unit in 8-bit text (trail).
+bool InsideCharacter(char16_t c, bool trail) {
+  return (c >= 0xDC00 && c <= 0xDFFF) || IsCombiningMark(c) || IsTrailByteUnit(c, trail);
+}
 
 }  // namespace
 
@@ -204,7 +207,7 @@ void TVLEditVLData::BuildStopsPlain(Integer d, bool firstOfLine, Integer target,
     const Integer base = di->TextOffset - 1;
     for (Integer k = 0; k <= len - 2; ++k) {
       const size_t next = static_cast<size_t>(base + k + 1);
-      if (next < m.Text.size() && InsideCharacter(m.Text[next])) {
+      if (next < m.Text.size() && InsideCharacter(m.Text[next], m.TrailUnits)) {
         if (mine && target == k && !CharPositions.empty()) caretStop = static_cast<Integer>(CharPositions.size()) - 1;
         continue;
       }
@@ -221,7 +224,7 @@ void TVLEditVLData::BuildStopsPlain(Integer d, bool firstOfLine, Integer target,
     const Integer baseX = base > 0 && base - 1 < static_cast<Integer>(m.Extents.size()) ? m.Extents[base - 1] : 0;
     for (Integer k = 0; k <= len - 2; ++k) {
       const size_t next = static_cast<size_t>(base + k + 1);
-      if (next < m.Text.size() && InsideCharacter(m.Text[next])) {
+      if (next < m.Text.size() && InsideCharacter(m.Text[next], m.TrailUnits)) {
         if (mine && target == k && !CharPositions.empty()) caretStop = static_cast<Integer>(CharPositions.size()) - 1;
         continue;
       }

@@ -357,15 +357,15 @@ struct TAround {
   // The character right before p[i] (0 at the line's start, ' ' a space).
   char16_t Prev(Integer i) const {
     if (i < 0) return C.BeforePrev;
-    const Integer k = i > 0 ? CharStart(P, i - 1) : -1;
-    if (k >= 0 && !IsTrailByteUnit(P[k])) return P[k];
+    const Integer k = i > 0 ? CharStart(P, i - 1, C.TrailUnits) : -1;
+    if (k >= 0 && !IsTrailByteUnit(P[k], C.TrailUnits)) return P[k];
     return C.SpacedBefore ? u' ' : C.Before;
   }
   // The character right after p[i] (0 at the end, ' ' a space).
   char16_t Next(Integer i) const {
     if (i >= Length) return C.AfterNext;
     Integer k = i + 1;
-    while (k < Length && IsTrailByteUnit(P[k])) ++k;
+    while (k < Length && IsTrailByteUnit(P[k], C.TrailUnits)) ++k;
     if (k < Length) return P[k];
     return C.SpacedAfter ? u' ' : C.After;
   }
@@ -391,9 +391,9 @@ bool ClosesPhrase(char16_t quote, char16_t next) {
   }
 }
 
-bool IsPhraseClosingQuote(const char16_t* p, Integer at, Integer length) {
+bool IsPhraseClosingQuote(const char16_t* p, Integer at, Integer length, bool trail) {
   Integer next = at + 1;
-  while (next < length && IsTrailByteUnit(p[next])) ++next;
+  while (next < length && IsTrailByteUnit(p[next], trail)) ++next;
   return ClosesPhrase(p[at], next < length ? p[next] : 0);
 }
 
@@ -413,7 +413,7 @@ bool MayBreakAtSpace(const char16_t* p, Integer pos, Integer length, const TVLBr
   while (after < length && p[after] == u' ') ++after;
   Integer before = pos - 1;
   while (before >= 0 && p[before] == u' ') --before;
-  if (before > 0) before = CharStart(p, before);
+  if (before > 0) before = CharStart(p, before, around.TrailUnits);
   // Spaces that end the line hang; spaces it starts with end a word before
   // it.
   if ((after >= length && !around.After) || (before < 0 && !around.Before)) return true;
@@ -456,7 +456,8 @@ bool MayBreakBefore(const char16_t* p, Integer length, const TVLBreakContext& ar
 const char16_t* FindLineBreak(const char16_t* p, Integer pos, Integer length, const TVLBreakContext& around) {
   if (!p || pos < 0 || pos >= length) return nullptr;
   // A character that does not fit is counted from its first unit.
-  pos = CharStart(p, pos);
+  const bool trail = around.TrailUnits;
+  pos = CharStart(p, pos, trail);
   // A space that does not fit is a break only where the rules allow one
   // before what follows it ("revoir ?"): else the break is an earlier one.
   Integer at = pos;
@@ -469,7 +470,7 @@ const char16_t* FindLineBreak(const char16_t* p, Integer pos, Integer length, co
   Integer j = pos - 1;
   for (; j >= 0; --j) {
     // The second unit of a double-byte character goes with the first.
-    if (p[j] == u' ' || IsTrailByteUnit(p[j])) continue;
+    if (p[j] == u' ' || IsTrailByteUnit(p[j], trail)) continue;
     // A letter right before a letter, most of a text, holds to it; a space
     // between letters breaks: no look-up.
     if (IsAsciiLetter(p[j])) {
@@ -484,13 +485,13 @@ const char16_t* FindLineBreak(const char16_t* p, Integer pos, Integer length, co
     }
     const TVLLineBreakClass before = GetLineBreakClass(p[j]);
     Integer end = j + 1;  // past the character's units
-    while (end < pos && IsTrailByteUnit(p[end])) ++end;
+    while (end < pos && IsTrailByteUnit(p[end], trail)) ++end;
     if (BreaksBefore(a, j, at, before, after, p[end] == u' ')) break;
     after = before;
     at = j;
   }
   if (j < 0) return nullptr;
-  while (j + 1 <= pos - 1 && (p[j + 1] == u' ' || IsTrailByteUnit(p[j + 1]))) ++j;
+  while (j + 1 <= pos - 1 && (p[j + 1] == u' ' || IsTrailByteUnit(p[j + 1], trail))) ++j;
   return p + j;
 }
 
@@ -587,10 +588,10 @@ bool IsLowSurrogate(char16_t ch) { return ch >= 0xDC00 && ch <= 0xDFFF; }
 
 }  // namespace
 
-Integer FirstCharUnits(const char16_t* p, Integer n) {
+Integer FirstCharUnits(const char16_t* p, Integer n, bool trail) {
   if (n <= 0) return 0;
   Integer k = n > 1 && IsHighSurrogate(p[0]) && IsLowSurrogate(p[1]) ? 2 : 1;
-  while (k < n && IsTrailByteUnit(p[k])) ++k;
+  while (k < n && IsTrailByteUnit(p[k], trail)) ++k;
   return k;
 }
 

@@ -119,16 +119,20 @@ bool IsDelimiterAt(const AnsiString& text, Integer index, Byte itemOptions,
 // two bytes (a double-byte code page) stands on the unit of its first byte;
 // the unit of its second byte is this one, part of the character before it:
 // no line breaks before it, the rules look through it, it measures nothing.
+// It is one only in such a text (trail: the text is an 8-bit item's, where
+// no code page gives U+FFFF for a character); in Unicode text U+FFFF is a
+// character like any other, which a paste or an import may bring.
 inline constexpr char16_t vlTrailByteUnit = 0xFFFF;
-inline bool IsTrailByteUnit(char16_t ch) { return ch == vlTrailByteUnit; }
+inline bool IsTrailByteUnit(char16_t ch, bool trail) { return trail && ch == vlTrailByteUnit; }
 // The index of the unit that starts the character p[i] belongs to.
-inline Integer CharStart(const char16_t* p, Integer i) {
-  while (i > 0 && IsTrailByteUnit(p[i])) --i;
+inline Integer CharStart(const char16_t* p, Integer i, bool trail) {
+  if (trail)
+    while (i > 0 && p[i] == vlTrailByteUnit) --i;
   return i;
 }
 // The units of the character that p[0] starts (a surrogate pair, a
 // double-byte character), at most n.
-Integer FirstCharUnits(const char16_t* p, Integer n);
+Integer FirstCharUnits(const char16_t* p, Integer n, bool trail);
 
 enum TVLLineBreakClass : Byte {
   lbOP, lbCL, lbQU, lbGL, lbNS, lbEX, lbSY, lbIS, lbPR, lbPO,
@@ -146,6 +150,8 @@ struct TVLBreakContext {
   bool SpacedBefore = false;
   char16_t After = 0, AfterNext = 0;
   bool SpacedAfter = false;
+  // The piece itself holds trail-byte units (an 8-bit item's text).
+  bool TrailUnits = false;
 };
 // pos is the 0-based index of the character that does not fit in a text of
 // length characters; the answer points at the character after which the
@@ -161,7 +167,7 @@ bool MayBreakBefore(const char16_t* p, Integer length, const TVLBreakContext& ar
 // Whether p[at] is a closing quotation mark that ends its phrase (a space,
 // the end or punctuation after it): no line starts with it, spaces before it
 // or not.
-bool IsPhraseClosingQuote(const char16_t* p, Integer at, Integer length);
+bool IsPhraseClosingQuote(const char16_t* p, Integer at, Integer length, bool trail);
 // The same for a closing quotation mark followed by next (0 at the end, ' '
 // for a space).
 bool ClosesPhrase(char16_t quote, char16_t next);

@@ -377,8 +377,9 @@ WideString TCustomVLFormattedData::DisplayTextOf(const AnsiString& raw, TCustomV
   return r;
 }
 
-void TCustomVLFormattedData::MeasureDisplayText(TCanvas* canvas, const WideString& text, std::vector<Integer>& extents) {
-  if (text.find(vlTrailByteUnit) == WideString::npos) {
+void TCustomVLFormattedData::MeasureDisplayText(TCanvas* canvas, const WideString& text, bool trail,
+                                                std::vector<Integer>& extents) {
+  if (!trail || text.find(vlTrailByteUnit) == WideString::npos) {
     Measurer->GetExtents(canvas, text, extents);
     return;
   }
@@ -386,13 +387,13 @@ void TCustomVLFormattedData::MeasureDisplayText(TCanvas* canvas, const WideStrin
   const TWipeTextOnExit<char16_t> wipe(chars, IsSensitive() || (canvas && canvas->SensitiveText));
   chars.reserve(text.size());
   for (char16_t c : text)
-    if (!IsTrailByteUnit(c)) chars += c;
+    if (c != vlTrailByteUnit) chars += c;
   std::vector<Integer> e;
   Measurer->GetExtents(canvas, chars, e);
   extents.resize(text.size());
   Integer x = 0;
   for (size_t i = 0, k = 0; i < text.size(); ++i) {
-    if (!IsTrailByteUnit(text[i]) && k < e.size()) x = e[k++];
+    if (text[i] != vlTrailByteUnit && k < e.size()) x = e[k++];
     extents[i] = x;
   }
 }
@@ -449,12 +450,13 @@ const TVLMeasuredText& TCustomVLFormattedData::MeasureItemText(TCanvas* canvas, 
   if (secret) ExtentsCache.Wipe = true;
   const AnsiString& raw = Items->Ref(itemNo);
   const TVLMeasuredText& r =
-      ExtentsCache.Get(item, slot, item->IsUnicode() ? m.KeyU : m.KeyA, raw, [&](WideString& text, std::vector<Integer>& extents) {
+      ExtentsCache.Get(item, slot, item->IsUnicode() ? m.KeyU : m.KeyA, HoldsTrailUnits(item), raw,
+                       [&](WideString& text, std::vector<Integer>& extents) {
         text = DisplayTextOf(raw, item);
         UseTextStyle(canvas, styleNo, bidi);
         const bool wasSecret = canvas->SensitiveText;
         canvas->SensitiveText = wasSecret || secret;
-        MeasureDisplayText(canvas, text, extents);
+        MeasureDisplayText(canvas, text, HoldsTrailUnits(item), extents);
         canvas->SensitiveText = wasSecret;
       });
   if (FRunActive) {

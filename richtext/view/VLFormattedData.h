@@ -227,6 +227,9 @@ public:
   // code page one per byte, the second byte of a character being
   // vlTrailByteUnit.
   WideString GetDisplayText(Integer itemNo);
+  // Whether the item's display text is read with trail-byte units (8-bit
+  // text; in Unicode text U+FFFF is a character).
+  static bool HoldsTrailUnits(const TCustomVLItemInfo* item) { return !item->IsUnicode(); }
   // The display text and extents of text item itemNo in its style (cached
   // while the item's text and style are unchanged).
   const TVLMeasuredText& MeasureItemText(TCanvas* canvas, Integer itemNo);
@@ -305,6 +308,7 @@ private:
     TVLBreakContext c;
     ContextBefore(canvas, itemNo, text, from, c);
     ContextAfter(canvas, itemNo, text, to, c);
+    c.TrailUnits = HoldsTrailUnits(GetItem(itemNo));
     return c;
   }
   Integer ParaSpaceAfter(TVLFormatState& st, Integer itemNo);
@@ -337,7 +341,7 @@ private:
   // The extents of a display text in the selected style: its characters
   // measured as the text they make, a double-byte character's width on its
   // first unit.
-  void MeasureDisplayText(TCanvas* canvas, const WideString& text, std::vector<Integer>& extents);
+  void MeasureDisplayText(TCanvas* canvas, const WideString& text, bool trail, std::vector<Integer>& extents);
 
   Integer MinItemsWidth(Integer first, Integer last, TCanvas* canvas, const TVLResolutionInfo* res,
                         Integer& paraStartItem);

@@ -118,7 +118,7 @@ void TCustomVLFormattedData::FindDrawItemForSel(Integer x, Integer y, Integer& d
     // Never inside a character of several units.
     while (pos > 0 && pos < d->Length) {
       const char16_t c = text[static_cast<size_t>(from + pos)];
-      if (!(c >= 0xDC00 && c <= 0xDFFF) && !IsCombiningMark(c) && !IsTrailByteUnit(c)) break;
+      if (!(c >= 0xDC00 && c <= 0xDFFF) && !IsCombiningMark(c) && !IsTrailByteUnit(c, measured.TrailUnits)) break;
       ++pos;
     }
     offs = std::min(pos + 1, d->Length + 1);

@@ -19,7 +19,7 @@ TParaInfo* ParaOf(TVLStyle* style, TCustomVLItemInfo* item) { return style->Para
 // a text of length units with what lies around it, -1 when none. Spaces the
 // text starts with end a word before it, unless the rules keep it with what
 // precedes them.
-Integer UnicodeBreakBefore(const char16_t* p, Integer n, Integer length, const TVLBreakContext& around = {}) {
+Integer UnicodeBreakBefore(const char16_t* p, Integer n, Integer length, const TVLBreakContext& around) {
   const char16_t* r = FindLineBreak(p, n, length, around);
   if (r && r < p + n) return static_cast<Integer>(r - p);
   Integer k = 0;
@@ -30,12 +30,13 @@ Integer UnicodeBreakBefore(const char16_t* p, Integer n, Integer length, const T
 
 // Whether a line may break between p[i - 1] and p[i] in a text of length
 // units: at spaces as the breaker decides there.
-bool BreaksBetween(const char16_t* p, Integer i, Integer length, const TVLBreakContext& around = {}) {
+bool BreaksBetween(const char16_t* p, Integer i, Integer length, const TVLBreakContext& around) {
   if (p[i] == u' ') return MayBreakAtSpace(p, i, length, around);
   if (p[i - 1] == u' ') return MayBreakAtSpace(p, i - 1, length, around);
   // Never inside a double-byte character; after one, as after its character.
-  if (IsTrailByteUnit(p[i])) return false;
-  return IsLineBreakBetween(p[CharStart(p, i - 1)], p[i]);
+  const bool trail = around.TrailUnits;
+  if (IsTrailByteUnit(p[i], trail)) return false;
+  return IsLineBreakBetween(p[CharStart(p, i - 1, trail)], p[i]);
 }
 
 // The last character of a text that is not a space (its index, -1 when
@@ -45,14 +46,14 @@ struct TLastChar {
   char16_t Prev = 0;
   bool Spaced = false;
 };
-TLastChar LastChar(std::u16string_view t, Integer end) {
+TLastChar LastChar(std::u16string_view t, Integer end, bool trail) {
   TLastChar r;
   Integer j = end - 1;
   while (j >= 0 && t[static_cast<size_t>(j)] == u' ') --j;
   r.Spaced = j < end - 1;
   if (j < 0) return r;
-  r.At = CharStart(t.data(), j);
-  if (r.At > 0) r.Prev = t[static_cast<size_t>(CharStart(t.data(), r.At - 1))];
+  r.At = CharStart(t.data(), j, trail);
+  if (r.At > 0) r.Prev = t[static_cast<size_t>(CharStart(t.data(), r.At - 1, trail))];
   return r;
 }
 
@@ -298,7 +299,7 @@ void TCustomVLFormattedData::NoteSteady(const TVLFormatState& st, Integer minDoc
       }
       if (f == 0) {
         if (!mustTake) return -1;
-        f = FirstCharUnits(c, remaining);
+        f = FirstCharUnits(c, remaining, around.TrailUnits);
       }
       Integer brk = -1;
       if (swallow && c[f] == u' ' && (remaining - f > 1 || nextContinues) && MayBreakAtSpace(c, f, remaining, around))
@@ -365,7 +366,8 @@ void TCustomVLFormattedData::NoteSteady(const TVLFormatState& st, Integer minDoc
       const char16_t* c = after.Text.data();
       const bool whole = static_cast<Integer>(after.Text.size()) == remaining;
       const TVLBreakContext nextAround =
-          whole ? BreakContext(st.Canvas, q->ItemNo, after.Text, 0, remaining) : TVLBreakContext{};
+          whole ? BreakContext(st.Canvas, q->ItemNo, after.Text, 0, remaining)
+                : TVLBreakContext{.TrailUnits = after.TrailUnits};
       const bool clean = pos + p->Length == len && whole && MayBreakBefore(c, remaining, nextAround);
       const bool nextContinues = continues(q->ItemNo);
       const auto end = [&](Integer f) { return pieceEnd(c, remaining, nextAround, false, nextContinues, f); };
@@ -494,6 +496,7 @@ void TCustomVLFormattedData::FormatOneItem(TVLFormatState& st, Integer itemNo) {
   SelectTextStyle(st, styleNo, itemNo);
   st.TextItemNo = itemNo;
   st.Text = measured.Text;
+  st.TrailUnits = measured.TrailUnits;
   st.Ext = measured.Extents;
   const Integer len = static_cast<Integer>(st.Text.size());
   if (st.Para->Alignment != vlaJustify || len == 0) {
@@ -579,7 +582,7 @@ void TCustomVLFormattedData::TrimLastSpace(TVLFormatState& st) {
           std::vector<Integer> e;
           MeasureDisplayText(st.Canvas, text.substr(static_cast<size_t>(d->TextOffset - 1),
                                                      static_cast<size_t>(d->Length)),
-                             e);
+                             HoldsTrailUnits(GetItem(d->ItemNo)), e);
           d->Width = e.empty() ? 0 : e.back();
         }
         st.SpaceConsumed = true;
@@ -629,7 +632,7 @@ void TCustomVLFormattedData::FormatTextPiece(TVLFormatState& st, Integer itemNo,
     const Integer line = d.TextWidth - st.Res.ToDeviceX(left + right);
     const Integer len = static_cast<Integer>(st.Text.size());
     Integer end = 1;
-    while (end < len && !BreaksBetween(st.Text.data(), end, len)) ++end;
+    while (end < len && !BreaksBetween(st.Text.data(), end, len, {.TrailUnits = st.TrailUnits})) ++end;
     Integer word = st.Width(0, end);
     if (end == len && word <= line) word = VLCheckedAdd(word, d.GluedWidth(st, itemNo, line - word));
     return word > line;
@@ -750,7 +753,7 @@ void TCustomVLFormattedData::FormatTextPiece(TVLFormatState& st, Integer itemNo,
       fit = remaining;
     if (fit == 0) {
       if (mustTake) {
-        fit = FirstCharUnits(st.Text.data() + pos, remaining);
+        fit = FirstCharUnits(st.Text.data() + pos, remaining, st.TrailUnits);
       } else {
         // The space the line breaks at goes with the break, as inside an item.
         if (swallow && remaining > 1 && st.Char(pos) == u' ') {
@@ -823,8 +826,8 @@ Integer TCustomVLFormattedData::GluedWidth(TVLFormatState& st, Integer itemNo, I
   TVLBreakContext end;
   const Integer size = static_cast<Integer>(st.Text.size());
   // A text that ends with a character that is not a space: both of its own.
-  if (size > 1 && st.Text[size - 1] != u' ' && !IsTrailByteUnit(st.Text[size - 1]) &&
-      !IsTrailByteUnit(st.Text[size - 2])) {
+  if (size > 1 && st.Text[size - 1] != u' ' && !IsTrailByteUnit(st.Text[size - 1], st.TrailUnits) &&
+      !IsTrailByteUnit(st.Text[size - 2], st.TrailUnits)) {
     end.Before = st.Text[size - 1];
     end.BeforePrev = st.Text[size - 2];
   } else {
@@ -852,6 +855,7 @@ Integer TCustomVLFormattedData::GluedAfter(TCanvas* canvas, Integer itemNo, cons
     const TVLMeasuredText& m = MeasureItemText(canvas, next);
     if (st && next == itemNo + 1) st->NextText = &m;
     if (m.Text.empty()) continue;
+    around.TrailUnits = m.TrailUnits;
     const char16_t* t = m.Text.data();
     const Integer size = static_cast<Integer>(m.Text.size());
     Integer lead = 0;
@@ -874,7 +878,7 @@ Integer TCustomVLFormattedData::GluedAfter(TCanvas* canvas, Integer itemNo, cons
     while (t[last] == u' ') --last;
     glued = VLCheckedAdd(glued, m.Extents[static_cast<size_t>(last)]);
     spaces = m.Extents.back() - m.Extents[static_cast<size_t>(last)];
-    const TLastChar lc = LastChar(m.Text, size);
+    const TLastChar lc = LastChar(m.Text, size, m.TrailUnits);
     around.BeforePrev = lc.At > 0 ? lc.Prev : around.Before;
     around.Before = t[lc.At];
     around.SpacedBefore = lc.Spaced;
@@ -904,13 +908,16 @@ void TCustomVLFormattedData::ContextBefore(TCanvas* canvas, Integer itemNo, std:
     if (j < from - 1) c.SpacedBefore = true;
     if (j >= 0) {
       // (Characters of two units by their first.)
-      j = CharStart(text.data(), j);
+      const bool trail = HoldsTrailUnits(GetItem(item));
+      j = CharStart(text.data(), j, trail);
       c.Before = text[static_cast<size_t>(j)];
       if (j > 0) {
-        c.BeforePrev = text[static_cast<size_t>(CharStart(text.data(), j - 1))];
+        c.BeforePrev = text[static_cast<size_t>(CharStart(text.data(), j - 1, trail))];
       } else if (item > 0 && !GetItem(item)->IsFromNewLine() && GetItemActualStyle(GetItem(item - 1)) >= 0) {
-        const std::u16string_view t = MeasureItemText(canvas, item - 1).Text;
-        c.BeforePrev = t.empty() ? 0 : t[static_cast<size_t>(CharStart(t.data(), static_cast<Integer>(t.size()) - 1))];
+        const TVLMeasuredText& m = MeasureItemText(canvas, item - 1);
+        const std::u16string_view t = m.Text;
+        c.BeforePrev =
+            t.empty() ? 0 : t[static_cast<size_t>(CharStart(t.data(), static_cast<Integer>(t.size()) - 1, m.TrailUnits))];
       }
       return;
     }
@@ -934,7 +941,8 @@ void TCustomVLFormattedData::ContextAfter(TCanvas* canvas, Integer itemNo, std::
     if (j < size) {
       c.After = text[static_cast<size_t>(j)];
       Integer k = j + 1;
-      while (k < size && IsTrailByteUnit(text[static_cast<size_t>(k)])) ++k;
+      const bool trail = HoldsTrailUnits(GetItem(item));
+      while (k < size && IsTrailByteUnit(text[static_cast<size_t>(k)], trail)) ++k;
       if (k < size) {
         c.AfterNext = text[static_cast<size_t>(k)];
       } else if (item + 1 < count && !GetItem(item + 1)->IsFromNewLine() &&
@@ -968,7 +976,7 @@ Integer TCustomVLFormattedData::FitText(TVLFormatState& st, Integer from, Intege
   // double-byte character.
   if (fit > 0 && fit < count && IsLowSurrogate(st.Char(from + fit)) && IsHighSurrogate(st.Char(from + fit - 1)))
     --fit;
-  while (fit > 0 && fit < count && IsTrailByteUnit(st.Char(from + fit))) --fit;
+  while (fit > 0 && fit < count && IsTrailByteUnit(st.Char(from + fit), st.TrailUnits)) --fit;
   return fit;
 }
 
@@ -1126,7 +1134,9 @@ TVLBiDiMode TCustomVLFormattedData::ParaBiDi(Integer itemNo) {
 // Minimum widths.
 
 TCustomVLFormattedData::TWordWidths TCustomVLFormattedData::TextWordWidths(const TVLMeasuredText& m,
-                                                                           const TVLBreakContext& around) {
+                                                                           const TVLBreakContext& aroundText) {
+  TVLBreakContext around = aroundText;
+  const bool trail = around.TrailUnits = m.TrailUnits;
   const std::span<const Integer> e = m.Extents;
   TWordWidths r;
   if (e.empty()) return r;
@@ -1152,7 +1162,7 @@ TCustomVLFormattedData::TWordWidths TCustomVLFormattedData::TextWordWidths(const
   // The character after p[i] (' ' a space, 0 nothing).
   const auto nextChar = [&](Integer i) -> char16_t {
     Integer k = i + 1;
-    while (k < n && IsTrailByteUnit(p[k])) ++k;
+    while (k < n && IsTrailByteUnit(p[k], trail)) ++k;
     return k < n ? p[k] : around.SpacedAfter ? u' ' : around.After;
   };
   // Words of letters parted by spaces, most of a text, break at those spaces
@@ -1210,7 +1220,7 @@ TCustomVLFormattedData::TWordWidths TCustomVLFormattedData::TextWordWidths(const
     const char16_t c = p[i];
     if (c == u' ') continue;
     // The second unit of a double-byte character: part of the first.
-    if (IsTrailByteUnit(c)) {
+    if (IsTrailByteUnit(c, trail)) {
       wordEnd = i + 1;
       continue;
     }
@@ -1239,7 +1249,7 @@ TCustomVLFormattedData::TWordWidths TCustomVLFormattedData::TextWordWidths(const
       while (i + 1 < n && isLetter(p[i + 1])) ++i;
       opens = false;
     } else {
-      opens = OpensPhrase(i > 0 ? p[CharStart(p, i - 1)] : around.SpacedBefore ? u' ' : around.Before, c);
+      opens = OpensPhrase(i > 0 ? p[CharStart(p, i - 1, trail)] : around.SpacedBefore ? u' ' : around.Before, c);
     }
     wordEnd = i + 1;
     before = after;
@@ -1303,7 +1313,7 @@ Integer TCustomVLFormattedData::ParaMinWidth(Integer itemNo, Integer& paraStartI
       const std::u16string_view text = measured.Text;
       const Integer size = static_cast<Integer>(text.size());
       // The text's last character (by its first unit).
-      const char16_t last = size > 0 ? text[static_cast<size_t>(CharStart(text.data(), size - 1))] : 0;
+      const char16_t last = size > 0 ? text[static_cast<size_t>(CharStart(text.data(), size - 1, measured.TrailUnits))] : 0;
       if (!noWrap) {
         if (i > first && spaceItems < 8) around = before;
         // What follows counts only for spaces or a closing quotation mark
@@ -1313,7 +1323,7 @@ Integer TCustomVLFormattedData::ParaMinWidth(Integer itemNo, Integer& paraStartI
       }
       const TWordWidths words = TextWordWidths(measured, around);
       // What precedes the next item.
-      const TLastChar lc = LastChar(text, size);
+      const TLastChar lc = LastChar(text, size, measured.TrailUnits);
       if (lc.At >= 0) {
         before.Before = text[static_cast<size_t>(lc.At)];
         before.BeforePrev = lc.At > 0 ? lc.Prev : prevLast;

@@ -211,7 +211,7 @@ void TCustomVLFormattedData::ReorderBiDiLine(TVLFormatState& st, Integer first, 
       const size_t a = static_cast<size_t>(d->TextOffset - 1), b = a + static_cast<size_t>(d->Length) - 1;
       if (b < text.size()) {
         const TVLBiDiMode fa = CharDirection(text[a]),
-                          fb = CharDirection(text[static_cast<size_t>(CharStart(text.data(), static_cast<Integer>(b)))]);
+                          fb = CharDirection(text[static_cast<size_t>(CharStart(text.data(), static_cast<Integer>(b), HoldsTrailUnits(GetItem(d->ItemNo))))]);
         if (fa != vlbdUnspecified) firstDir[static_cast<size_t>(k)] = fa;
         if (fb != vlbdUnspecified) lastDir[static_cast<size_t>(k)] = fb;
       }

@@ -51,6 +51,7 @@ struct TVLFormatState {
   // The text item being laid out: its display text and cumulative extents.
   Integer TextItemNo = -1;
   std::u16string_view Text;
+  bool TrailUnits = false;  // Text's, as its measure tells
   std::span<const Integer> Ext;
   char16_t Char(Integer i) const { return Text[static_cast<size_t>(i)]; }
 

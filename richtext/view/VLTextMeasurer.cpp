@@ -228,6 +228,7 @@ void TVLExtentsCache::Tidy() {
       TEntry& moved = NewEntry();
       moved.Item = e->Item;
       moved.KeyId = e->KeyId;
+      moved.TrailUnits = e->TrailUnits;
       Place(moved, e->Raw, e->Text, e->Extents, 0);
       it->second = &moved;
     }

@@ -43,6 +43,8 @@ public:
 // views point into the storage of the cache that holds the entry.
 struct TVLMeasuredText {
   Integer KeyId = -1;
+  // Text holds trail-byte units (an 8-bit item's: see vlTrailByteUnit).
+  bool TrailUnits = false;
   std::string_view Raw;
   std::u16string_view Text;
   std::span<const Integer> Extents;
@@ -67,12 +69,14 @@ public:
   TVLExtentsCache& operator=(const TVLExtentsCache&) = delete;
 
   // The entry of item for the style key and raw text; fill(text, extents)
-  // measures it when the cache has none. References stay valid until Clear
+  // measures it when the cache has none (trailUnits: the text's, which the
+  // key tells apart). References stay valid until Clear
   // or Trim. index is the item's place in its document: entries are found
   // by it first (documents are laid out in order), by the item itself after
   // the items moved.
   template <class Fill>
-  const TVLMeasuredText& Get(const void* item, size_t index, Integer keyId, const AnsiString& raw, Fill&& fill) {
+  const TVLMeasuredText& Get(const void* item, size_t index, Integer keyId, bool trailUnits, const AnsiString& raw,
+                             Fill&& fill) {
     TEntry* e = index < FByIndex.size() && FByIndex[index].first == item ? FByIndex[index].second : nullptr;
     // (An entry dropped for an item freed since is not the entry of a new
     // item that took its address.)
@@ -83,6 +87,7 @@ public:
     scratch.Extents.clear();
     fill(scratch.Text, scratch.Extents);
     Store(*e, keyId, raw);
+    e->TrailUnits = trailUnits;
     return *e;
   }
   // The number of a style key, the same for equal keys.

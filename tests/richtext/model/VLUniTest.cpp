@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 constexpr Byte U = vlioUnicodeBit;
@@ -160,6 +162,8 @@ TEST(VLUniTest, LineBreakOpportunities) {
     Integer answer;  // index of the character after which the line breaks; -1: none
     TVLBreakContext around = {};
   };
+  // The display text of 8-bit text in a double-byte code page.
+  const TVLBreakContext dbcs = {.TrailUnits = true};
   const TCase cases[] = {
       {u"abc def", 5, 3},        // the space
       {u"abcdefg", 5, -1},       // one word of letters
@@ -202,15 +206,20 @@ TEST(VLUniTest, LineBreakOpportunities) {
       // 8-bit text of a double-byte code page: a character of two bytes is
       // its character and a unit the rules look through; the line breaks
       // only after that unit, where it breaks in the same text in Unicode.
-      {u"\u4E2D\uFFFF\u6587\uFFFF", 3, 1},  // the character that does not fit from its first byte
-      {u"\u4E2D\uFFFF\u6587\uFFFF", 2, 1},
-      {u"\u4E2D\uFFFF\u3002\uFFFF\u6587\uFFFF", 2, -1},  // "。" keeps to its ideograph
-      {u"\u4E2D\uFFFF\u3002\uFFFF\u6587\uFFFF", 4, 3},
-      {u"\u4E2D\uFFFF ?", 3, -1},                        // "?" keeps to it across a space
-      {u"\u4E2D\uFFFF  \u6587\uFFFF", 4, 3},            // after the spaces that follow it
-      {u"x \u201D\uFFFF y", 2, -1},                      // a closing quotation mark of two bytes
-      {u"a\u3000\uFFFF\u4E2D\uFFFF", 3, 2},              // after an ideographic space,
-      {u"a\u3000\uFFFF\u4E2D\uFFFF", 2, -1},             // not before it
+      {u"\u4E2D\uFFFF\u6587\uFFFF", 3, 1, dbcs},  // the character that does not fit from its first byte
+      {u"\u4E2D\uFFFF\u6587\uFFFF", 2, 1, dbcs},
+      {u"\u4E2D\uFFFF\u3002\uFFFF\u6587\uFFFF", 2, -1, dbcs},  // "。" keeps to its ideograph
+      {u"\u4E2D\uFFFF\u3002\uFFFF\u6587\uFFFF", 4, 3, dbcs},
+      {u"\u4E2D\uFFFF ?", 3, -1, dbcs},                        // "?" keeps to it across a space
+      {u"\u4E2D\uFFFF  \u6587\uFFFF", 4, 3, dbcs},            // after the spaces that follow it
+      {u"x \u201D\uFFFF y", 2, -1, dbcs},                      // a closing quotation mark of two bytes
+      {u"a\u3000\uFFFF\u4E2D\uFFFF", 3, 2, dbcs},              // after an ideographic space,
+      {u"a\u3000\uFFFF\u4E2D\uFFFF", 2, -1, dbcs},             // not before it
+      // In Unicode text U+FFFF is a character: a line breaks before it
+      // where it breaks before any other.
+      {u"\u4E2D\uFFFF\u6587", 1, 0},
+      {u"\u4E2D\uFFFF\u6587", 2, 1},
+      {u"\u3002\uFFFF ?", 3, 0},   // "?" keeps to U+FFFF, not U+FFFF to "。"
   };
   for (const TCase& c : cases) {
     const char16_t* found = FindLineBreak(c.text.c_str(), c.pos, static_cast<Integer>(c.text.size()), c.around);
@@ -237,6 +246,29 @@ TEST(VLUniTest, LineBreakOpportunities) {
   for (const TStart& c : starts)
     EXPECT_EQ(MayBreakBefore(c.text.c_str(), static_cast<Integer>(c.text.size()), c.around), c.breaks)
         << std::string(c.text.begin(), c.text.end()) << " after " << static_cast<int>(c.around.Before);
+  // U+FFFF in Unicode text breaks as another noncharacter does, at every
+  // place and whatever lies around it.
+  for (const std::u16string text : {u"\u4E2D\uFFFF\u6587", u"a \uFFFF b", u"\uFFFF\u3002 \uFFFF", u"(\uFFFF) \uFFFF?",
+                                    u"\uFFFF\uFFFF\u4E2D\uFFFF"}) {
+    std::u16string other = text;
+    std::replace(other.begin(), other.end(), u'\uFFFF', u'\uFFFE');
+    const Integer n = static_cast<Integer>(text.size());
+    for (const TVLBreakContext& around :
+         {TVLBreakContext{}, TVLBreakContext{.Before = u'\uFFFF', .After = u'\uFFFF'},
+          TVLBreakContext{.Before = u'\u4E2D', .SpacedBefore = true, .After = u'\u3002'}}) {
+      const std::string what = WideToUtf8(other) + " after " + std::to_string(around.Before);
+      EXPECT_EQ(MayBreakBefore(text.c_str(), n, around), MayBreakBefore(other.c_str(), n, around)) << what;
+      for (Integer pos = 0; pos < n; ++pos) {
+        const char16_t* a = FindLineBreak(text.c_str(), pos, n, around);
+        const char16_t* b = FindLineBreak(other.c_str(), pos, n, around);
+        EXPECT_EQ(a ? a - text.c_str() : -1, b ? b - other.c_str() : -1) << what << " at " << pos;
+        if (text[static_cast<size_t>(pos)] == u' ') {
+          EXPECT_EQ(MayBreakAtSpace(text.c_str(), pos, n, around), MayBreakAtSpace(other.c_str(), pos, n, around))
+              << what << " at " << pos;
+        }
+      }
+    }
+  }
   EXPECT_EQ(lbNU, GetLineBreakClass(0x0665));
   EXPECT_EQ(lbCM, GetLineBreakClass(0x05A0));
   EXPECT_EQ(lbOP, GetLineBreakClass(0x276A));

@@ -242,6 +242,80 @@ TEST(LayoutLines, ListMarkerKeepsItsText) {
     d.Format();
     ExpectPieces(d, c.Pieces, c.Name);
   }
+  // The same in double-byte text: a first word the rules keep whole ("中。",
+  // "「字」。") stays beside the marker only where it fits there, and is
+  // split beside it only where no line holds it; 8-bit text of every
+  // double-byte code page has the lines of the same text in Unicode, in a
+  // column of every width, one item or a word going on in another style.
+  const std::pair<Cardinal, Byte> pages[] = {
+      {932, SHIFTJIS_CHARSET}, {936, GB2312_CHARSET}, {949, HANGEUL_CHARSET}, {950, CHINESEBIG5_CHARSET}, {1361, JOHAB_CHARSET}};
+  const auto lines = [](TLayoutDoc& d) {
+    std::vector<std::u16string> r;
+    for (Integer i = 0; i < d.Data.DrawItems.Count(); ++i) {
+      const TVLDrawLineInfo& p = d.DI(i);
+      if (p.StartsNewLine) r.emplace_back();
+      const Integer styleNo = d.Data.GetItemStyle(p.ItemNo);
+      if (styleNo < 0 || p.Length == 0) continue;
+      const TFontInfo* f = d.Style.TextStyles->Items(styleNo);
+      const Byte options = f->Unicode ? vlioUnicodeBit : 0;
+      r.back() += VLTextToWide(TextCopy(d.Data.GetItemTextA(p.ItemNo), p.TextOffset, p.Length, options), options,
+                               CharsetToCodePage(f->Charset));
+    }
+    std::u16string joined;
+    for (const std::u16string& l : r) joined += (joined.empty() ? u"" : u"|") + l;
+    return WideToUtf8(joined);
+  };
+  const std::vector<std::u16string> texts[] = {{u"\u4E2D\u3002\u6587"},
+                                               {u"\u300C\u5B57\u300D\u3002\u6587"},
+                                               {u"\u4E2D", u"\u3002\u300D\u6587"},
+                                               {u"\u300C\u5B57", u"\u300D\u3002"}};
+  for (const std::vector<std::u16string>& pieces : texts)
+    for (const auto& [cp, charset] : pages) {
+      bool lossless = true;
+      for (const std::u16string& t : pieces) WideToAnsi(t, cp, lossless);
+      if (!lossless) continue;
+      for (const auto& [markerIndent, leftIndent] : {std::pair{10, 12}, std::pair{0, 20}, std::pair{0, 6}})
+        for (Integer width = 30; width <= 80; ++width) {
+          std::string shown[2];
+          for (bool unicode : {false, true}) {
+            TLayoutDoc d;
+            d.Data.Options.Include(vloClientTextWidth);
+            d.Data.Width = width;
+            for (int own = 0; own < 2; ++own) {
+              TFontInfo* f = d.Style.TextStyles->Add();
+              f->Size = 10;
+              f->Charset = charset;
+              f->Unicode = unicode;
+              if (own) f->Style = TFontStyles{fsUnderline};
+            }
+            const Integer first = d.Style.TextStyles->Count() - 2;
+            d.Marker(markerIndent, leftIndent);
+            for (size_t k = 0; k < pieces.size(); ++k) {
+              const Integer styleNo = first + static_cast<Integer>(k % 2);
+              if (unicode) d.Data.AddTextItemTag(Raw(pieces[k]), styleNo, -1, TVLTag());
+              else d.Data.AddTextItem(WideToAnsi(pieces[k], cp), styleNo, -1);
+            }
+            d.Format();
+            shown[unicode] = lines(d);
+          }
+          EXPECT_EQ(shown[0], shown[1]) << "8-bit (" << cp << ") and Unicode lines beside a marker at " << markerIndent
+                                        << "/" << leftIndent << " in " << width << " px";
+        }
+    }
+  // By hand: a line of 7 px holds one character; beside the marker, where
+  // one fits, "中" stands and "。" goes to the next line.
+  for (const auto& [cp, charset] : pages) {
+    TLayoutDoc d;
+    d.Data.Options.Include(vloClientTextWidth);
+    d.Data.Width = 37;
+    TFontInfo* f = d.Style.TextStyles->Add();
+    f->Size = 10;
+    f->Charset = charset;
+    d.Marker(0, 20);
+    d.Data.AddTextItem(WideToAnsi(u"\u4E2D\u3002", cp), d.Style.TextStyles->Count() - 1, -1);
+    d.Format();
+    EXPECT_EQ(lines(d), WideToUtf8(u"\u4E2D|\u3002")) << cp;
+  }
 }
 
 TEST(LayoutLines, TailIsLaidOutLikeTheWhole) {
@@ -633,6 +707,12 @@ TEST(LayoutLines, PunctuationTheRulesKeepWithItsWordNeverStartsALine) {
       // Chinese with ideographic commas and full stops, a quotation, Latin.
       {{u"\u4E2D", u"\u6587", u"\u7684", u"\u4F8B", u"\u5B50\uFF0C", u"\u9577", u"\u884C", u"\u6703", u"\u6298",
         u"\u8FD4\u3002", u"ab ", u"cd ", u"\u300C\u5B57", u"\u5B50\u300D"}},
+      // Closing marks in twos after a quotation: "。」" and "」。" hold to
+      // the character before them, whatever item or style they are in.
+      {{u"\u5F7C", u"\u306F", u"\u300C\u3053", u"\u308C", u"\u3067", u"\u3059\u3002\u300D", u"\u3068", u"\u66F8",
+        u"\u304F\u3002", u"\u300C\u6587", u"\u5B57\u300D\u3002", u"OK"}},
+      // U+FFFF in Unicode text is a character like another noncharacter.
+      {{u"\u4E2D", u"\uFFFF\u3002", u"\u6587", u"a\uFFFF ", u"\uFFFE ? ", u"\uFFFF"}},
   };
   const auto trimmed = [](std::u16string s) {
     while (!s.empty() && s.back() == u' ') s.pop_back();
@@ -641,9 +721,10 @@ TEST(LayoutLines, PunctuationTheRulesKeepWithItsWordNeverStartsALine) {
   // The double-byte code pages the reader takes, with their character sets.
   const Cardinal dbcsPages[] = {932, 936, 949, 950, 1361};
   const Byte dbcsCharsets[] = {SHIFTJIS_CHARSET, GB2312_CHARSET, HANGEUL_CHARSET, CHINESEBIG5_CHARSET, JOHAB_CHARSET};
+  const int pages = static_cast<int>(std::size(dbcsPages));
   // Items: their texts and kinds (0 and 1 Unicode, 2 and 3 8-bit; 1 and 3
   // in styles of their own, as wide; 4 + k 8-bit in double-byte code page
-  // dbcsPages[k]).
+  // dbcsPages[k], 4 + pages + k the same in a style of its own).
   struct TItems {
     std::vector<std::u16string> Texts;
     std::vector<int> Kinds;
@@ -685,6 +766,22 @@ TEST(LayoutLines, PunctuationTheRulesKeepWithItsWordNeverStartsALine) {
     add(from, text.size());
     return r;
   };
+  // The text cut right before the closing marks that end each word, the
+  // pieces in turn of each kind given (a word going on across a change of
+  // style right before "。" or "」").
+  const auto cutBeforeClosing = [](const std::u16string& text, const std::vector<int>& kinds) {
+    TItems r;
+    size_t from = 0;
+    for (size_t i = 1; i <= text.size(); ++i) {
+      if (i < text.size() && (text[i - 1] == u' ' || GetLineBreakClass(text[i - 1]) == lbCL ||
+                              GetLineBreakClass(text[i]) != lbCL))
+        continue;
+      r.Texts.push_back(text.substr(from, i - from));
+      r.Kinds.push_back(kinds[r.Kinds.size() % kinds.size()]);
+      from = i;
+    }
+    return r;
+  };
   // Lays the items out at a width; for each item, where each unit of its
   // text starts in the item (-1: inside a double-byte character), in Unicode
   // when asked for the items of the double-byte code pages.
@@ -704,11 +801,13 @@ TEST(LayoutLines, PunctuationTheRulesKeepWithItsWordNeverStartsALine) {
     underlined->Style = TFontStyles{fsUnderline};
     const Integer underlinedNo = d.Style.TextStyles->Count() - 1;
     const Integer dbcsNo = d.Style.TextStyles->Count();
-    for (Byte charset : dbcsCharsets) {
-      TFontInfo* f = d.Style.TextStyles->Add();
-      f->Size = 10;
-      f->Charset = charset;
-    }
+    for (bool own : {false, true})
+      for (Byte charset : dbcsCharsets) {
+        TFontInfo* f = d.Style.TextStyles->Add();
+        f->Size = 10;
+        f->Charset = charset;
+        if (own) f->Style = TFontStyles{fsUnderline};
+      }
     d.Data.Options.Include(vloClientTextWidth);
     d.Data.Width = 10 + width;
     unitAt.clear();
@@ -725,7 +824,7 @@ TEST(LayoutLines, PunctuationTheRulesKeepWithItsWordNeverStartsALine) {
         for (char16_t ch : t) a += static_cast<char>(ch);
         d.Data.AddTextItem(a, kind == 2 ? 0 : italicNo, paraNo);
       } else {
-        const Cardinal cp = dbcsPages[kind - 4];
+        const Cardinal cp = dbcsPages[(kind - 4) % pages];
         at.clear();
         AnsiString a;
         for (size_t k = 0; k < t.size(); ++k) {
@@ -738,9 +837,10 @@ TEST(LayoutLines, PunctuationTheRulesKeepWithItsWordNeverStartsALine) {
         d.Data.AddTextItem(a, dbcsNo + kind - 4, paraNo);
       }
       unitAt.push_back(std::move(at));
-      // The display text is the text (less the units of second bytes).
+      // The display text is the text (less the units of second bytes in
+      // 8-bit text).
       std::u16string shown = d.Data.GetDisplayText(d.Data.GetItemCount() - 1);
-      std::erase(shown, vlTrailByteUnit);
+      if (kind >= 2) std::erase(shown, vlTrailByteUnit);
       EXPECT_EQ(WideToUtf8(shown), WideToUtf8(t));
     }
     d.Format();
@@ -763,7 +863,11 @@ TEST(LayoutLines, PunctuationTheRulesKeepWithItsWordNeverStartsALine) {
       if (holds(text, dbcsPages[k])) kinds.push_back(4 + static_cast<int>(k));
     std::vector<TItems> layouts = {{{text}, {0}}};
     for (int kind : kinds)
-      if (kind >= 4) layouts.push_back({{text}, {kind}});
+      if (kind >= 4) {
+        layouts.push_back({{text}, {kind}});
+        layouts.push_back(cutBeforeClosing(text, {kind, kind + pages}));
+        layouts.push_back(cutBeforeClosing(text, {1, kind}));
+      }
     for (int k = 0; k < 8; ++k) layouts.push_back(cut(text, kinds));
     for (const TItems& items : layouts)
       for (bool justified : {false, true}) {
@@ -806,7 +910,7 @@ TEST(LayoutLines, PunctuationTheRulesKeepWithItsWordNeverStartsALine) {
             }
             const AnsiString bytes = d.Data.GetItemTextA(p.ItemNo).substr(static_cast<size_t>(p.TextOffset - 1),
                                                                           static_cast<size_t>(p.Length));
-            EXPECT_EQ(WideToUtf8(AnsiToWide(bytes, dbcsPages[items.Kinds[item] - 4])),
+            EXPECT_EQ(WideToUtf8(AnsiToWide(bytes, dbcsPages[(items.Kinds[item] - 4) % pages])),
                       WideToUtf8(items.Texts[item].substr(static_cast<size_t>(from), static_cast<size_t>(to - from))))
                 << what;
           }
@@ -816,6 +920,18 @@ TEST(LayoutLines, PunctuationTheRulesKeepWithItsWordNeverStartsALine) {
             std::vector<std::vector<Integer>> identity;
             layOut(u, items, width, justified, true, identity);
             EXPECT_EQ(Joined(lines), Joined(LineTexts(u, items.Texts))) << "8-bit and Unicode lines of " << what;
+          }
+          // U+FFFF lays out as U+FFFE would.
+          if (text.find(u'\uFFFF') != std::u16string::npos) {
+            TItems other = items;
+            for (std::u16string& t : other.Texts) std::replace(t.begin(), t.end(), u'\uFFFF', u'\uFFFE');
+            TLayoutDoc u;
+            std::vector<std::vector<Integer>> identity;
+            layOut(u, other, width, justified, false, identity);
+            std::vector<std::u16string> otherLines = LineTexts(u, items.Texts);
+            EXPECT_EQ(Joined(lines), Joined(otherLines)) << "lines with U+FFFE for U+FFFF: " << what;
+            for (Integer i = 0; i < std::min(d.Data.DrawItems.Count(), u.Data.DrawItems.Count()); ++i)
+              EXPECT_EQ(d.DI(i).Width, u.DI(i).Width) << "piece " << i << " with U+FFFE for U+FFFF: " << what;
           }
           // Where each line starts in the text: at its first character that
           // is not a space (a space in an item of its own may start it).
