@@ -106,28 +106,32 @@ hit_pixels() {
       mask+=(-fill black -draw "rectangle $((x - 12)),$((y - 40)) $((x + wd + 12)),$((y + ht + 12))")
     fi
     # (Unpacked: packing a picture costs more than taking it.)
-    [ "$pass" = 1 ] && import -window root "$work/hit.ppm" 2> /dev/null
+    if [ "$pass" = 1 ]; then
+      now_ms > "$work/shot-from"
+      import -window root "$work/hit.ppm" 2> /dev/null
+      now_ms > "$work/shot-to"
+    fi
   done
   convert "$work/hit.ppm" "${mask[@]}" -crop 1380x700+5+155 +repage -fill black +opaque "$highlight_colour" \
     -fill white -opaque "$highlight_colour" -format '%[fx:round(mean*w*h)]' info: 2> /dev/null
 }
 no_hit_shown() { [ "$(hit_pixels)" -lt 200 ] 2> /dev/null; }
 # Looks at the screen from Return (ms $1) until the file $2.stop appears;
-# $2 gets the ms at which the first look that saw the hit selected began
-# ("-" for none), when the last look ended, and how many looks there were.
-# The screen the hit was first seen on is kept as $3.
+# $2 gets the ms span of the screenshot that first saw the hit selected
+# ("- -" for none: the span of the last screenshot then), and how many
+# looks there were. The screen the hit was first seen on is kept as $3.
 watch_hit() {
-  local from="$1" file="$2" seen="" t looks=0
+  local from="$1" file="$2" seen="- -" last="- -" looks=0
   while [ ! -e "$file.stop" ]; do
-    t=$(now_ms)
     looks=$((looks + 1))
     if [ "$(hit_pixels)" -ge 200 ] 2> /dev/null; then
-      seen=$((t - from))
+      seen="$(($(cat "$work/shot-from") - from)) $(($(cat "$work/shot-to") - from))"
       convert "$work/hit.ppm" "$3" 2> /dev/null
       break
     fi
+    last="$(($(cat "$work/shot-from") - from)) $(($(cat "$work/shot-to") - from))"
   done
-  echo "${seen:--} $(($(now_ms) - from)) $looks" > "$file"
+  echo "$seen $last $looks" > "$file"
 }
 
 presses=(escape done key button)
@@ -161,14 +165,20 @@ for round in $(seq "$rounds"); do
   pressed=$(( $(now_ms) - returned ))
   touch "$work/watch.stop"
   wait "$watcher"
-  read -r hit last looks < "$work/watch"
-  if [ "$hit" = "-" ]; then
-    echo "  $press fell at $pressed ms, before any hit was seen ($looks looks, the last ended at $last ms)"
+  read -r hit_from hit_to last_from last_to looks < "$work/watch"
+  if [ "$hit_from" = "-" ]; then
+    echo "  $press fell at $pressed ms, before any hit was seen ($looks looks, the last taken $last_from-$last_to ms)"
     fell[before]=$((${fell[before]:-0} + 1))
   else
-    echo "  $press fell at $pressed ms, $((pressed - hit)) ms after the hit was first seen at $hit ms"
-    fell[after]=$((${fell[after]:-0} + 1))
-    seen_at=$hit
+    # Shown by the end of that screenshot, not yet at the start of the
+    # look before.
+    when=around
+    [ "$hit_to" -le "$pressed" ] && when=after
+    [ "$hit_from" -ge "$pressed" ] && when=before
+    echo "  $press fell at $pressed ms ($when the hit): it was first seen on the screen taken" \
+      "$hit_from-$hit_to ms (look $looks; the one before $last_from-$last_to ms)"
+    fell[$when]=$((${fell[$when]:-0} + 1))
+    seen_at=$hit_to
   fi
   case "$press" in
     escape) xdotool key Escape ;;
@@ -194,7 +204,7 @@ for round in $(seq "$rounds"); do
   esac
 done
 for k in "${!tally[@]}"; do echo "rounds ended by $k: ${tally[$k]}"; done
-echo "presses before the hit was seen: ${fell[before]:-0}, after: ${fell[after]:-0}"
+echo "presses before the hit was seen: ${fell[before]:-0}, around it: ${fell[around]:-0}, after it: ${fell[after]:-0}"
 
 # SIGTERM while a search runs ends the program, with the word typed
 # before the search stored.
