@@ -11,9 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <filesystem>
-#include <regex>
 #include <string>
 
 namespace {
@@ -134,18 +134,23 @@ TEST(HTMLWriter, ALevelRestartedInsideAListIsAListOfItsOwn) {
     std::string lists;
     for (size_t at = page.find("<OL"); at != AnsiString::npos; at = page.find("<OL", at + 1)) {
       const size_t end = page.find('>', at);
-      lists += (lists.empty() ? "" : " | ") + page.substr(at, end + 1 - at);
+      // The tag by its start alone.
+      const std::string tag = page.substr(at, end + 1 - at);
+      const size_t start = tag.find(" start=");
+      lists += (lists.empty() ? "" : " | ") +
+               (start == std::string::npos ? std::string("<OL>")
+                                           : "<OL" + tag.substr(start, tag.find_first_of(" >", start + 1) - start) + ">");
       size_t depth = 0;
       for (size_t k = end; k < page.size(); ++k) {
         if (page.compare(k, 3, "<OL") == 0) ++depth;
         if (page.compare(k, 5, "</OL>") == 0 && depth-- == 0) break;
         for (const auto& item : items)
-          if (depth == 0 && page.compare(k, std::strlen(item.Text) + 1, std::string(item.Text) + "<") == 0 &&
-              page[k - 1] == '>')
+          if (depth == 0 && page.compare(k, std::strlen(item.Text), item.Text) == 0 &&
+              !std::isalnum(static_cast<unsigned char>(page[k - 1])) &&
+              !std::isalnum(static_cast<unsigned char>(page[k + std::strlen(item.Text)])))
             lists += std::string(" ") + item.Text;
       }
     }
-    lists = std::regex_replace(lists, std::regex(" (class|style)=[^>]*"), "");
     EXPECT_EQ(lists, "<OL> one two three | <OL> deep a deep b | <OL> again a again b | <OL start=5> from five | <OL> anew")
         << page;
   }
