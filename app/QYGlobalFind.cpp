@@ -618,7 +618,7 @@ void TThreadGlobalFind::Execute() {
     const int count = keys.RecordCount();
     const bool forward = FForward;
     Synchronize([f, count] {
-      f->Step("start");
+      const auto step = f->Step("start");
       f->SetFindProgressPosition(0);
       f->SetFindProgressMax(count);
     });
@@ -662,25 +662,25 @@ void TThreadGlobalFind::Execute() {
         int candidate = -1;
         const int from = next;
         Synchronize([&] {
-          f->Step("screen");
+          const auto step = f->Step("screen");
           candidate = f->ScreenFindRows(batch, from, next);
         });
         if (candidate < 0) continue;
         const TFindRow& row = batch[static_cast<size_t>(candidate)];
         bool hit = false;
         Synchronize([&] {
-          f->Step("load");
+          const auto step = f->Step("load");
           hit = f->LoadFindRow(row);
         });
         while (hit && !Stopping()) {
           Synchronize([&] {
-            f->Step("search");
+            const auto step = f->Step("search");
             hit = f->SearchHiddenEditor(row);
           });
           if (!hit || Stopping()) break;
           nothingFound = false;
           Synchronize([&] {
-            f->Step("show");
+            const auto step = f->Step("show");
             f->ShowHitInJournal(row);
           });
           f->FindSemaphore->Wait();
@@ -696,7 +696,7 @@ void TThreadGlobalFind::Execute() {
   }
   // The searched text is the window's: read on its thread.
   Synchronize([f, status] {
-    f->Step("finish");
+    const auto step = f->Step("finish");
     f->ShowFindStatus(status.empty() ? f->FindText + " not found" : status);
     f->FinishFind();
   });

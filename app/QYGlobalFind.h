@@ -75,9 +75,11 @@ public:
   int HitsShown = 0;
   // Run by the worker after each entry it reads (tests slow it with this).
   std::function<void()> OnRowRead;
-  // Run on the GUI thread as each of the worker's steps there begins, with
-  // the step's name (tests act from inside the steps with this).
+  // Run on the GUI thread as each of the worker's steps there begins, and
+  // as it returns, with the step's name (tests act and look from inside
+  // the steps with these).
   std::function<void(const char* step)> OnFindStep;
+  std::function<void(const char* step)> OnFindStepDone;
 
   void FormShow(TObject* Sender);
   void FormClose(TObject* Sender, TCloseAction& Action);
@@ -131,10 +133,24 @@ public:
   bool ShowHitInCells(TVellumEdit& shown);
   // The worker has ended.
   void FinishFind();
-  // A step of the worker begins on the GUI thread.
-  void Step(const char* name) {
-    if (OnFindStep) OnFindStep(name);
-  }
+  // A step of the worker on the GUI thread, from its first statement to
+  // its return.
+  class TStep {
+  public:
+    TStep(TfGlobalFind* find, const char* name) : FFind(find), FName(name) {
+      if (FFind->OnFindStep) FFind->OnFindStep(FName);
+    }
+    ~TStep() {
+      if (FFind->OnFindStepDone) FFind->OnFindStepDone(FName);
+    }
+    TStep(const TStep&) = delete;
+    TStep& operator=(const TStep&) = delete;
+
+  private:
+    TfGlobalFind* FFind;
+    const char* FName;
+  };
+  [[nodiscard]] TStep Step(const char* name) { return TStep(this, name); }
   // Moves the window off the hit it shows (screen coordinates), below it,
   // above it or beside it, wherever it fits on the screen.
   void KeepClearOf(const TRect& hit);

@@ -486,8 +486,10 @@ void TVLHTMLWriterCore::PrepareListItem(const TVLMarkerItemInfo& marker, const T
   if (Lists.size() > want) CloseListsTo(want);
   // Another list at this level starts anew; one deeper down goes inside the
   // open item, as the levels of one list do (a second level made a list of
-  // its own by another word processor).
-  if (Lists.size() == want && (Lists.back().ListNo != marker.ListNo || Lists.back().Unwritten))
+  // its own by another word processor). A level restarted at this item is
+  // a list of its own too: readers that ignore an item's value (the
+  // document converter's) would count on.
+  if (Lists.size() == want && (Lists.back().ListNo != marker.ListNo || Lists.back().Unwritten || marker.Reset))
     CloseListsTo(want - 1);
   if (Lists.size() == want && Lists.back().ItemOpen) {
     if (BeforeListItemEnds) BeforeListItemEnds();

@@ -493,6 +493,59 @@ bool VLBlanksJoinedOnRead(const String& fileName, bool openDocument) {
   return false;
 }
 
+bool VLLevelRestartedInsideList(const String& fileName, bool openDocument) {
+  std::string xml;
+  if (!VLReadZipEntry(fileName, openDocument ? "content.xml" : "word/document.xml", xml, kMaxContentBytes))
+    return false;
+  if (openDocument) {
+    // Of each open list item, how many lists it holds.
+    std::vector<int> items;
+    std::vector<bool> isItem;
+    for (size_t at = xml.find('<'); at != std::string::npos; at = xml.find('<', at + 1)) {
+      const size_t end = xml.find('>', at);
+      if (end == std::string::npos) break;
+      const bool ending = xml[at + 1] == '/', empty = xml[end - 1] == '/';
+      const size_t nameAt = at + (ending ? 2 : 1);
+      const std::string name = xml.substr(nameAt, std::min(xml.find_first_of(" \t\r\n/>", nameAt), end) - nameAt);
+      if ((name != "text:list" && name != "text:list-item") || empty) continue;
+      if (ending) {
+        if (!isItem.empty()) isItem.pop_back();
+        if (name == "text:list-item" && !items.empty()) items.pop_back();
+        continue;
+      }
+      if (name == "text:list" && !isItem.empty() && isItem.back() && ++items.back() > 1) return true;
+      if (name == "text:list-item") items.push_back(0);
+      isItem.push_back(name == "text:list-item");
+    }
+    return false;
+  }
+  // The list each level's last paragraph was in since the level above
+  // last had one.
+  std::vector<std::string> listAt;
+  for (size_t at = xml.find("<w:p"); at != std::string::npos; at = xml.find("<w:p", at + 1)) {
+    if (at + 4 < xml.size() && xml[at + 4] != '>' && xml[at + 4] != ' ') continue;
+    const size_t end = xml.find("</w:p>", at);
+    const std::string p = xml.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    const auto value = [&p](const char* tag) {
+      const size_t t = p.find(tag);
+      if (t == std::string::npos) return std::string();
+      const size_t v = p.find("w:val=\"", t);
+      const size_t close = v == std::string::npos ? v : p.find('"', v + 7);
+      return close == std::string::npos ? std::string() : p.substr(v + 7, close - v - 7);
+    };
+    const std::string numId = value("<w:numId ");
+    if (numId.empty() || numId == "0") {
+      listAt.clear();
+      continue;
+    }
+    const size_t level = static_cast<size_t>(std::clamp(std::atoi(value("<w:ilvl ").c_str()), 0, 8));
+    if (level > 0 && listAt.size() > level && !listAt[level].empty() && listAt[level] != numId) return true;
+    listAt.resize(level + 1);
+    listAt[level] = numId;
+  }
+  return false;
+}
+
 namespace {
 void CountRows(TCustomVLData& data, TVLRowCounts& rows, int depth) {
   for (Integer i = 0; i < data.GetItemCount(); ++i)

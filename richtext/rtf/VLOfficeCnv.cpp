@@ -1510,6 +1510,7 @@ void TVLOfficeCnvList::ImportRTF(const String& fileName, Integer index, TMemoryS
   FOwner->NestedTablesLeftOut = FOwner->ListsNumberedAsOfficeSuite = FOwner->BlanksJoined = false;
   FOwner->ListStartsDropped = false;
   FOwner->LevelsNamedAbove.clear();
+  FOwner->LevelRestartCountedOn = false;
   FOwner->TableRowsAdded = FOwner->TableRowsDropped = 0;
   if (index < 0 || index >= Count() || GetItem(index)->ImportCommand.empty()) {
     FOwner->ErrorCode = 2;
@@ -1580,7 +1581,10 @@ void TVLOfficeCnvList::ImportRTF(const String& fileName, Integer index, TMemoryS
     const bool inFile = Mentions(command, "%2"), inFolder = !inFile && Mentions(command, "%3");
     const String output = work.Path() + "/stdout";
     if (code == 0) code = RunProgram(Substitute(command, names), output, *FOwner, work.Path(), work.TempFolder());
-    if (code == 0 && (wordReader || odtReader)) blanksJoined = VLBlanksJoinedOnRead(names.Foreign, odtReader);
+    if (code == 0 && (wordReader || odtReader)) {
+      blanksJoined = VLBlanksJoinedOnRead(names.Foreign, odtReader);
+      FOwner->LevelRestartCountedOn = VLLevelRestartedInsideList(names.Foreign, odtReader);
+    }
     if (code == 0 && odtReader) levelsNamedAbove = held.LevelsNamedAbove;
     for (const char* reader : {"docx", "html", "epub"})
       if (code == 0 && Mentions(command, (String("--from=") + reader).c_str()))
@@ -2070,6 +2074,8 @@ String TVLOfficeConverter::NotReadText() {
     renumbered += " A list whose numbers name the levels above their own (as \"" + LevelsNamedAbove +
                   "\") is numbered by each level alone (as \"1.\"), and a level the file starts again within it "
                   "is counted on.";
+  if (LevelRestartCountedOn && LevelsNamedAbove.empty())
+    renumbered += " A level the file restarts inside a list is counted on from the items before it.";
   if (ListStartsDropped)
     renumbered += " A list item of a nested list or of a table that the file numbers from a number of its own is "
                   "numbered on from the item before it (or from its list's first number).";

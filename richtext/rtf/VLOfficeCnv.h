@@ -200,6 +200,9 @@ public:
   // its own ("1.1."), where the converter that read it numbers each level
   // by itself; empty otherwise.
   String LevelsNamedAbove;
+  // The file restarts a level inside a list, which the converter that
+  // read it counts on.
+  bool LevelRestartCountedOn = false;
   // The file holds runs of blanks, or blanks that start or end a
   // paragraph, and the converter that read it keeps one blank of a run.
   bool BlanksJoined = false;

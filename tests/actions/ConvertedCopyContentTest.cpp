@@ -25,6 +25,7 @@
 #include <iostream>
 #include <map>
 #include <optional>
+#include <numeric>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -1169,18 +1170,20 @@ void NumberedItems(TCustomVLData& data, std::vector<std::pair<std::string, std::
   }
 }
 
-// The kinds of change a message must name, each with the words that name
-// it: a number's parentheses (or its form), a number that names the levels
-// above it or drops them, a number counted otherwise (a level restarted, a
-// start value, a list that goes on), a table's rows or columns.
+// The kinds of change a message must name, each with the phrases that name
+// it and no other: a number's parentheses (or its form), a number that
+// names the levels above it or drops them, a number counted otherwise (a
+// level restarted, a start value, a list that goes on), a table's rows or
+// columns, items that are no list items. Not a word any message holds
+// ("list", "level", "start" of "blanks that start a paragraph").
 const std::map<std::string, std::vector<std::string>> kChangeNames = {
-    {"parentheses", {"parenthes"}},
-    {"form", {"form"}},
-    {"an upper level's number", {"level"}},
-    {"numbers counted otherwise", {"restart", "start", "continu", "count", "numbered"}},
+    {"parentheses", {"parentheses"}},
+    {"form", {"in the form"}},
+    {"an upper level's number", {"levels above"}},
+    {"numbers counted otherwise", {"is counted on", "are counted on", "numbered on from", "restarted"}},
     {"table rows", {"table row"}},
-    {"table columns", {"column"}},
-    {"list items", {"list"}}};
+    {"table columns", {"table column"}},
+    {"list items", {"are no list items"}}};
 
 // Whether a message of told names the kind of change.
 bool Names(const std::vector<std::string>& told, const std::string& kind) {
@@ -1212,6 +1215,7 @@ std::string NumberChange(const std::string& was, const std::string& is) {
       return "form";
   return "numbers counted otherwise";
 }
+
 
 // The kinds of change between entry and back, each with an example: the
 // numbers of the items both hold (by their text, but those left out), the
@@ -1267,7 +1271,8 @@ class ConvertedCopyRoutes : public ::testing::TestWithParam<int> {};
 TEST_P(ConvertedCopyRoutes, EveryImportRouteBringsBackWhatTheEntryShowsOrTellsWhatChanged) {
   qytest::TempDir dir;
   qytest::WriteFileBytes(dir / "lists.rtf", kListsEntry);
-  std::string table = "converters | depth | copy | inserted through | words and numbers | blanks and shifts | told\n";
+  std::string table =
+      "converters | depth | copy | inserted through | words and numbers | blanks and shifts | legal list | told\n";
   int pairs = 0;
   // Found while the PATH has more than the document converter.
   std::string unzip = Output("command -v unzip");
@@ -1324,14 +1329,16 @@ TEST_P(ConvertedCopyRoutes, EveryImportRouteBringsBackWhatTheEntryShowsOrTellsWh
           std::vector<std::string> numbers;
           Numbers(*b.Edit->VLData(), numbers);
           std::vector<std::string> drawnNumbers = BookNumbers(copy, unzip);
-          // The legal list's numbers.
+          // The legal list's numbers show each level's own alone, as the
+          // question before the copy says, restarted where the entry
+          // restarts its second level.
           const std::vector<std::string> legal = {"1.", "2.", "2.1.", "2.2.", "2.3.", "2.1.", "2.2.", "3."};
           const auto at = std::search(numbers.begin(), numbers.end(), legal.begin(), legal.end());
-          if (at != numbers.end() && numbers.size() == drawnNumbers.size()) {
-            drawnNumbers.erase(drawnNumbers.begin() + (at - numbers.begin()),
-                               drawnNumbers.begin() + (at - numbers.begin()) + static_cast<std::ptrdiff_t>(legal.size()));
-            numbers.erase(at, at + static_cast<std::ptrdiff_t>(legal.size()));
-          }
+          ASSERT_NE(at, numbers.end());
+          std::copy_n(std::vector<std::string>{"1.", "2.", "1.", "2.", "3.", "1.", "2.", "3."}.begin(), legal.size(), at);
+          ASSERT_TRUE(std::any_of(asked.begin(), asked.end(),
+                                  [](const std::string& a) { return a.find("show their own level's number alone") != std::string::npos; }))
+              << (asked.empty() ? std::string("-") : asked.front());
           const std::string drawn = FirstDifference(numbers, drawnNumbers);
           EXPECT_TRUE(drawn.empty()) << "the book shows list numbers other than the entry's, " << drawn;
         }
@@ -1386,6 +1393,10 @@ TEST_P(ConvertedCopyRoutes, EveryImportRouteBringsBackWhatTheEntryShowsOrTellsWh
                 << NumberBefore(shown, item) << " without a word of " << kind << ": "
                 << (told.empty() ? std::string("-") : told.front());
           }
+          // The legal list restarted at its second level, as it comes back.
+          std::string legal;
+          for (const char* item : {"Romeo", "Sierra", "Tango", "Uniform"})
+            legal += (legal.empty() ? "" : " ") + NumberBefore(readBack, item) + " " + item;
           // Every change is told by a message that names it: words lost by
           // their count (above), and each kind found by its name.
           std::map<std::string, std::string> found =
@@ -1407,7 +1418,10 @@ TEST_P(ConvertedCopyRoutes, EveryImportRouteBringsBackWhatTheEntryShowsOrTellsWh
           std::string lookChange;
           for (const std::string& l : looks) lookChange += (lookChange.empty() ? "" : ", ") + ("\"" + l + "\"");
           table += where + " | " + name + " | " + (changed.empty() ? "as shown" : changed) + " | " +
-                   (looks.empty() ? "as shown" : lookChange) + " | " + (told.empty() ? "-" : told.front()) + "\n";
+                   (looks.empty() ? "as shown" : lookChange) + " | " + legal + " | " +
+                   (told.empty() ? "-" : std::accumulate(std::next(told.begin()), told.end(), told.front(),
+                                                         [](std::string a, const std::string& t) { return a + " / " + t; })) +
+                   "\n";
         }
       }
     }
@@ -1635,6 +1649,19 @@ TEST(ConvertedCopyContent, TheOfficeSuiteShowsRestartedListsOfEveryCopyAsTheEntr
     ASSERT_TRUE(SaveCopyAsUser(b, copies.back(), static_cast<int>(i), asked)) << copies.back();
   }
   ASSERT_EQ(copies.size(), 5u) << "the set-up installs the office suite";
+  // pandoc's Word and OpenDocument copies number each level alone, as the
+  // question before them says, restarted where the entry restarts it.
+  const size_t own = copies.size();
+  for (Integer i = 0; i < exports.Count(); ++i) {
+    const String mask = exports.GetItem(i)->Filter.substr(0, exports.GetItem(i)->Filter.find(';'));
+    if (exports.GetItem(i)->OfficeSuite || (mask != "*.docx" && mask != "*.odt")) continue;
+    copies.push_back(dir / ("pandoc-copy-" + mask.substr(2) + mask.substr(1)));
+    std::vector<std::string> asked;
+    ASSERT_TRUE(SaveCopyAsUser(b, copies.back(), static_cast<int>(i), asked)) << copies.back();
+  }
+  ASSERT_EQ(copies.size(), own + 2) << "the set-up installs the document converter";
+  const std::map<std::string, std::string> ownLevel = {{"Rho", "1."},    {"Sigma", "2."}, {"Romeo", "3."},
+                                                       {"Sierra", "1."}, {"Tango", "2."}, {"Uniform", "3."}};
   const fs::path read = dir / "read";
   std::string files;
   for (const fs::path& copy : copies) files += " '" + copy.string() + "'";
@@ -1646,6 +1673,11 @@ TEST(ConvertedCopyContent, TheOfficeSuiteShowsRestartedListsOfEveryCopyAsTheEntr
     std::vector<std::string> tokens;
     for (std::string t; text >> t;) tokens.push_back(t);
     ASSERT_FALSE(tokens.empty());
+    if (&copy - copies.data() >= static_cast<std::ptrdiff_t>(own)) {
+      for (const auto& [item, number] : ownLevel)
+        EXPECT_EQ(NumberBefore(tokens, item), number) << "\"" << item << "\" as the office suite shows it";
+      continue;
+    }
     for (const char* item : kNumberedItems)
       EXPECT_EQ(NumberBefore(tokens, item), NumberBefore(shown, item)) << "\"" << item << "\" as the office suite shows it";
   }

@@ -8,13 +8,18 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QKeyEvent>
 #include <QMetaObject>
+#include <QTimer>
 #include "app/QYEntryStore.h"
 #include "richtext/table/VLTable.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <map>
+#include <set>
 #include <thread>
 
 using namespace qytest;
@@ -585,5 +590,187 @@ TEST(GlobalFindTest, EveryWayOutFromInsideEveryStepOfASearchEndsIt) {
       EXPECT_EQ(w.StoredText(a, day2), "a dry day");
       w.Find->OnFindStep = nullptr;
       w.Find->OnRowRead = nullptr;
+    }
+}
+
+namespace {
+
+// What reached the find window of the key, timer and close posted to it at
+// each step's start: by the step it was posted in, and how many of those
+// came while a step ran.
+struct TPostedToFind : QObject {
+  QWidget* Window = nullptr;
+  QWidget* Box = nullptr;
+  int Posted = 0, Delivered = 0;
+  std::map<std::string, std::vector<std::string>> InStep;
+  std::string Step;  // the step running, "" between steps
+  void Note(const char* what) {
+    ++Delivered;
+    if (!Step.empty()) InStep[Step].push_back(what);
+  }
+  // Each is taken here, so that none ends the search it is meant to leave
+  // alone.
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (o == Box && e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Q) {
+      Note("the key");
+      return true;
+    }
+    if (o == Window && e->type() == QEvent::Close && !e->spontaneous()) {
+      Note("the close");
+      return true;
+    }
+    return false;
+  }
+  void PostAll() {
+    Posted += 3;
+    QCoreApplication::postEvent(Box, new QKeyEvent(QEvent::KeyPress, Qt::Key_Q, Qt::NoModifier, "q"));
+    auto* timer = new QTimer(qApp);
+    timer->setSingleShot(true);
+    timer->setInterval(0);
+    QObject::connect(timer, &QTimer::timeout, timer, [this, timer] {
+      Note("the timer");
+      timer->deleteLater();
+    });
+    timer->start();
+    QCoreApplication::postEvent(Window, new QCloseEvent);
+  }
+};
+
+}  // namespace
+
+// No step of a search lets an event through: a key, a timer and a close
+// posted to the find window as each step begins reach it only once the
+// step has returned (what they bring may wait for the worker, which waits
+// for the step), and the search finds its hits as if none had been posted.
+TEST(GlobalFindTest, NoStepOfASearchLetsAKeyATimerOrACloseThrough) {
+  TFindReportWorld w;
+  const Integer a = w.Journal("Alpha");
+  const double day1 = EncodeDate(2012, 1, 1), day2 = EncodeDate(2012, 1, 2), day3 = EncodeDate(2012, 1, 3);
+  w.Store({{a, day1, TFindReportWorld::EntryVLF({"a wet umbrella"})},
+           {a, day2, TFindReportWorld::EntryVLF({"a dry day"})},
+           {a, day3, TFindReportWorld::EntryVLF({"an umbrella again"})}});
+  ASSERT_NE(w.OpenWindow("Beta", 0), nullptr);
+  w.Main->Show();
+  ActionGlobalFindExecute();
+  TPostedToFind posted;
+  posted.Window = WidgetOf(w.Find.get())->window();
+  posted.Box = WidgetOf(w.Find->leTextToFind);
+  qApp->installEventFilter(&posted);
+  std::set<std::string> steps;
+  w.Find->OnFindStep = [&](const char* step) {
+    steps.insert(step);
+    posted.Step = step;
+    posted.PostAll();
+  };
+  w.Find->OnFindStepDone = [&](const char* step) {
+    posted.Step.clear();
+    std::string through;
+    for (const std::string& what : posted.InStep[step]) through += (through.empty() ? "" : ", ") + what;
+    EXPECT_EQ(through, "") << "the step \"" << step << "\" let events through";
+  };
+  w.StartFind("umbrella");
+  std::vector<THitSeen> hits;
+  int seen = w.Find->HitsShown;
+  while (w.NextHit(seen) && hits.size() < 5) {
+    hits.push_back({CurrentJournal->JournalID, std::floor(CurrentJournal->EntryDate), SelectedText(CurrentJournal)});
+    w.Find->pbFind->Click();
+  }
+  EXPECT_TRUE(TFindReportWorld::PumpUntil([&] { return posted.Delivered == posted.Posted; }))
+      << posted.Delivered << " of " << posted.Posted << " posted reached the window";
+  w.Find->OnFindStep = nullptr;
+  w.Find->OnFindStepDone = nullptr;
+  qApp->removeEventFilter(&posted);
+  EXPECT_EQ(steps, (std::set<std::string>{"start", "screen", "load", "search", "show", "finish"}));
+  EXPECT_EQ(hits, (std::vector<THitSeen>{{a, day1, "umbrella"}, {a, day3, "umbrella"}}));
+  EXPECT_EQ(w.FindStatus(), "find done");
+  EXPECT_TRUE(w.Find->GetVisible());
+  EXPECT_EQ(w.Find->leTextToFind->GetText(), "umbrella");
+  w.Find->Close();
+}
+
+// A lock or the exit delivered by the modal loop of a box shown in the
+// middle of a step (as a box of the step would let them through): the
+// step finishes against the journal it started with, still open, and the
+// lock or the exit comes once it has returned; the search ends and no
+// entry changes.
+TEST(GlobalFindTest, ALockOrExitFromABoxInsideAStepComesAfterTheStep) {
+  const TWayOutCase ways[] = {{TWayOut::CtrlL, "Ctrl+L in the search window"},
+                              {TWayOut::LockButton, "the Lock button"},
+                              {TWayOut::IdleLock, "the idle lock"},
+                              {TWayOut::Exit, "Exit"}};
+  for (const TWayOutCase& c : ways)
+    for (const char* moment : {"load", "search", "show"}) {
+      const std::string name = std::string(c.Name) + " from a box in the step \"" + moment + "\"";
+      SCOPED_TRACE(name);
+      TFindReportWorld w;
+      const Integer a = w.Journal("Alpha");
+      const double day1 = EncodeDate(2012, 1, 1), day2 = EncodeDate(2012, 1, 2);
+      w.Store({{a, day1, TFindReportWorld::EntryVLF({"a wet umbrella"})},
+               {a, day2, TFindReportWorld::EntryVLF({"a dry day"})}});
+      ASSERT_NE(w.OpenWindow("Beta", 0), nullptr);
+      w.Main->Show();
+      const bool lock = c.Way != TWayOut::Exit;
+      // The box: its loop runs until the press it was given has come.
+      bool given = false, delivered = false;
+      TInteractionScript script;
+      script.Do([&](TInteraction&) {
+        const TCallWatchdog watchdog(name);
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, [&] {
+          delivered = true;
+          GiveWayOut(w, c.Way);
+          loop.quit();
+        });
+        loop.exec();
+        return IDOK;
+      });
+      struct TAtStart {
+        TOpenJournal *First = nullptr, *Current = nullptr;
+      } atStart;
+      bool inStep = false, finished = false;
+      const std::string at = moment;
+      w.Find->OnFindStep = [&](const char* step) {
+        if (given || at != step) return;
+        given = inStep = true;
+        atStart = {FirstJournal, CurrentJournal};
+        MessageBox("A box in the middle of a step.", "Find", MB_OK);
+      };
+      w.Find->OnFindStepDone = [&](const char* step) {
+        if (!inStep || at != step) return;
+        inStep = false;
+        finished = true;
+        EXPECT_TRUE(delivered) << "the box's loop never gave the press";
+        EXPECT_TRUE(JournalsLoaded) << "the journals were closed under the step";
+        EXPECT_FALSE(w.Main->Closing) << "the exit began under the step";
+        EXPECT_EQ(FirstJournal, atStart.First) << "the journals changed under the step";
+        EXPECT_EQ(CurrentJournal, atStart.Current) << "the journal shown changed under the step";
+        EXPECT_EQ(ScreenMode, smOpen) << "the journal was covered under the step";
+      };
+      w.StartFind("umbrella");
+      int seen = 0;
+      for (int guard = 0; guard < 20 && !given; ++guard) {
+        ASSERT_TRUE(TFindReportWorld::PumpUntil([&] { return given || !w.Find->FindRunning || w.Find->HitsShown > seen; }));
+        if (given || !w.Find->FindRunning) break;
+        seen = w.Find->HitsShown;
+        w.Find->pbFind->Click();
+      }
+      ASSERT_TRUE(given) << "the search never came to that step";
+      ASSERT_TRUE(TFindReportWorld::PumpUntil([&] { return !w.Find->FindRunning; })) << "the search goes on";
+      for (int i = 0; i < 20; ++i) Application->ProcessMessages();
+      EXPECT_TRUE(finished) << "the step did not return";
+      if (lock) {
+        EXPECT_FALSE(JournalsLoaded) << "no lock after the step";
+        EXPECT_EQ(ScreenMode, smCover) << "the journal stays on the screen";
+        EXPECT_EQ(w.Find->FindText, "");
+      } else {
+        EXPECT_TRUE(w.Main->Closing) << "no exit after the step";
+        EXPECT_EQ(FirstJournal, nullptr) << "the journals stay open after Exit";
+      }
+      EXPECT_FALSE(w.Find->GetVisible());
+      EXPECT_EQ(w.StoredText(a, day1), "a wet umbrella");
+      EXPECT_EQ(w.StoredText(a, day2), "a dry day");
+      EXPECT_EQ(script.Unexpected, 0);
+      w.Find->OnFindStep = nullptr;
+      w.Find->OnFindStepDone = nullptr;
     }
 }

@@ -10,6 +10,8 @@
 // becomes the entry of a day of that journal, from today + FIRST on, with
 // the caret at its end as a paste leaves it; all in one transaction.
 // Where the forms differ, both are left in the working folder.
+//   qy_write_entries --check PASSWORD LIKE FIRST FILE...
+// reads those days' entries back instead: each must read as its FILE.
 #include "app/QYDatabase.h"
 #include "app/QYEntryStore.h"
 #include "platform/base/CodePages.h"
@@ -75,7 +77,40 @@ TBuilt Build(const String& like, const String& text) {
   return built;
 }
 
-int Run(int argc, char** argv) {
+// The entries of the days the files were written to, each read back as
+// text (a paragraph a line): 0 when every one reads as its file.
+int Check(int argc, char** argv, Integer today, Integer first) {
+  int differ = 0;
+  for (int i = 4; i < argc; ++i) {
+    const double day = today + first + (i - 4);
+    TQuery q;
+    BindToDatabase(q);
+    q.SQL.Add("SELECT JournalText, Editor FROM QUILLORY WHERE JournalDate = :bDate");
+    q.ParamByName("bDate").SetAsDate(day);
+    q.Open();
+    const String file = ReadFile(argv[i]);
+    int rows = 0;
+    for (; !q.Eof(); q.Next(), ++rows) {
+      TEntryDocument doc;
+      TStringStream in(q.FieldByName("JournalText").AsString());
+      const String text = q.FieldByName("Editor").AsString() == "VLF" && doc.LoadVLF(in) ? doc.Text() : String();
+      if (text == file) continue;
+      size_t at = 0;
+      while (at < text.size() && at < file.size() && text[at] == file[at]) ++at;
+      std::fprintf(stderr, "the entry of today + %d reads otherwise than %s from byte %zu on: \"%s\"\n",
+                   static_cast<int>(first + (i - 4)), argv[i], at, text.substr(at, 60).c_str());
+      ++differ;
+    }
+    if (rows != 1) {
+      std::fprintf(stderr, "%d entries of today + %d\n", rows, static_cast<int>(first + (i - 4)));
+      ++differ;
+    }
+  }
+  if (differ == 0) std::printf("%d entries from today + %d on read as written\n", argc - 4, static_cast<int>(first));
+  return differ == 0 ? 0 : 1;
+}
+
+int Run(int argc, char** argv, bool check) {
   const String password = argv[1];
   const String like = ReadFile(argv[2]);
   const Integer first = std::atoi(argv[3]);
@@ -84,6 +119,7 @@ int Run(int argc, char** argv) {
   RegisterAlias(folders.DataDir);
   QuillorySession().AddPassword(password);
   const Integer today = static_cast<Integer>(Date());
+  if (check) return Check(argc, argv, today, first);
 
   // The journal whose entry of today is LIKE, stored as built here.
   Integer journalID = -1;
@@ -153,15 +189,16 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 5) {
-    std::fprintf(stderr, "usage: %s PASSWORD LIKE FIRST FILE...\n", argv[0]);
+  const bool check = argc > 1 && std::string(argv[1]) == "--check";
+  if (argc - check < 5) {
+    std::fprintf(stderr, "usage: %s [--check] PASSWORD LIKE FIRST FILE...\n", argv[0]);
     return 2;
   }
   // The documents' fonts need a toolkit; no window is shown.
   ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication toolkit(argc, argv);
   try {
-    const int code = Run(argc, argv);
+    const int code = Run(argc - check, argv + check, check);
     CloseDatabaseSession();
     return code;
   } catch (const std::exception& e) {

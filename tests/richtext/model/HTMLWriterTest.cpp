@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstring>
 #include <filesystem>
+#include <string>
 
 namespace {
 
@@ -104,6 +107,52 @@ TEST(HTMLWriter, ListsNestInsideItems) {
     EXPECT_LT(page.find("deep"), page.find("</LI></OL></LI></OL>")) << page;
     EXPECT_LT(page.rfind("</OL>"), page.find("after"));
     EXPECT_NE(page.find("<LI value=1"), AnsiString::npos);
+  }
+}
+
+// A level restarted inside a list (at the first level and at the second,
+// from 1 and from a number of its own) starts a list of its own in the
+// open item: readers that ignore an item's value (pandoc's) would count
+// on. A second level that goes on stays in its list.
+TEST(HTMLWriter, ALevelRestartedInsideAListIsAListOfItsOwn) {
+  TVLStyle style(nullptr);
+  AddList(style, vllstDecimal);
+  TVLDocumentData d(&style);
+  const struct {
+    const char* Text;
+    Integer Level, StartFrom;
+    bool Reset;
+  } items[] = {{"one", 0, 1, false}, {"two", 0, 1, false},   {"deep a", 1, 1, false}, {"deep b", 1, 1, false},
+               {"again a", 1, 1, true}, {"again b", 1, 1, false}, {"from five", 1, 5, true}, {"three", 0, 1, false},
+               {"anew", 0, 1, true}};
+  for (const auto& item : items) {
+    d.SetListMarker(-1, 0, item.Level, item.StartFrom, 0, item.Reset);
+    d.AddTextItem(item.Text, 0, -1);
+  }
+  for (const AnsiString& page : {Plain(d), WithCSS(d)}) {
+    // The lists in the order they open, each with the items it holds.
+    std::string lists;
+    for (size_t at = page.find("<OL"); at != AnsiString::npos; at = page.find("<OL", at + 1)) {
+      const size_t end = page.find('>', at);
+      // The tag by its start alone.
+      const std::string tag = page.substr(at, end + 1 - at);
+      const size_t start = tag.find(" start=");
+      lists += (lists.empty() ? "" : " | ") +
+               (start == std::string::npos ? std::string("<OL>")
+                                           : "<OL" + tag.substr(start, tag.find_first_of(" >", start + 1) - start) + ">");
+      size_t depth = 0;
+      for (size_t k = end; k < page.size(); ++k) {
+        if (page.compare(k, 3, "<OL") == 0) ++depth;
+        if (page.compare(k, 5, "</OL>") == 0 && depth-- == 0) break;
+        for (const auto& item : items)
+          if (depth == 0 && page.compare(k, std::strlen(item.Text), item.Text) == 0 &&
+              !std::isalnum(static_cast<unsigned char>(page[k - 1])) &&
+              !std::isalnum(static_cast<unsigned char>(page[k + std::strlen(item.Text)])))
+            lists += std::string(" ") + item.Text;
+      }
+    }
+    EXPECT_EQ(lists, "<OL> one two three | <OL> deep a deep b | <OL> again a again b | <OL start=5> from five | <OL> anew")
+        << page;
   }
 }
 
