@@ -107,6 +107,12 @@ bool ReadyToLock(bool automatic) {
   return false;
 }
 
+void WipeSessionCopies() {
+  // What the window system carried last (a paste, a copy another program
+  // read) stays in the connection's buffers until more of its size passes.
+  WipeWindowSystemQueues();
+}
+
 bool LockJournal(bool automatic) {
   // Inside a search's step (a box it showed let the key or the timer
   // through) the lock comes as soon as the step has returned.
@@ -136,6 +142,7 @@ bool LockJournal(bool automatic) {
   // clipboard: each keeps a copy of it, offered to any program that asks.
   PrimarySelection().GiveUp();
   Clipboard().GiveUp();
+  WipeSessionCopies();
   if (automatic) Panel(2, "autolock");
   ToCover(automatic, ProfileSettings.AutoLockMinimize);
   return true;

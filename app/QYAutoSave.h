@@ -42,6 +42,10 @@ String WidestCountdownText();
 // journals stay open.
 void HideJournal(bool automatic);
 bool LockJournal(bool automatic);
+// Wipes the copies of entries' text the session left outside the entries
+// (what a paste, a copy, a search or a conversion passed through); part of
+// the lock.
+void WipeSessionCopies();
 // Saves every entry for a lock; when one cannot be saved the journal stays
 // open (the lock would drop it) and, for the command, the user is told.
 bool ReadyToLock(bool automatic);

@@ -179,5 +179,114 @@ edit_by_keys "ctrl+Home ctrl+Right ctrl+Right Z|ab あい Zcd うえ ef" \
   "ctrl+End ctrl+Left ctrl+Left W|ab あい Zcd Wうえ ef" \
   "ctrl+End ctrl+Left ctrl+Left ctrl+Left ctrl+Left V|ab Vあい Zcd Wうえ ef"
 
+# Sessions with histories, each ended by a lock (the routes in turn): a
+# paste of text, of RTF and of a file; Find and Advanced Find; Save a Copy
+# in each kind; Insert > File; Ctrl+C. After each lock no copy of any
+# marker line or word met so far (in any form) stays in memory.
+if [ "$memory" = 1 ]; then
+  python3 - "$work" << 'PY'
+import random, sys
+r = random.Random()
+def word():
+    return "".join(r.choice("bcdfghjklmnpqrstvwxz") for _ in range(14))
+def write(name, text):
+    open(f"{sys.argv[1]}/{name}", "w").write(text)
+# A marker line for each way in, and words; each text is its marker over
+# and over, so that any piece of it kept holds whole markers.
+for m in ("paste", "rtf", "file", "insert", "copy"):
+    write(f"m-{m}", f"Kestrel {word()} {m} harbour")
+for m in ("typed", "find", "afind"):
+    write(f"m-{m}", "v" + word())
+m = {k: open(f"{sys.argv[1]}/m-{k}").read() for k in ("paste", "rtf", "file", "insert", "copy", "find", "afind")}
+write("paste.txt", "\n".join([m["paste"]] * 4000 + [f"the {m['find']} and {m['afind']} words"] + [m["paste"]] * 4000) + "\n")
+rtf = lambda line: ("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\n" + f"\\pard\\plain\\f0\\fs24 {line}\\par\n" * 3000 + "}")
+write("paste.rtf", rtf(m["rtf"]))
+write("insert.rtf", rtf(m["insert"]))
+write("file.txt", "\n".join([m["file"]] * 3000) + "\n")
+write("copy.txt", "\n".join([m["copy"]] * 100) + "\n")
+PY
+  markers=()
+  # The markers met so far, counted after a lock once the counts hold still.
+  history_locked() {
+    local route="$1" counts before="" f n
+    lock_by "$route"
+    until_true 60 cover_up || { failed "no lock by $route"; return; }
+    for _ in $(seq 10); do
+      counts=$(copies "${markers[@]}" 2> /dev/null | grep -v resident_kb)
+      [ "$counts" = "$before" ] && break
+      before="$counts"
+      sleep 2
+    done
+    while read -r f n rest; do
+      echo "after $step and Lock by $route: ${f##*/m-} $n $rest"
+      [ "$n" -eq 0 ] || failed "$n copies of the marker ${f##*/m-} stay after $step and Lock by $route ($rest)"
+    done <<< "$counts"
+  }
+  open_entry() {
+    xdotool key alt+o; window "Password"; typed "$password"; xdotool key Return
+    gone "Password"; sleep 3
+    click 300 300 0.4
+  }
+  # Pasted from another program's clipboard as $1 (a MIME type), the file
+  # $2 in place of the entry, then saved.
+  pasted() {
+    xclip -selection clipboard -t "$1" -i "$2" > /dev/null 2>&1
+    sleep 0.5; xdotool key ctrl+a ctrl+v; sleep 2
+    local before
+    for _ in $(seq 60); do before=$(resident); sleep 1; [ "$(resident)" = "$before" ] && break; done
+    xdotool key ctrl+s; sleep 1
+  }
+  # A file dialog titled $1 given the path $2.
+  file_dialog() { window "$1"; xdotool key ctrl+a; typed "$2"; xdotool key Return; }
+
+  step="a paste of text"
+  markers+=("$work/m-paste")
+  click 300 300 0.4
+  pasted UTF8_STRING "$work/paste.txt"
+  history_locked key
+
+  step="a paste of RTF"
+  markers+=("$work/m-rtf")
+  open_entry
+  pasted text/rtf "$work/paste.rtf"
+  history_locked menu
+
+  step="a paste of a file"
+  markers+=("$work/m-file")
+  open_entry
+  printf 'file://%s\r\n' "$work/file.txt" > "$work/uris"
+  pasted text/uri-list "$work/uris"
+  history_locked button
+
+  step="Find and Advanced Find"
+  markers+=("$work/m-find" "$work/m-afind")
+  open_entry
+  pasted UTF8_STRING "$work/paste.txt"
+  xdotool key ctrl+Home ctrl+f; window "Find"; xdotool key ctrl+a; typed "$(cat "$work/m-find")"; xdotool key Return
+  sleep 1; xdotool key Escape; gone "Find"
+  xdotool key ctrl+shift+f; window "Advanced Find"
+  xdotool key ctrl+a; typed "$(cat "$work/m-afind")"; xdotool key Return; sleep 4
+  history_locked key
+
+  step="Save a Copy, Insert > File, Ctrl+C and a word typed"
+  markers+=("$work/m-insert" "$work/m-copy" "$work/m-typed")
+  open_entry
+  pasted UTF8_STRING "$work/copy.txt"
+  copied_text="$(copied ctrl+a ctrl+c)"
+  [ "${#copied_text}" -gt 3000 ] || failed "Ctrl+C copied \"${copied_text:0:80}\""
+  for kind in rtf html txt md odt docx; do
+    xdotool key alt+f; sleep 0.5; xdotool key e
+    file_dialog "Save" "$home/Documents/copy.$kind"
+    until_true 120 test -s "$home/Documents/copy.$kind" || failed "no copy as $kind"
+    sleep 1
+  done
+  xdotool key alt+i; sleep 0.5; xdotool key f
+  file_dialog "Open" "$work/insert.rtf"
+  sleep 5
+  xdotool key ctrl+End; typed " $(cat "$work/m-typed")"; xdotool key ctrl+s; sleep 1
+  history_locked cover
+  open_entry
+fi
+
 [ "$failures" -eq 0 ] || { echo "$failures checks of the clipboard after Lock failed" >&2; exit 1; }
 echo "after every Lock no program could read the line copied, nor was a copy left in memory"
