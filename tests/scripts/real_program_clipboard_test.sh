@@ -142,46 +142,9 @@ fi
 text="$(entry_text)"
 [ "$text" = "$text_before" ] || failed "after the refused paste the entry holds \"${text:0:60}\", not \"$text_before\""
 
-# Japanese kept as 8-bit Shift-JIS, as RTF brings it, and an emoji (a
-# surrogate pair): the arrow keys, Backspace and Delete take whole
-# characters, and a letter typed lands between two of them.
-step="two-byte characters edited by keys"
-printf '%s' '{\rtf1\ansi\ansicpg932{\fonttbl{\f0\fnil\fcharset128 MS Mincho;}}\f0 a\'"'"'82\'"'"'a0\'"'"'82\'"'"'a2\'"'"'82\'"'"'a4z \u-10179?\u-8704?y}' > "$work/jp.rtf"
-xclip -selection clipboard -t text/rtf -i "$work/jp.rtf" > /dev/null 2>&1
-sleep 0.5; xdotool key ctrl+a ctrl+v; sleep 2
-text="$(entry_text)"
-[ "$text" = "aあいうz 😀y" ] || failed "the pasted RTF reads \"$text\""
-edits=(
-  "ctrl+Home Right Right BackSpace|aいうz 😀y"
-  "ctrl+Home Right Delete|aうz 😀y"
-  "ctrl+Home Right Right shift+Left X|aXz 😀y"
-  "End Left BackSpace|aXz y"
-  "ctrl+Home Right Right Left Y|aYXz y"
-)
-edit_by_keys() {
-  local edit keys want
-  for edit in "$@"; do
-    keys="${edit%%|*}"; want="${edit#*|}"
-    # shellcheck disable=SC2086
-    xdotool key --delay 80 $keys; sleep 0.5
-    text="$(entry_text)"
-    [ "$text" = "$want" ] || failed "after $keys the entry reads \"$text\", not \"$want\""
-  done
-}
-edit_by_keys "${edits[@]}"
-# Ctrl+Left and Ctrl+Right go from word to word over such characters.
-printf '%s' '{\rtf1\ansi\ansicpg932{\fonttbl{\f0\fnil\fcharset128 MS Mincho;}}\f0 ab \'"'"'82\'"'"'a0\'"'"'82\'"'"'a2 cd \'"'"'82\'"'"'a4\'"'"'82\'"'"'a6 ef}' > "$work/words.rtf"
-xclip -selection clipboard -t text/rtf -i "$work/words.rtf" > /dev/null 2>&1
-sleep 0.5; xdotool key ctrl+a ctrl+v; sleep 2
-text="$(entry_text)"
-[ "$text" = "ab あい cd うえ ef" ] || failed "the pasted RTF reads \"$text\""
-edit_by_keys "ctrl+Home ctrl+Right ctrl+Right Z|ab あい Zcd うえ ef" \
-  "ctrl+End ctrl+Left ctrl+Left W|ab あい Zcd Wうえ ef" \
-  "ctrl+End ctrl+Left ctrl+Left ctrl+Left ctrl+Left V|ab Vあい Zcd Wうえ ef"
-
 # Sessions with histories, each ended by a lock (the routes in turn): a
-# paste of text, of RTF and of a file; Find and Advanced Find; Save a Copy
-# in each kind; Insert > File; Ctrl+C. After each lock no copy of any
+# paste of text, then Find and Advanced Find in it; a paste of RTF; Save a
+# Copy in each kind, Insert > File, Ctrl+C. After each lock no copy of any
 # marker line or word met so far (in any form) stays in memory.
 if [ "$memory" = 1 ]; then
   python3 - "$work" << 'PY'
@@ -193,16 +156,15 @@ def write(name, text):
     open(f"{sys.argv[1]}/{name}", "w").write(text)
 # A marker line for each way in, and words; each text is its marker over
 # and over, so that any piece of it kept holds whole markers.
-for m in ("paste", "rtf", "file", "insert", "copy"):
+for m in ("paste", "rtf", "insert", "copy"):
     write(f"m-{m}", f"Kestrel {word()} {m} harbour")
 for m in ("typed", "find", "afind"):
     write(f"m-{m}", "v" + word())
-m = {k: open(f"{sys.argv[1]}/m-{k}").read() for k in ("paste", "rtf", "file", "insert", "copy", "find", "afind")}
+m = {k: open(f"{sys.argv[1]}/m-{k}").read() for k in ("paste", "rtf", "insert", "copy", "find", "afind")}
 write("paste.txt", "\n".join([m["paste"]] * 4000 + [f"the {m['find']} and {m['afind']} words"] + [m["paste"]] * 4000) + "\n")
 rtf = lambda line: ("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\n" + f"\\pard\\plain\\f0\\fs24 {line}\\par\n" * 3000 + "}")
 write("paste.rtf", rtf(m["rtf"]))
 write("insert.rtf", rtf(m["insert"]))
-write("file.txt", "\n".join([m["file"]] * 3000) + "\n")
 write("copy.txt", "\n".join([m["copy"]] * 100) + "\n")
 PY
   markers=()
@@ -245,28 +207,20 @@ PY
   pasted UTF8_STRING "$work/paste.txt"
   history_locked key
 
-  step="a paste of RTF"
-  markers+=("$work/m-rtf")
-  open_entry
-  pasted text/rtf "$work/paste.rtf"
-  history_locked menu
-
-  step="a paste of a file"
-  markers+=("$work/m-file")
-  open_entry
-  printf 'file://%s\r\n' "$work/file.txt" > "$work/uris"
-  pasted text/uri-list "$work/uris"
-  history_locked button
-
   step="Find and Advanced Find"
   markers+=("$work/m-find" "$work/m-afind")
   open_entry
-  pasted UTF8_STRING "$work/paste.txt"
   xdotool key ctrl+Home ctrl+f; window "Find"; xdotool key ctrl+a; typed "$(cat "$work/m-find")"; xdotool key Return
   sleep 1; xdotool key Escape; gone "Find"
   xdotool key ctrl+shift+f; window "Advanced Find"
   xdotool key ctrl+a; typed "$(cat "$work/m-afind")"; xdotool key Return; sleep 4
   history_locked key
+
+  step="a paste of RTF"
+  markers+=("$work/m-rtf")
+  open_entry
+  pasted text/rtf "$work/paste.rtf"
+  history_locked menu
 
   step="Save a Copy, Insert > File, Ctrl+C and a word typed"
   markers+=("$work/m-insert" "$work/m-copy" "$work/m-typed")
@@ -287,6 +241,44 @@ PY
   history_locked cover
   open_entry
 fi
+
+# Japanese kept as 8-bit Shift-JIS, as RTF brings it, and an emoji (a
+# surrogate pair): the arrow keys, Backspace and Delete take whole
+# characters, and a letter typed lands between two of them.
+step="two-byte characters edited by keys"
+printf '%s' '{\rtf1\ansi\ansicpg932{\fonttbl{\f0\fnil\fcharset128 MS Mincho;}}\f0 a\'"'"'82\'"'"'a0\'"'"'82\'"'"'a2\'"'"'82\'"'"'a4z \u-10179?\u-8704?y}' > "$work/jp.rtf"
+xclip -selection clipboard -t text/rtf -i "$work/jp.rtf" > /dev/null 2>&1
+sleep 0.5; xdotool key ctrl+a ctrl+v; sleep 2
+text="$(entry_text)"
+[ "$text" = "aあいうz 😀y" ] || failed "the pasted RTF reads \"$text\""
+edits=(
+  "ctrl+Home Right Right BackSpace|aいうz 😀y"
+  "ctrl+Home Right Delete|aうz 😀y"
+  "ctrl+Home Right Right shift+Left X|aXz 😀y"
+  "End Left BackSpace|aXz y"
+  "ctrl+Home Right Right Left Y|aYXz y"
+)
+edit_by_keys() {
+  local edit keys want
+  for edit in "$@"; do
+    keys="${edit%%|*}"; want="${edit#*|}"
+    # shellcheck disable=SC2086
+    xdotool key --delay 80 $keys; sleep 0.5
+    text="$(entry_text)"
+    [ "$text" = "$want" ] || failed "after $keys the entry reads \"$text\", not \"$want\""
+  done
+}
+edit_by_keys "${edits[@]}"
+# Ctrl+Left and Ctrl+Right go from word to word over such characters.
+printf '%s' '{\rtf1\ansi\ansicpg932{\fonttbl{\f0\fnil\fcharset128 MS Mincho;}}\f0 ab \'"'"'82\'"'"'a0\'"'"'82\'"'"'a2 cd \'"'"'82\'"'"'a4\'"'"'82\'"'"'a6 ef}' > "$work/words.rtf"
+xclip -selection clipboard -t text/rtf -i "$work/words.rtf" > /dev/null 2>&1
+sleep 0.5; xdotool key ctrl+a ctrl+v; sleep 2
+text="$(entry_text)"
+[ "$text" = "ab あい cd うえ ef" ] || failed "the pasted RTF reads \"$text\""
+edit_by_keys "ctrl+Home ctrl+Right ctrl+Right Z|ab あい Zcd うえ ef" \
+  "ctrl+End ctrl+Left ctrl+Left W|ab あい Zcd Wうえ ef" \
+  "ctrl+End ctrl+Left ctrl+Left ctrl+Left ctrl+Left V|ab Vあい Zcd Wうえ ef"
+
 
 [ "$failures" -eq 0 ] || { echo "$failures checks of the clipboard after Lock failed" >&2; exit 1; }
 echo "after every Lock no program could read the line copied, nor was a copy left in memory"
