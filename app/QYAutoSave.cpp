@@ -242,6 +242,11 @@ TStoppedByLock::~TStoppedByLock() {
   auto& stoppers = Wait().Stoppers;
   if (!stoppers.empty()) stoppers.pop_back();
   if (stoppers.empty() && Wait().Waiting) TryWaitingLockLater();
+
+void WipeSessionCopies() {
+  // What the window system carried last (a paste, a copy another program
+  // read) stays in the connection's buffers until more of its size passes.
+  WipeWindowSystemQueues();
 }
 
 bool LockJournal(bool automatic) {
@@ -274,6 +279,7 @@ bool LockJournal(bool automatic) {
   // clipboard: each keeps a copy of it, offered to any program that asks.
   PrimarySelection().GiveUp();
   Clipboard().GiveUp();
+  WipeSessionCopies();
   if (automatic) Panel(2, "autolock");
   ToCover(automatic, ProfileSettings.AutoLockMinimize);
   return true;

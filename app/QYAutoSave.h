@@ -88,6 +88,11 @@ public:
   TStoppedByLock(const TStoppedByLock&) = delete;
   TStoppedByLock& operator=(const TStoppedByLock&) = delete;
 };
+
+// Wipes the copies of entries' text the session left outside the entries
+// (what a paste, a copy, a search or a conversion passed through); part of
+// the lock.
+void WipeSessionCopies();
 // Saves every entry for a lock; when one cannot be saved the journal stays
 // open (the lock would drop it) and, for the command, the user is told.
 bool ReadyToLock(bool automatic);

@@ -13,8 +13,13 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QUrl>
+#include <QWindow>
 #include <cctype>
+#include <cstdint>
+#include <cstdlib>
+#include <dlfcn.h>
 #include <mutex>
+#include <type_traits>
 
 namespace {
 
@@ -135,7 +140,113 @@ void WipeContent(QMimeData* data) {
   }
 }
 
+// The few calls of the X connection's library (libxcb, loaded by the
+// toolkit) the wipe needs, looked up at run time as the lock keys' are.
+struct TXcb {
+  struct TCookie {
+    unsigned int Sequence;
+  };
+  struct TAtomReply {
+    uint8_t ResponseType, Pad;
+    uint16_t Sequence;
+    uint32_t Length, Atom;
+  };
+  using TFlush = int (*)(void*);
+  using TInternAtom = TCookie (*)(void*, uint8_t, uint16_t, const char*);
+  using TInternAtomReply = TAtomReply* (*)(void*, TCookie, void**);
+  using TChangeProperty = TCookie (*)(void*, uint8_t, uint32_t, uint32_t, uint32_t, uint8_t, uint32_t, const void*);
+  using TGetProperty = TCookie (*)(void*, uint8_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t);
+  using TGetPropertyReply = void* (*)(void*, TCookie, void**);
+  using TDeleteProperty = TCookie (*)(void*, uint32_t, uint32_t);
+  using TGetInputFocus = TCookie (*)(void*);
+  using TGetInputFocusReply = void* (*)(void*, TCookie, void**);
+  TFlush Flush = nullptr;
+  TInternAtom InternAtom = nullptr;
+  TInternAtomReply InternAtomReply = nullptr;
+  TChangeProperty ChangeProperty = nullptr;
+  TGetProperty GetProperty = nullptr;
+  TGetPropertyReply GetPropertyReply = nullptr;
+  TDeleteProperty DeleteProperty = nullptr;
+  TGetInputFocus GetInputFocus = nullptr;
+  TGetInputFocusReply GetInputFocusReply = nullptr;
+
+  static const TXcb* Loaded() {
+    static const TXcb xcb = [] {
+      TXcb x;
+      void* lib = ::dlopen("libxcb.so.1", RTLD_LAZY | RTLD_NOLOAD);
+      if (!lib) return x;
+      auto find = [lib](auto& f, const char* name) { f = reinterpret_cast<std::decay_t<decltype(f)>>(::dlsym(lib, name)); };
+      find(x.Flush, "xcb_flush");
+      find(x.InternAtom, "xcb_intern_atom");
+      find(x.InternAtomReply, "xcb_intern_atom_reply");
+      find(x.ChangeProperty, "xcb_change_property");
+      find(x.GetProperty, "xcb_get_property");
+      find(x.GetPropertyReply, "xcb_get_property_reply");
+      find(x.DeleteProperty, "xcb_delete_property");
+      find(x.GetInputFocus, "xcb_get_input_focus");
+      find(x.GetInputFocusReply, "xcb_get_input_focus_reply");
+      return x;
+    }();
+    const bool all = xcb.Flush && xcb.InternAtom && xcb.InternAtomReply && xcb.ChangeProperty && xcb.GetProperty &&
+                     xcb.GetPropertyReply && xcb.DeleteProperty && xcb.GetInputFocus && xcb.GetInputFocusReply;
+    return all ? &xcb : nullptr;
+  }
+};
+
+// libxcb's buffers: 16 KB of requests going out, 4 KB of what comes in.
+constexpr uint32_t kXcbOutQueue = 16384;
+constexpr uint32_t kXcbInQueue = 4096;
+constexpr uint32_t kXcbRequestHeader = 24;
+constexpr uint32_t kXcbReply = 32;
+
 }  // namespace
+
+void WipeWindowSystemQueues() {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  const TXcb* xcb = TXcb::Loaded();
+  void* c = x11 ? static_cast<void*>(x11->connection()) : nullptr;
+  if (!xcb || !c) return;
+  // A window never shown, made once for this (it lives as long as the
+  // program: a window outliving the toolkit's connection cannot go).
+  static QWindow* const blank = [] {
+    auto* w = new QWindow;
+    w->create();
+    return w;
+  }();
+  const uint32_t window = static_cast<uint32_t>(blank->winId());
+  static const uint32_t property = [&] {
+    const char name[] = "_QUILLORY_BLANK";
+    TXcb::TAtomReply* r = xcb->InternAtomReply(c, xcb->InternAtom(c, 0, sizeof name - 1, name), nullptr);
+    const uint32_t atom = r ? r->Atom : 0;
+    std::free(r);
+    return atom;
+  }();
+  if (!window || !property) return;
+  // Sent with the queue just emptied, a request of exactly its size is
+  // copied into the whole of it.
+  static const std::vector<char> zeros(kXcbOutQueue - kXcbRequestHeader, '\0');
+  xcb->Flush(c);
+  constexpr uint8_t replace = 0, bytes = 8;
+  constexpr uint32_t stringType = 31;
+  xcb->ChangeProperty(c, replace, window, property, stringType, bytes, static_cast<uint32_t>(zeros.size()),
+                      zeros.data());
+  xcb->Flush(c);
+  // A long reply read whole fills the incoming buffer from its start; one
+  // that comes in pieces may not, so also a run of short replies, asked
+  // for together, twice the buffer's size: they come back together.
+  void* reply = xcb->GetPropertyReply(
+      c, xcb->GetProperty(c, 0, window, property, stringType, 0, static_cast<uint32_t>(zeros.size() / 4)), nullptr);
+  std::free(reply);
+  xcb->DeleteProperty(c, window, property);
+  // (Three runs: an event read between them may cut one short.)
+  for (int run = 0; run < 3; ++run) {
+    std::vector<TXcb::TCookie> asked;
+    for (uint32_t i = 0; i < 2 * kXcbInQueue / kXcbReply; ++i) asked.push_back(xcb->GetInputFocus(c));
+    xcb->Flush(c);
+    for (const TXcb::TCookie& cookie : asked) std::free(xcb->GetInputFocusReply(c, cookie, nullptr));
+  }
+}
 
 Word RegisterClipboardFormat(const String& name) {
   if (name.empty()) return 0;

@@ -85,6 +85,12 @@ private:
   std::unique_ptr<QMimeData> FPending;
 };
 
+// The connection to the window system keeps, in its own buffers, the last
+// bytes it carried each way: the start of a paste's text, a copy sent to
+// another program. Overwritten with blanks (a property of a window of our
+// own written and read back); nothing where there is no X11.
+void WipeWindowSystemQueues();
+
 TClipboard& Clipboard();
 // The primary selection; where the platform has none, setting it does
 // nothing and it holds nothing.

@@ -3,12 +3,19 @@
 #include "platform/gui/DragDrop.h"
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Forms.h"
+#include "support/SecretMemory.h"
+
+#include "platform/base/Wipe.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
+
+#include <malloc.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -146,6 +153,90 @@ TEST(ClipboardTest, GivingUpLetsGoOfOursAndWipesItAndLeavesAnotherProgramsAlone)
     c.SetAsText("ours again");
     c.GiveUp();
   }
+}
+
+// The connection to the X server keeps in its own buffers the last bytes it
+// carried each way: the start of a text read from another program's
+// clipboard, a text served to another program. Once wiped, no copy of
+// either is left anywhere in memory (freed memory overwritten by the heap,
+// as the program's own heap does).
+TEST(ClipboardTest, WindowSystemQueuesKeepNothingOfATransferOnceWiped) {
+  if (QGuiApplication::platformName() != "xcb" || !Shell("command -v xclip > /dev/null 2>&1"))
+    GTEST_SKIP() << "needs X11 and xclip";
+  ::mallopt(M_PERTURB, 0x5a);
+  struct TUnperturb {
+    ~TUnperturb() { ::mallopt(M_PERTURB, 0); }
+  } unperturb;
+  const qytest::TSecretText pasted(48, qytest::Latin1Letters), served(48, qytest::Latin1Letters);
+  // A text of its line over and over: any piece of it kept holds whole lines.
+  const auto repeated = [](const qytest::TSecretText& t, int times) {
+    std::string line, all;
+    t.Into(line);
+    line += '\n';
+    // Made in place: a copy left behind as it grew would be the test's own.
+    all.reserve(line.size() * static_cast<size_t>(times));
+    for (int i = 0; i < times; ++i) all += line;
+    WipeText(line);
+    return all;
+  };
+  {
+    // About 4 KB served to xclip: sent in one request, through the buffer.
+    std::string text = repeated(served, 80);
+    const size_t size = text.size();
+    // (Set again until xclip reads it: the server may not have seen the
+    // taking of the clipboard from a program that held it.)
+    size_t read = 0;
+    for (int i = 0; i < 50 && read != size; ++i) {
+      Clipboard().SetAsText(text);
+      std::atomic<bool> done{false};
+      std::thread reader([&] {
+        if (FILE* p = popen("xclip -o -selection clipboard 2> /dev/null | wc -c", "r")) {
+          unsigned long n = 0;
+          if (std::fscanf(p, "%lu", &n) == 1) read = n;
+          pclose(p);
+        }
+        done = true;
+      });
+      while (!done) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      reader.join();
+    }
+    WipeText(text);
+    EXPECT_EQ(read, size) << "xclip did not read the text served";
+    Clipboard().GiveUp();
+  }
+  {
+    // About 100 KB from xclip, read as a paste reads it.
+    std::string text = repeated(pasted, 2000);
+    const size_t size = text.size();
+    char name[] = "/tmp/qy-pastedXXXXXX";
+    const int fd = ::mkstemp(name);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, text.data(), size), static_cast<ssize_t>(size));
+    ::close(fd);
+    WipeText(text);
+    const bool offered = Shell("xclip -selection clipboard -i " + std::string(name) + " > /dev/null 2>&1");
+    ::unlink(name);
+    ASSERT_TRUE(offered);
+    String got;
+    for (int i = 0; i < 500 && got.size() != size; ++i) {
+      WipeText(got);
+      QCoreApplication::processEvents();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      got = Clipboard().GetAsText();
+    }
+    EXPECT_EQ(got.size(), size) << "the paste did not read xclip's text";
+    WipeText(got);
+  }
+  // Taken back, so that xclip ends.
+  Clipboard().SetAsText("ours again");
+  Clipboard().GiveUp();
+  const size_t pastedBefore = qytest::CountSecretCopies(pasted), servedBefore = qytest::CountSecretCopies(served);
+  WipeWindowSystemQueues();
+  EXPECT_EQ(qytest::CountSecretCopies(pasted), 0u) << pastedBefore << " copies of the text pasted before the wipe";
+  EXPECT_EQ(qytest::CountSecretCopies(served), 0u) << servedBefore << " copies of the text served before the wipe";
 }
 
 TEST(ClipboardTest, PicturesGoThroughBitmaps) {
