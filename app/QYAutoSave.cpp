@@ -242,6 +242,7 @@ TStoppedByLock::~TStoppedByLock() {
   auto& stoppers = Wait().Stoppers;
   if (!stoppers.empty()) stoppers.pop_back();
   if (stoppers.empty() && Wait().Waiting) TryWaitingLockLater();
+}
 
 void WipeSessionCopies() {
   // What the window system carried last (a paste, a copy another program
