@@ -81,12 +81,14 @@ within() {
 locked_after() {
   local seconds="$1" box="${2:-}" pressed="$3"
   if [ -n "$box" ]; then
-    if within "$seconds" shown "$box"; then
+    # The work's box, over the cover. (A key that fell after the work, on
+    # its box, closes the box as its Cancel would and locks.)
+    if within "$seconds" eval 'shown "$box" || cover_up' && { shown "$box" || within 15 shown "$box"; }; then
       cover_up || failed "the box \"$box\" stands over the open journal, not over the cover"
       xdotool key Return; sleep 0.5
       gone "$box"
-    else
-      failed "no box \"$box\" after the work"
+    elif ! cover_up; then
+      failed "neither the box \"$box\" nor the cover $seconds s after Ctrl+L"
     fi
   fi
   if ! within "$seconds" cover_up; then
