@@ -235,29 +235,23 @@ void TVLEditVLData::BuildStopsPlain(Integer d, bool firstOfLine, Integer target,
   }
   const Integer i = rtlObject ? add(di->Left, endO, 1) : add(di->Left + di->Width, endO, isText ? 1 : 2);
   if (mine && target >= endO - 2) caretStop = i;
-  // The spaces a line ends with are left out of its last piece: the caret
-  // still stands after each (typed there, the next key goes after them),
-  // at a paragraph's end after the last too. At a wrap the place after the
-  // last is the next line's start: a caret among them stays on this line,
-  // wherever the next layout wraps (typed spaces would otherwise send the
-  // next letters past the spaces that were there).
-  if (!isText || (d + 1 < DrawItems.Count() && !DrawItems[d + 1]->StartsNewLine)) return;
-  const bool lastPiece = d + 1 >= DrawItems.Count() || DrawItems[d + 1]->ItemNo != itemNo;
-  const bool paraEnd = lastPiece && (itemNo + 1 >= GetItemCount() || GetItem(itemNo + 1)->IsParaStart());
-  const TVLMeasuredText& m = MeasureItemText(GetCanvas(), itemNo);
-  const size_t from = static_cast<size_t>(di->TextOffset - 1 + len);
-  size_t to = lastPiece ? m.Text.size() : static_cast<size_t>(DrawItems[d + 1]->TextOffset - 1);
-  if (!paraEnd) {
-    if (to == 0) return;
-    --to;
-  }
-  if (from >= to || to > m.Text.size() || from > m.Extents.size() || m.Text.find_first_not_of(u' ', from) < to)
-    return;
-  const Integer baseX = di->TextOffset > 1 ? m.Extents[static_cast<size_t>(di->TextOffset - 2)] : 0;
-  for (size_t k = from; k < to && k < m.Extents.size(); ++k) {
-    const Integer offs = endO + static_cast<Integer>(k - from) + 1;
-    const Integer j = add(di->Left + m.Extents[k] - baseX, offs, 1);
-    if (mine && target >= offs - 2) caretStop = j;
+  // The spaces a paragraph's last line ends with are left out of its last
+  // piece: the caret still stands after each (typed there, the next key
+  // goes after them).
+  const bool paraEnd = (d + 1 >= DrawItems.Count() || DrawItems[d + 1]->StartsNewLine) &&
+                       (itemNo + 1 >= GetItemCount() || GetItem(itemNo + 1)->IsParaStart());
+  if (isText && paraEnd) {
+    const TVLMeasuredText& m = MeasureItemText(GetCanvas(), itemNo);
+    const size_t from = static_cast<size_t>(di->TextOffset - 1 + len);
+    if (from >= m.Text.size() || from > m.Extents.size() ||
+        m.Text.find_first_not_of(u' ', from) != std::u16string::npos)
+      return;
+    const Integer baseX = di->TextOffset > 1 ? m.Extents[static_cast<size_t>(di->TextOffset - 2)] : 0;
+    for (size_t k = from; k < m.Text.size() && k < m.Extents.size(); ++k) {
+      const Integer offs = endO + static_cast<Integer>(k - from) + 1;
+      const Integer j = add(di->Left + m.Extents[k] - baseX, offs, 1);
+      if (mine && target >= offs - 2) caretStop = j;
+    }
   }
 }
 

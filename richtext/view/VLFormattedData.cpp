@@ -194,20 +194,15 @@ void TCustomVLFormattedData::Item2DrawItem(Integer itemNo, Integer itemOffs, Int
     drawItemOffs = itemOffs;
     return;
   }
-  // A position on the boundary of two pieces belongs to the earlier one,
-  // and so does one among the spaces swallowed between them.
+  // A position on the boundary of two pieces belongs to the earlier one.
   while (n + 1 < DrawItems.Count() && DrawItems[n + 1]->ItemNo == itemNo &&
-         itemOffs > DrawItems[n]->TextOffset + DrawItems[n]->Length && itemOffs >= DrawItems[n + 1]->TextOffset)
+         itemOffs > DrawItems[n]->TextOffset + DrawItems[n]->Length)
     ++n;
-  // Past the piece lie spaces swallowed at a soft break: the place after
-  // them is the start of the next line, where what is typed there goes
-  // after them; a place among them stays on this line.
-  const Integer lineStart = n + 1 < DrawItems.Count() && DrawItems[n + 1]->ItemNo == itemNo
-                                ? DrawItems[n + 1]->TextOffset
-                                : GetItemEndOffset(itemNo);
-  if (itemOffs > DrawItems[n]->TextOffset + DrawItems[n]->Length && itemOffs >= lineStart &&
-      n + 1 < DrawItems.Count() && DrawItems[n + 1]->StartsNewLine &&
-      !GetItem(DrawItems[n + 1]->ItemNo)->IsParaStart()) {
+  // Past the item's last piece lie spaces swallowed at a soft break: the
+  // place after them is the start of the next line, where what is typed
+  // there goes after them.
+  if (itemOffs > DrawItems[n]->TextOffset + DrawItems[n]->Length && n + 1 < DrawItems.Count() &&
+      DrawItems[n + 1]->StartsNewLine && !GetItem(DrawItems[n + 1]->ItemNo)->IsParaStart()) {
     drawItemNo = n + 1;
     drawItemOffs = GetOffsBeforeDrawItem(n + 1);
     return;
