@@ -5489,9 +5489,10 @@ const TRecorded kRecorded[] = {
     // a cell whose first line was partly above the view. The first press
     // opened the cell's editor, whose caret scrolled the view to show the
     // line whole; the second press landed on what scrolled under the
-    // pointer (the table's border) and left the caret above the view.
+    // pointer (the table's border) and left the caret above the view. The
+    // rows' heights put the cell's top a few pixels above the view's.
     {"a double click on a word of a cell on a line partly above the view", 0,
-     {"key Ctrl+Home", "key Down", "table 2 1", "type café Łódź", "border 0.0 row 1 300", "border 0.0 row 2 170",
+     {"key Ctrl+Home", "key Down", "table 2 1", "type café Łódź", "border 0.0 row 1 300", "border 0.0 row 2 166",
       "key Ctrl+End x2", "double-click 0.0 0,0", "type x"}},
     // Found by 1201253 at its step 256: rows of a table selected, then text
     // after it selected by Shift and the keys. The block stayed selected,
