@@ -492,6 +492,26 @@ void GiveWayOut(TFindReportWorld& w, TWayOut way) {
 
 }  // namespace
 
+// Two days of the journal Alpha to search, and the journal Beta open (the
+// idle minutes lock it) in the main window, which is up: its keys are the
+// ones the search window passes on.
+struct TTwoDays {
+  Integer Journal;
+  double Day1, Day2;
+};
+bool StoreTwoDaysBesideAnOpenJournal(TFindReportWorld& w, TTwoDays& days) {
+  days = {w.Journal("Alpha"), EncodeDate(2012, 1, 1), EncodeDate(2012, 1, 2)};
+  w.Store({{days.Journal, days.Day1, TFindReportWorld::EntryVLF({"a wet umbrella"})},
+           {days.Journal, days.Day2, TFindReportWorld::EntryVLF({"a dry day"})}});
+  if (!w.OpenWindow("Beta", 0)) return false;
+  w.Main->Show();
+  return true;
+}
+void ExpectTwoDaysUnchanged(TFindReportWorld& w, const TTwoDays& days) {
+  EXPECT_EQ(w.StoredText(days.Journal, days.Day1), "a wet umbrella");
+  EXPECT_EQ(w.StoredText(days.Journal, days.Day2), "a dry day");
+}
+
 // Every way out of a search, given from inside each step the worker has
 // the window thread run for it (as an event or box such a step lets
 // through would deliver it) and while the worker reads between steps: the
@@ -505,14 +525,8 @@ TEST(GlobalFindTest, EveryWayOutFromInsideEveryStepOfASearchEndsIt) {
       const std::string name = std::string(c.Name) + " at the step \"" + moment + "\"";
       SCOPED_TRACE(name);
       TFindReportWorld w;
-      const Integer a = w.Journal("Alpha");
-      const double day1 = EncodeDate(2012, 1, 1), day2 = EncodeDate(2012, 1, 2);
-      w.Store({{a, day1, TFindReportWorld::EntryVLF({"a wet umbrella"})},
-               {a, day2, TFindReportWorld::EntryVLF({"a dry day"})}});
-      // A journal open, which the idle minutes lock; the main window up,
-      // whose keys the search window passes on.
-      ASSERT_NE(w.OpenWindow("Beta", 0), nullptr);
-      w.Main->Show();
+      TTwoDays days{};
+      ASSERT_TRUE(StoreTwoDaysBesideAnOpenJournal(w, days));
       bool pressed = false;
       auto press = [&] {
         pressed = true;
@@ -586,8 +600,7 @@ TEST(GlobalFindTest, EveryWayOutFromInsideEveryStepOfASearchEndsIt) {
           break;
       }
       EXPECT_FALSE(w.Find->FindRunning);
-      EXPECT_EQ(w.StoredText(a, day1), "a wet umbrella");
-      EXPECT_EQ(w.StoredText(a, day2), "a dry day");
+      ExpectTwoDaysUnchanged(w, days);
       w.Find->OnFindStep = nullptr;
       w.Find->OnRowRead = nullptr;
     }
@@ -703,12 +716,8 @@ TEST(GlobalFindTest, ALockOrExitFromABoxInsideAStepComesAfterTheStep) {
       const std::string name = std::string(c.Name) + " from a box in the step \"" + moment + "\"";
       SCOPED_TRACE(name);
       TFindReportWorld w;
-      const Integer a = w.Journal("Alpha");
-      const double day1 = EncodeDate(2012, 1, 1), day2 = EncodeDate(2012, 1, 2);
-      w.Store({{a, day1, TFindReportWorld::EntryVLF({"a wet umbrella"})},
-               {a, day2, TFindReportWorld::EntryVLF({"a dry day"})}});
-      ASSERT_NE(w.OpenWindow("Beta", 0), nullptr);
-      w.Main->Show();
+      TTwoDays days{};
+      ASSERT_TRUE(StoreTwoDaysBesideAnOpenJournal(w, days));
       const bool lock = c.Way != TWayOut::Exit;
       // The box: its loop runs until the press it was given has come.
       bool given = false, delivered = false;
@@ -767,8 +776,7 @@ TEST(GlobalFindTest, ALockOrExitFromABoxInsideAStepComesAfterTheStep) {
         EXPECT_EQ(FirstJournal, nullptr) << "the journals stay open after Exit";
       }
       EXPECT_FALSE(w.Find->GetVisible());
-      EXPECT_EQ(w.StoredText(a, day1), "a wet umbrella");
-      EXPECT_EQ(w.StoredText(a, day2), "a dry day");
+      ExpectTwoDaysUnchanged(w, days);
       EXPECT_EQ(script.Unexpected, 0);
       w.Find->OnFindStep = nullptr;
       w.Find->OnFindStepDone = nullptr;

@@ -89,6 +89,18 @@ protected:
   std::unique_ptr<TPasswordDlg> Password;
 };
 
+// Open from the cover, the journal having no password.
+void OpenWithoutPassword(qytest::TDiaryWindow& w) {
+  {
+    TInteractionScript script;
+    for (int i = 0; i < 4; ++i) script.Answer(IDOK);
+    w.Main->pbOpenQuilloryClick(nullptr);
+    ASSERT_TRUE(w.Settle());
+  }
+  ASSERT_EQ(ScreenMode, smOpen);
+  ASSERT_TRUE(w.ShowActive());
+}
+
 TEST_F(LockTest, LockForgetsEntryAndPasswordAndOnlyThePasswordBringsThemBack) {
   Open({kPassword}, false);
   ASSERT_EQ(ScreenMode, smOpen);
@@ -271,15 +283,7 @@ TEST(LockClipboard, EveryRouteIntoLockGivesUpTheEntryCopied) {
         << "the line copied before Lock is still on the clipboard: \"" << Clipboard().GetAsText() << "\"";
     EXPECT_FALSE(Clipboard().Owned()) << "the program still offers a clipboard after Lock";
     EXPECT_FALSE(PrimarySelection().Owned()) << "the program still offers the primary selection after Lock";
-    // Open again (the journal has no password).
-    {
-      TInteractionScript script;
-      for (int i = 0; i < 4; ++i) script.Answer(IDOK);
-      w.Main->pbOpenQuilloryClick(nullptr);
-      ASSERT_TRUE(w.Settle());
-    }
-    ASSERT_EQ(ScreenMode, smOpen);
-    ASSERT_TRUE(w.ShowActive());
+    ASSERT_NO_FATAL_FAILURE(OpenWithoutPassword(w));
   }
 }
 
@@ -395,14 +399,7 @@ TEST(LockWhileBusy, ALockAskedForDuringAnyWorkOrDialogComes) {
       EXPECT_TRUE(!active || active == WidgetOf(w.Main)->window())
           << "the window \"" << active->windowTitle().toStdString() << "\" keeps the keyboard over the cover";
       if (ActivityDisplayWindow->GetVisible()) ActivityDisplayWindow->SetVisible(false);
-      {
-        TInteractionScript script;
-        for (int i = 0; i < 4; ++i) script.Answer(IDOK);
-        w.Main->pbOpenQuilloryClick(nullptr);
-        ASSERT_TRUE(w.Settle());
-      }
-      ASSERT_EQ(ScreenMode, smOpen);
-      ASSERT_TRUE(w.ShowActive());
+      ASSERT_NO_FATAL_FAILURE(OpenWithoutPassword(w));
     }
 }
 

@@ -1081,6 +1081,20 @@ TEST(CoverKeys, WhileOpenReadsTheEntryTheCoverStaysOverTheWindowSayingSo) {
   }
 }
 
+// On a new line, a table in a table; in the inner one's first cell "inner
+// words" with "words" selected, or that cell selected whole.
+bool SelectTwoTablesDeep(TCoverWindow& w, bool cell) {
+  if (!w.Key(Qt::Key_Return) || !w.InsertTable(2, 2) || !w.InsertTable(2, 2) || !w.Type("inner words")) return false;
+  for (int i = 0; i < 5; ++i)
+    if (!w.Key(Qt::Key_Left, Qt::ShiftModifier)) return false;
+  const std::string selected = WideToUtf8(w.Innermost()->GetSelTextW());
+  if (selected != "words") {
+    ADD_FAILURE() << "selected \"" << selected << "\" for \"words\"";
+    return false;
+  }
+  return !cell || w.Menu("vlActionTableSelectCell");
+}
+
 // The caret in a cell two tables deep, a word of it selected, or that cell
 // selected whole: after keys typed on the cover, or opened by Enter, Open
 // (after a hide or a lock) puts the caret back where the selection left it
@@ -1097,15 +1111,7 @@ TEST(CoverKeys, InACellTwoTablesDeepTypingOnTheCoverLeavesTheCaretWithoutTheSele
                      (typedOnCover ? ", typed on the cover" : ", nothing typed") + ", opened by " + Name(out));
         TCoverWindow w({}, 0);
         ASSERT_TRUE(w.Type("above"));
-        ASSERT_TRUE(w.Key(Qt::Key_Return));
-        ASSERT_TRUE(w.InsertTable(2, 2));
-        ASSERT_TRUE(w.InsertTable(2, 2));
-        ASSERT_TRUE(w.Type("inner words"));
-        for (int i = 0; i < 5; ++i) ASSERT_TRUE(w.Key(Qt::Key_Left, Qt::ShiftModifier));
-        ASSERT_EQ(WideToUtf8(w.Innermost()->GetSelTextW()), "words");
-        if (cell) {
-          ASSERT_TRUE(w.Menu("vlActionTableSelectCell"));
-        }
+        ASSERT_TRUE(SelectTwoTablesDeep(w, cell));
         const auto left = CurrentJournal->Document->CaretPlace();
         ASSERT_EQ(left.size(), cell ? 2u : 3u) << "the selection is not two tables deep";
         ASSERT_EQ(left.back().CellsSelected, cell);
@@ -1193,15 +1199,7 @@ TEST(CoverKeys, AKeyThatOpensGivesBackNoSelectionOnWhicheverDayOpenLands) {
         for (int i = 0; i < 5; ++i) ASSERT_TRUE(w.Key(Qt::Key_Left, Qt::ShiftModifier));
         ASSERT_EQ(WideToUtf8(w.Innermost()->GetSelTextW()), "beta ");
       } else {
-        ASSERT_TRUE(w.Key(Qt::Key_Return));
-        ASSERT_TRUE(w.InsertTable(2, 2));
-        ASSERT_TRUE(w.InsertTable(2, 2));
-        ASSERT_TRUE(w.Type("inner words"));
-        for (int i = 0; i < 5; ++i) ASSERT_TRUE(w.Key(Qt::Key_Left, Qt::ShiftModifier));
-        ASSERT_EQ(WideToUtf8(w.Innermost()->GetSelTextW()), "words");
-        if (kept == TKept::Cell) {
-          ASSERT_TRUE(w.Menu("vlActionTableSelectCell"));
-        }
+        ASSERT_TRUE(SelectTwoTablesDeep(w, kept == TKept::Cell));
       }
       const auto selected = CurrentJournal->Document->CaretPlace();
       ASSERT_TRUE(selected.back().FromItemNo >= 0 || selected.back().CellsSelected);
