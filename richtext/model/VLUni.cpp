@@ -391,12 +391,6 @@ bool ClosesPhrase(char16_t quote, char16_t next) {
   }
 }
 
-bool IsPhraseClosingQuote(const char16_t* p, Integer at, Integer length, bool trail) {
-  Integer next = at + 1;
-  while (next < length && IsTrailByteUnit(p[next], trail)) ++next;
-  return ClosesPhrase(p[at], next < length ? p[next] : 0);
-}
-
 bool OpensPhrase(char16_t prev, char16_t quote) {
   // The initial quotation marks.
   if (quote != 0x00AB && quote != 0x2018 && quote != 0x201B && quote != 0x201C && quote != 0x201F && quote != 0x2039)

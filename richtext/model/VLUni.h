@@ -164,12 +164,8 @@ bool MayBreakAtSpace(const char16_t* p, Integer pos, Integer length, const TVLBr
 // Whether a line may break before a piece of text (at the spaces it starts
 // with, or right before it), after what lies before it.
 bool MayBreakBefore(const char16_t* p, Integer length, const TVLBreakContext& around);
-// Whether p[at] is a closing quotation mark that ends its phrase (a space,
-// the end or punctuation after it): no line starts with it, spaces before it
-// or not.
-bool IsPhraseClosingQuote(const char16_t* p, Integer at, Integer length, bool trail);
-// The same for a closing quotation mark followed by next (0 at the end, ' '
-// for a space).
+// Whether a closing quotation mark followed by next (0 at the end, ' ' for
+// a space) ends its phrase: no line starts with it, spaces before it or not.
 bool ClosesPhrase(char16_t quote, char16_t next);
 // Whether quote is an opening quotation mark that starts its phrase (after
 // prev: 0 at the line's start, ' ' for a space): no line ends with it, spaces
