@@ -2,6 +2,11 @@
 
 #include <iconv.h>
 #include <locale.h>
+#ifdef __GLIBC__
+#include <gconv.h>
+#endif
+
+#include "platform/base/Wipe.h"
 
 #include <algorithm>
 #include <array>
@@ -55,6 +60,23 @@ public:
   bool Ok() const { return FCd != reinterpret_cast<iconv_t>(-1); }
   iconv_t Get() const { return FCd; }
   void Reset() { iconv(FCd, nullptr, nullptr, nullptr, nullptr); }
+  // glibc converts between two code pages through a buffer of UTF-32 per
+  // step, kept with the converter: a cached converter would hold the start
+  // of the last text it converted for as long as the thread lives. What
+  // inputBytes can have put there is wiped.
+  void WipeSteps(size_t inputBytes) {
+#ifdef __GLIBC__
+    const auto* info = reinterpret_cast<const __gconv_info*>(FCd);
+    for (size_t i = 0; i + 1 < info->__nsteps; ++i) {
+      const __gconv_step_data& step = info->__data[i];
+      if (!step.__outbuf || step.__outbufend < step.__outbuf) continue;
+      const auto room = static_cast<size_t>(step.__outbufend - step.__outbuf);
+      WipeBytes(step.__outbuf, std::min(room, inputBytes * 4));
+    }
+#else
+    (void)inputBytes;
+#endif
+  }
 
   // Converts the single byte b from a fresh state. Returns iconv's result
   // (errno tells why on failure) and, on success, the bytes produced
@@ -188,12 +210,14 @@ WideString DoubleByteToWide(const AnsiString& s, TIconv& cd, Cardinal cp) {
   char* ip = const_cast<char*>(s.data());
   size_t il = s.size();
   char buf[4096];
+  size_t used = 0;
   while (il > 0) {
     char* op = buf;
     size_t ol = sizeof buf;
     const size_t rc = iconv(cd.Get(), &ip, &il, &op, &ol);
     const int err = rc == static_cast<size_t>(-1) ? errno : 0;
     const size_t produced = sizeof buf - ol;
+    used = std::max(used, produced);
     for (size_t k = 0; k + 1 < produced; k += 2)
       r.push_back(static_cast<char16_t>(static_cast<unsigned char>(buf[k]) |
                                         (static_cast<unsigned char>(buf[k + 1]) << 8)));
@@ -212,6 +236,9 @@ WideString DoubleByteToWide(const AnsiString& s, TIconv& cd, Cardinal cp) {
       break;
     }
   }
+  // The text's own copy goes to the caller alone.
+  WipeBytes(buf, used);
+  cd.WipeSteps(s.size());
   return r;
 }
 
@@ -221,11 +248,13 @@ AnsiString WideToDoubleByte(const WideString& w, TIconv& cd, bool& lossless) {
   char* ip = reinterpret_cast<char*>(const_cast<char16_t*>(w.data()));
   size_t il = w.size() * 2;
   char buf[4096];
+  size_t used = 0;
   while (il > 0) {
     char* op = buf;
     size_t ol = sizeof buf;
     const size_t rc = iconv(cd.Get(), &ip, &il, &op, &ol);
     const int err = rc == static_cast<size_t>(-1) ? errno : 0;
+    used = std::max(used, sizeof buf - ol);
     r.append(buf, sizeof buf - ol);
     if (err == E2BIG) continue;
     if (err == EILSEQ || err == EINVAL) {
@@ -254,6 +283,8 @@ AnsiString WideToDoubleByte(const WideString& w, TIconv& cd, bool& lossless) {
       r.append(buf, sizeof buf - ol);
     }
   }
+  WipeBytes(buf, used);
+  cd.WipeSteps(w.size() * 2);
   return r;
 }
 

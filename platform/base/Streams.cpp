@@ -1,5 +1,6 @@
 #include "platform/base/Streams.h"
 #include "platform/base/SaveTarget.h"
+#include "platform/base/Wipe.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -38,11 +39,13 @@ Int64 TStream::CopyFrom(TStream& source, Int64 count) {
     count = source.GetSize();
   }
   const Int64 total = count;
-  char buf[65536];
+  // What passes through stays on the stack after the call unless wiped
+  // (an entry's text, a file pasted).
+  TWipedBytes<65536> buf;
   while (count > 0) {
-    const Int64 n = std::min<Int64>(count, sizeof buf);
-    source.ReadBuffer(buf, n);
-    WriteBuffer(buf, n);
+    const Int64 n = std::min<Int64>(count, sizeof buf.Bytes);
+    source.ReadBuffer(buf.Bytes, n);
+    WriteBuffer(buf.Bytes, n);
     count -= n;
   }
   return total;
@@ -486,12 +489,16 @@ void SaveBytesAtomically(const String& fileName, const AnsiString& bytes, bool o
 
 AnsiString LoadBytesFromFile(const String& fileName) {
   TFileStream f(fileName, fmOpenRead);
-  AnsiString r;
-  char buf[65536];
+  // Read straight into the result: a buffer on the stack would keep the
+  // file's last pieces there after the call.
+  AnsiString r(static_cast<size_t>(std::max<Int64>(f.GetSize(), 0)) + 1, '\0');
+  size_t got = 0;
   while (true) {
-    const Int64 n = f.Read(buf, sizeof buf);
+    if (got == r.size()) r.resize(r.size() * 2);
+    const Int64 n = f.Read(r.data() + got, static_cast<Int64>(r.size() - got));
     if (n <= 0) break;
-    r.append(buf, static_cast<size_t>(n));
+    got += static_cast<size_t>(n);
   }
+  r.resize(got);
   return r;
 }

@@ -1,5 +1,6 @@
 #include "platform/base/SysUtils.h"
 #include "platform/base/SaveTarget.h"
+#include "platform/base/Wipe.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -662,9 +663,11 @@ bool RenameFile(const String& oldName, const String& newName) {
 }
 
 bool CopyDescriptor(int in, int out, const String& outName) {
-  char buffer[65536];
+  // A copy of a document in clear passes through: not left on the stack.
+  TWipedBytes<65536> wiped;
+  char* const buffer = wiped.Bytes;
   for (;;) {
-    const ssize_t n = ::read(in, buffer, sizeof buffer);
+    const ssize_t n = ::read(in, buffer, sizeof wiped.Bytes);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return n == 0;
     for (ssize_t done = 0; done < n;) {

@@ -18,6 +18,17 @@ void WipeText(std::basic_string<C>& s) {
   s.clear();
 }
 
+// A buffer on the stack that text passes through, wiped when the scope
+// ends: the stack is no heap, nothing wipes it later.
+template <size_t N>
+struct TWipedBytes {
+  char Bytes[N];
+  TWipedBytes() = default;
+  TWipedBytes(const TWipedBytes&) = delete;
+  TWipedBytes& operator=(const TWipedBytes&) = delete;
+  ~TWipedBytes() { WipeBytes(Bytes, N); }
+};
+
 // Wipes a string when the scope ends, when asked to: the copies that code
 // makes of secret text while it works.
 template <class C>

@@ -10,7 +10,11 @@
 # the locked program's memory. Last, a clipboard another program took after the copy
 # is left to it by the lock. After each lock Open brings the entry back.
 # Then a long Vellum file put on the clipboard as a file is pasted: refused
-# at once by name, without being read, the program answering.
+# at once by name, without being read, the program answering. As root,
+# sessions with histories (a paste of text, Find and Advanced Find, a paste
+# of RTF, a file pasted as a file, a paste over text in a Japanese font,
+# Save a Copy in each kind, Insert > File, Ctrl+C), each ended by a lock,
+# leave no copy of any marker met so far.
 # Screenshots of a failing step and the logs stay in OUT; without Xvfb,
 # openbox, xdotool, xclip or ImageMagick the test skips (exit 77).
 set -uo pipefail
@@ -141,6 +145,128 @@ else
 fi
 text="$(entry_text)"
 [ "$text" = "$text_before" ] || failed "after the refused paste the entry holds \"${text:0:60}\", not \"$text_before\""
+
+# Sessions with histories, each ended by a lock (the routes in turn): a
+# paste of text, then Find and Advanced Find in it; a paste of RTF; Save a
+# Copy in each kind, Insert > File, Ctrl+C. After each lock no copy of any
+# marker line or word met so far (in any form) stays in memory.
+if [ "$memory" = 1 ]; then
+  python3 - "$work" << 'PY'
+import random, sys
+r = random.Random()
+def word():
+    return "".join(r.choice("bcdfghjklmnpqrstvwxz") for _ in range(14))
+def write(name, text):
+    open(f"{sys.argv[1]}/{name}", "w").write(text)
+# A marker line for each way in, and words; each text is its marker over
+# and over, so that any piece of it kept holds whole markers.
+for m in ("paste", "rtf", "insert", "copy", "file", "font"):
+    write(f"m-{m}", f"Kestrel {word()} {m} harbour")
+for m in ("typed", "find", "afind"):
+    write(f"m-{m}", "v" + word())
+m = {k: open(f"{sys.argv[1]}/m-{k}").read() for k in ("paste", "rtf", "insert", "copy", "file", "font", "find", "afind")}
+write("paste.txt", "\n".join([m["paste"]] * 4000 + [f"the {m['find']} and {m['afind']} words"] + [m["paste"]] * 4000) + "\n")
+rtf = lambda line: ("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\n" + f"\\pard\\plain\\f0\\fs24 {line}\\par\n" * 3000 + "}")
+write("paste.rtf", rtf(m["rtf"]))
+write("insert.rtf", rtf(m["insert"]))
+write("copy.txt", "\n".join([m["copy"]] * 100) + "\n")
+write("file.txt", "\n".join([m["file"]] * 4000) + "\n")
+write("font.txt", "\n".join([m["font"]] * 4000) + "\n")
+# An entry in a Japanese font of 8-bit Shift-JIS, as RTF brings it: text
+# pasted over it is held in that code page.
+write("font.rtf", "{\\rtf1\\ansi\\ansicpg932{\\fonttbl{\\f0\\fnil\\fcharset128 MS Mincho;}}\\f0 a\\'82\\'a0z}")
+PY
+  markers=()
+  # The markers met so far, counted after a lock once the counts hold still.
+  history_locked() {
+    local route="$1" counts before="" f n
+    lock_by "$route"
+    until_true 60 cover_up || { failed "no lock by $route"; return; }
+    for _ in $(seq 10); do
+      counts=$(copies "${markers[@]}" 2> /dev/null | grep -v resident_kb)
+      [ "$counts" = "$before" ] && break
+      before="$counts"
+      sleep 2
+    done
+    while read -r f n rest; do
+      echo "after $step and Lock by $route: ${f##*/m-} $n $rest"
+      [ "$n" -eq 0 ] || failed "$n copies of the marker ${f##*/m-} stay after $step and Lock by $route ($rest)"
+    done <<< "$counts"
+  }
+  open_entry() {
+    xdotool key alt+o; window "Password"; typed "$password"; xdotool key Return
+    gone "Password"; sleep 3
+    click 300 300 0.4
+  }
+  # Pasted from another program's clipboard as $1 (a MIME type), the file
+  # $2 in place of the entry, then saved.
+  pasted() {
+    xclip -selection clipboard -t "$1" -i "$2" > /dev/null 2>&1
+    sleep 0.5; xdotool key ctrl+a ctrl+v; sleep 2
+    local before
+    for _ in $(seq 60); do before=$(resident); sleep 1; [ "$(resident)" = "$before" ] && break; done
+    xdotool key ctrl+s; sleep 1
+  }
+  # A file dialog titled $1 given the path $2.
+  file_dialog() { window "$1"; xdotool key ctrl+a; typed "$2"; xdotool key Return; }
+
+  step="a paste of text"
+  markers+=("$work/m-paste")
+  click 300 300 0.4
+  pasted UTF8_STRING "$work/paste.txt"
+  history_locked key
+
+  step="Find and Advanced Find"
+  markers+=("$work/m-find" "$work/m-afind")
+  open_entry
+  xdotool key ctrl+Home ctrl+f; window "Find"; xdotool key ctrl+a; typed "$(cat "$work/m-find")"; xdotool key Return
+  sleep 1; xdotool key Escape; gone "Find"
+  xdotool key ctrl+shift+f; window "Advanced Find"
+  xdotool key ctrl+a; typed "$(cat "$work/m-afind")"; xdotool key Return; sleep 4
+  history_locked key
+
+  step="a paste of RTF"
+  markers+=("$work/m-rtf")
+  open_entry
+  pasted text/rtf "$work/paste.rtf"
+  history_locked menu
+
+  step="a file pasted as a file"
+  markers+=("$work/m-file")
+  open_entry
+  printf 'file://%s\r\n' "$work/file.txt" > "$work/file.uri"
+  pasted text/uri-list "$work/file.uri"
+  history_locked button
+
+  step="a paste over text in a Japanese font"
+  markers+=("$work/m-font")
+  open_entry
+  xclip -selection clipboard -t text/rtf -i "$work/font.rtf" > /dev/null 2>&1
+  sleep 0.5; xdotool key ctrl+a ctrl+v; sleep 2
+  text="$(entry_text)"
+  [ "$text" = "aあz" ] || failed "the pasted RTF reads \"$text\""
+  pasted UTF8_STRING "$work/font.txt"
+  history_locked key
+
+  step="Save a Copy, Insert > File, Ctrl+C and a word typed"
+  markers+=("$work/m-insert" "$work/m-copy" "$work/m-typed")
+  open_entry
+  pasted UTF8_STRING "$work/copy.txt"
+  copied_text="$(copied ctrl+a ctrl+c)"
+  [ "${#copied_text}" -gt 3000 ] || failed "Ctrl+C copied \"${copied_text:0:80}\""
+  for kind in rtf html txt md odt docx; do
+    xdotool key alt+f; sleep 0.5; xdotool key e
+    file_dialog "Save" "$home/Documents/copy.$kind"
+    until_true 120 test -s "$home/Documents/copy.$kind" || failed "no copy as $kind"
+    sleep 1
+  done
+  xdotool key alt+i; sleep 0.5; xdotool key f
+  file_dialog "Open" "$work/insert.rtf"
+  sleep 5
+  xdotool key ctrl+End; typed " $(cat "$work/m-typed")"; xdotool key ctrl+s; sleep 1
+  history_locked cover
+  open_entry
+fi
 
 # Japanese kept as 8-bit Shift-JIS, as RTF brings it, and an emoji (a
 # surrogate pair): the arrow keys, Backspace and Delete take whole

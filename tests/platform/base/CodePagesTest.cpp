@@ -1,6 +1,10 @@
 #include "platform/base/CodePages.h"
+#include "platform/base/Wipe.h"
+#include "support/SecretMemory.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 TEST(CodePages, CharsetTable) {
   struct Case { Byte charset; Cardinal cp; };
@@ -118,4 +122,56 @@ TEST(CodePages, CaseMappingKeepsLength) {
   }
   EXPECT_EQ(AnsiLowerCase("ABC\xC9", 1252), "abc\xE9");
   EXPECT_EQ(AnsiUpperCase("abc"), "ABC");
+}
+
+// A text converted to or from a double-byte code page leaves no copy with
+// the converter a thread keeps for the next text (glibc's steps hold it as
+// UTF-32), nor any in UTF-8 or UTF-16 besides the result.
+TEST(CodePages, ConvertersKeepNothingOfTheTextTheyConverted) {
+  using namespace qytest;
+  constexpr TExtraLetters Ascii = {u'k', u'q', u'x', u'z'};
+  struct TCase {
+    Cardinal Cp;
+    bool ToWide;
+    size_t Length;
+  };
+  const TCase cases[] = {{932, true, 60},     {932, false, 60},   {936, true, 300},  {936, false, 300},
+                         {949, true, 9000},   {949, false, 9000}, {950, true, 2000}, {950, false, 2000},
+                         {1361, true, 500},   {10001, false, 500}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Cp << (c.ToWide ? " to UTF-16, " : " from UTF-16, ") << c.Length);
+    const TSecretText secret(c.Length, Ascii);
+    // In a thread of its own too: each thread keeps its converters.
+    for (bool worker : {false, true}) {
+      auto convert = [&] {
+        if (c.ToWide) {
+          AnsiString bytes;
+          secret.Into(bytes);
+          WideString wide = AnsiToWide(bytes, c.Cp);
+          EXPECT_EQ(wide.size(), c.Length);
+          WipeText(bytes);
+          WipeText(wide);
+        } else {
+          WideString wide;
+          secret.Into(wide);
+          AnsiString bytes = WideToAnsi(wide, c.Cp);
+          EXPECT_EQ(bytes.size(), c.Length);
+          WipeText(bytes);
+          WipeText(wide);
+        }
+      };
+      std::thread thread;
+      if (worker) {
+        thread = std::thread([&] {
+          convert();
+          EXPECT_EQ(CountSecretCopies(secret), 0u) << "in the thread";
+        });
+        thread.join();
+      } else {
+        convert();
+      }
+      for (TSecretEncoding e : SecretEncodings)
+        EXPECT_EQ(CountInMemory(secret.In(e)), 0u) << SecretEncodingName(e) << (worker ? ", a thread's" : "");
+    }
+  }
 }

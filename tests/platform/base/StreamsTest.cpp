@@ -1,4 +1,7 @@
 #include "platform/base/Streams.h"
+#include "platform/base/SysUtils.h"
+#include "platform/base/Wipe.h"
+#include "support/SecretMemory.h"
 
 #include "support/TestSupport.h"
 
@@ -9,6 +12,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <thread>
 
 TEST(Streams, MemoryStreamPositionsAndSizes) {
   TMemoryStream m;
@@ -224,5 +228,53 @@ TEST(Streams, OwnerOnlyAtomicWritesAreTheOwnersAlone) {
     struct stat st {};
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, mode) << file;
+  }
+}
+
+// A file read or copied (a file pasted, a copy in clear) leaves nothing of
+// itself on the stack of the thread that read it: only in the result.
+TEST(Streams, FilesReadOrCopiedLeaveNothingOnTheStack) {
+  using namespace qytest;
+  qytest::TempDir tmp;
+  const String path = tmp.str() + "/pasted.txt", copy = tmp.str() + "/copy.txt";
+  struct TCase {
+    const char* Name;
+    std::function<void()> Read;
+  };
+  const TCase cases[] = {
+      {"LoadBytesFromFile", [&] {
+         AnsiString bytes = LoadBytesFromFile(path);
+         WipeText(bytes);
+       }},
+      {"a memory stream's LoadFromFile", [&] {
+         TMemoryStream m;
+         m.LoadFromFile(path);
+         WipeText(const_cast<AnsiString&>(m.Bytes()));
+       }},
+      {"CopyFrom a file stream", [&] {
+         TFileStream in(path, fmOpenRead);
+         TFileStream out(copy, fmCreate);
+         out.CopyFrom(in, 0);
+       }},
+      {"CopyFile", [&] { CopyFile(path, copy, false); }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    // Longer than a read's buffer: its last piece and the one before.
+    const TSecretText secret(1000, Latin1Letters);
+    {
+      AnsiString line, bytes;
+      secret.Into(line);
+      bytes.reserve(150 * (line.size() + 1));
+      for (int i = 0; i < 150; ++i) bytes.append(line).push_back('\n');
+      WipeText(line);
+      TFileStream f(path, fmCreate);
+      f.WriteBuffer(bytes.data(), static_cast<Int64>(bytes.size()));
+      WipeText(bytes);
+    }
+    // A thread's stack stays mapped (kept for the next thread) and is
+    // searched; the main thread's is not.
+    std::thread(c.Read).join();
+    EXPECT_EQ(CountSecretCopies(secret), 0u);
   }
 }
