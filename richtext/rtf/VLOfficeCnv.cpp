@@ -599,7 +599,7 @@ end
 local list_rtf
 -- Blocks of an item of list ls at depth; cell: the cell's \intbl\itap.
 local function item_rtf(blocks, ls, depth, cell)
-  local out, marked = {}, false
+  local out, marked, listed = {}, false, false
   -- The Word reader holds an indented item's text in a quotation.
   local flat = {}
   local function flatten(bs)
@@ -611,9 +611,10 @@ local function item_rtf(blocks, ls, depth, cell)
   for _, b in ipairs(flat) do
     if b.t == 'OrderedList' or b.t == 'BulletList' then
       -- A sub-list numbered otherwise than the level it stands at ("i."
-      -- where an earlier one was "a.") is a list of its own there.
+      -- where an earlier one was "a."), or one after another in the same
+      -- item (the file restarts the level there), is a list of its own.
       local sub, levels = ls, list_defs[ls]
-      if depth < 9 and levels[depth + 1] and not same_level(levels[depth + 1], level_of(b)) then
+      if depth < 9 and levels[depth + 1] and (listed or not same_level(levels[depth + 1], level_of(b))) then
         local own = {}
         for d = 1, depth do own[d] = levels[d] end
         note_levels(b, depth + 1, own)
@@ -621,6 +622,7 @@ local function item_rtf(blocks, ls, depth, cell)
         sub = #list_defs
       end
       out[#out + 1] = list_rtf(b, sub, depth + 1, cell)
+      listed = true
     elseif (b.t == 'Para' or b.t == 'Plain') and not marked then
       out[#out + 1] = para_rtf(pandoc.Para(b.content), cell .. '\\ls' .. ls .. '\\ilvl' .. (depth - 1) .. '\\li' .. (720 * depth) .. '\\fi-360')
     else
@@ -1547,6 +1549,8 @@ void TVLOfficeCnvList::ImportRTF(const String& fileName, Integer index, TMemoryS
   // blanks: the file they read is looked at for them.
   const bool wordReader = Mentions(command, "--from=docx"), odtReader = Mentions(command, "--from=odt");
   bool blanksJoined = false;
+  // The levels the file restarts inside a list (the reader may count one on).
+  size_t fileRestarts = 0;
   // The document converter's readers number each level of a list by itself.
   String levelsNamedAbove;
   const TWorkFolder work;
@@ -1583,7 +1587,7 @@ void TVLOfficeCnvList::ImportRTF(const String& fileName, Integer index, TMemoryS
     if (code == 0) code = RunProgram(Substitute(command, names), output, *FOwner, work.Path(), work.TempFolder());
     if (code == 0 && (wordReader || odtReader)) {
       blanksJoined = VLBlanksJoinedOnRead(names.Foreign, odtReader);
-      FOwner->LevelRestartCountedOn = VLLevelRestartedInsideList(names.Foreign, odtReader);
+      fileRestarts = VLLevelRestartsInsideLists(names.Foreign, odtReader);
     }
     if (code == 0 && odtReader) levelsNamedAbove = held.LevelsNamedAbove;
     for (const char* reader : {"docx", "html", "epub"})
@@ -1623,6 +1627,8 @@ void TVLOfficeCnvList::ImportRTF(const String& fileName, Integer index, TMemoryS
   stream.SetPosition(0);
   FOwner->BlanksJoined = blanksJoined;
   FOwner->LevelsNamedAbove = levelsNamedAbove;
+  // Told only where the RTF it made restarts fewer levels than the file.
+  FOwner->LevelRestartCountedOn = fileRestarts > 0 && VLRTFLevelRestarts(stream) < fileRestarts;
   if (checked) {
     FOwner->WordsInFile = held.Words.size();
     TVLRowCounts rows;
@@ -2072,9 +2078,8 @@ String TVLOfficeConverter::NotReadText() {
   if (ReadBy < 0 || ReadBy >= list.Count()) return String();
   if (!LevelsNamedAbove.empty())
     renumbered += " A list whose numbers name the levels above their own (as \"" + LevelsNamedAbove +
-                  "\") is numbered by each level alone (as \"1.\"), and a level the file starts again within it "
-                  "is counted on.";
-  if (LevelRestartCountedOn && LevelsNamedAbove.empty())
+                  "\") is numbered by each level alone (as \"1.\").";
+  if (LevelRestartCountedOn)
     renumbered += " A level the file restarts inside a list is counted on from the items before it.";
   if (ListStartsDropped)
     renumbered += " A list item of a nested list or of a table that the file numbers from a number of its own is "
