@@ -233,9 +233,10 @@ bool WritePageFilter(const String& fileName, const String& copyName, const Strin
   // Markdown reads "&amp;" typed as text as "&": an ampersand that would
   // start a character reference there is escaped; so is a "|" or ":" that
   // starts a paragraph, which would start a block of lines or make the
-  // paragraph before a term with its definition. Curly quotes go as they
-  // are: the writer would make them straight, and its readers curl straight
-  // ones by a rule of their own ("“[x]” came back "”[x]“").
+  // paragraph before a term with its definition. Curly quotes go as
+  // character references: the writer would make them straight, and its
+  // readers curl straight ones by a rule of their own ("“[x]” came back
+  // "”[x]“"), and curly ones too ("the ‘80s" as "the ’80s").
   const String text = "local curly = '\\226\\128[\\152\\153\\156\\157]'\n"
                       "function Str(s)\n"
                       "  if not FORMAT:match('markdown') then return nil end\n"
@@ -247,7 +248,7 @@ bool WritePageFilter(const String& fileName, const String& copyName, const Strin
                       "    if not at then break end\n"
                       "    if at > from then out[#out + 1] = pandoc.Str(t:sub(from, at - 1)) end\n"
                       "    if at == q then\n"
-                      "      out[#out + 1] = pandoc.RawInline('markdown', t:sub(at, to))\n"
+                      "      out[#out + 1] = pandoc.RawInline('html', '&#' .. utf8.codepoint(t:sub(at, to)) .. ';')\n"
                       "    else\n"
                       "      out[#out + 1] = pandoc.RawInline('markdown', '\\\\&')\n"
                       "      out[#out + 1] = pandoc.Str(t:sub(at + 1, to))\n"

@@ -723,7 +723,8 @@ TEST(ConvertedCopyContent, DashesQuotesAndDotsStayAsTypedThroughEveryConverter) 
       "*not emphasis*, [not](a link), a_b_c and # no heading",
       "\u201c[\u4e3b\u8981]\u201d, \u2018[one]\u2019 and \u201cquoted\u201d",
       "\u201d closes, \u2019tis, x\u201c[y]\u201dz and \u2018 alone",
-      "don\u2019t, it\u2019s the dogs\u2019 bowl: \u201cI don\u2019t\u201d, \u2018we\u2019d\u2019"};
+      "don\u2019t, it\u2019s the dogs\u2019 bowl: \u201cI don\u2019t\u201d, \u2018we\u2019d\u2019",
+      "the \u201880s"};
   TEditorBench b;
   b.Text(0).Unicode = true;  // for the text outside code page 1252
   const auto raw = [](const std::string& text) { return WideToRawUnicode(Utf8ToWide(text)); };
