@@ -548,6 +548,9 @@ bool WriteReadFilter(const String& fileName, const std::vector<int>& listsGoingO
 -- numbers as text): one list of the list table for each list, its levels
 -- as the list and the lists in its items number them.
 local list_defs = {}
+-- The Word reader parts one list of the file into two where it is
+-- interrupted, so its lists in one item may be one list going on.
+local siblings_restart = true
 local nfc_of = {UpperRoman = 1, LowerRoman = 2, UpperAlpha = 3, LowerAlpha = 4}
 local function level_of(l)
   if l.t ~= 'OrderedList' then return {nfc = 23} end
@@ -615,7 +618,8 @@ local function item_rtf(blocks, ls, depth, cell)
       -- where an earlier one was "a."), or one after another in the same
       -- item (the file restarts the level there), is a list of its own.
       local sub, levels = ls, list_defs[ls]
-      if depth < 9 and levels[depth + 1] and (listed or not same_level(levels[depth + 1], level_of(b))) then
+      local restarted = listed and siblings_restart
+      if depth < 9 and levels[depth + 1] and (restarted or not same_level(levels[depth + 1], level_of(b))) then
         local own = {}
         for d = 1, depth do own[d] = levels[d] end
         note_levels(b, depth + 1, own)
@@ -832,6 +836,7 @@ end
 function Pandoc(doc)
   local from = pandoc.utils.stringify(doc.meta['read-from'] or '')
   doc.meta['read-from'] = nil
+  siblings_restart = from ~= 'docx'
   if from == 'odt' and file_rows then doc = without_added_headings(doc) end
   for _, b in ipairs(doc.blocks) do
     if b.t == 'RawBlock' and b.format == 'html' and b.text:match('^<table') then
