@@ -493,10 +493,11 @@ bool VLBlanksJoinedOnRead(const String& fileName, bool openDocument) {
   return false;
 }
 
-bool VLLevelRestartedInsideList(const String& fileName, bool openDocument) {
+size_t VLLevelRestartsInsideLists(const String& fileName, bool openDocument) {
   std::string xml;
   if (!VLReadZipEntry(fileName, openDocument ? "content.xml" : "word/document.xml", xml, kMaxContentBytes))
-    return false;
+    return 0;
+  size_t restarts = 0;
   if (openDocument) {
     // Of each open list item, how many lists it holds.
     std::vector<int> items;
@@ -513,11 +514,11 @@ bool VLLevelRestartedInsideList(const String& fileName, bool openDocument) {
         if (name == "text:list-item" && !items.empty()) items.pop_back();
         continue;
       }
-      if (name == "text:list" && !isItem.empty() && isItem.back() && ++items.back() > 1) return true;
+      if (name == "text:list" && !isItem.empty() && isItem.back() && ++items.back() > 1) ++restarts;
       if (name == "text:list-item") items.push_back(0);
       isItem.push_back(name == "text:list-item");
     }
-    return false;
+    return restarts;
   }
   // The list each level's last paragraph was in since the level above
   // last had one.
@@ -539,11 +540,11 @@ bool VLLevelRestartedInsideList(const String& fileName, bool openDocument) {
       continue;
     }
     const size_t level = static_cast<size_t>(std::clamp(std::atoi(value("<w:ilvl ").c_str()), 0, 8));
-    if (level > 0 && listAt.size() > level && !listAt[level].empty() && listAt[level] != numId) return true;
+    if (level > 0 && listAt.size() > level && !listAt[level].empty() && listAt[level] != numId) ++restarts;
     listAt.resize(level + 1);
     listAt[level] = numId;
   }
-  return false;
+  return restarts;
 }
 
 namespace {
@@ -557,18 +558,59 @@ void CountRows(TCustomVLData& data, TVLRowCounts& rows, int depth) {
           if (TVLTableCellData* cell = table->GetCell(r, c)) CountRows(*cell, rows, depth + 1);
     }
 }
-}  // namespace
 
-std::vector<String> VLRTFWords(TStream& rtf, TVLRowCounts* rows) {
+// Counts as the Word document's paragraphs are counted: in reading order,
+// cells in theirs; a paragraph of no list ends what the levels had.
+void CountRestarts(TCustomVLData& data, std::vector<Integer>& listAt, size_t& restarts) {
+  for (Integer i = 0; i < data.GetItemCount(); ++i) {
+    TCustomVLItemInfo* item = data.GetItem(i);
+    if (auto* table = dynamic_cast<TVLTableItemInfo*>(item)) {
+      for (Integer r = 0; r < table->RowCount(); ++r)
+        for (Integer c = 0; c < table->ColCount(); ++c)
+          if (TVLTableCellData* cell = table->GetCell(r, c)) CountRestarts(*cell, listAt, restarts);
+      continue;
+    }
+    if (item->GetSameAsPrev()) continue;
+    auto* marker = dynamic_cast<TVLMarkerItemInfo*>(item);
+    if (!marker || marker->ListNo < 0) {
+      listAt.clear();
+      continue;
+    }
+    const size_t level = static_cast<size_t>(std::clamp<Integer>(marker->Level, 0, 8));
+    if (level > 0 && listAt.size() > level && listAt[level] >= 0 && (listAt[level] != marker->ListNo || marker->Reset))
+      ++restarts;
+    listAt.resize(level + 1, -1);
+    listAt[level] = marker->ListNo;
+  }
+}
+
+// The RTF as the program reads it, without pictures; the stream's position
+// is kept.
+void ReadRTF(TStream& rtf, TVLDocumentData& doc) {
   const Int64 position = rtf.GetPosition();
-  TVLStyle style(nullptr);
-  TVLDocumentData doc(&style);
   TVLRTFReaderProperties reader;
   reader.Assign(&VLDefaultRTFReaderProperties());
   reader.IgnorePictures = true;
   reader.LinkPolicy.LinkedPictures = false;
   reader.ReadFromStream(rtf, &doc);
   rtf.SetPosition(position);
+}
+}  // namespace
+
+size_t VLRTFLevelRestarts(TStream& rtf) {
+  TVLStyle style(nullptr);
+  TVLDocumentData doc(&style);
+  ReadRTF(rtf, doc);
+  std::vector<Integer> listAt;
+  size_t restarts = 0;
+  CountRestarts(doc, listAt, restarts);
+  return restarts;
+}
+
+std::vector<String> VLRTFWords(TStream& rtf, TVLRowCounts* rows) {
+  TVLStyle style(nullptr);
+  TVLDocumentData doc(&style);
+  ReadRTF(rtf, doc);
   if (rows) {
     *rows = TVLRowCounts();
     CountRows(doc, *rows, 0);

@@ -57,10 +57,14 @@ String VLLevelsNamedAbove(const String& fileName, const String& reader);
 // with a blank (read as one blank or none); an OpenDocument file has a
 // blank beside a counted blank element (that blank is dropped).
 bool VLBlanksJoinedOnRead(const String& fileName, bool openDocument);
-// Whether a Word document or an OpenDocument file restarts a level inside
+// How often a Word document or an OpenDocument file restarts a level inside
 // a list: a second (or deeper) level whose list changes under one item of
-// the level above (the document converter's readers count it on).
-bool VLLevelRestartedInsideList(const String& fileName, bool openDocument);
+// the level above.
+size_t VLLevelRestartsInsideLists(const String& fileName, bool openDocument);
+// The same of RTF as the program reads it (a level's list changes, or
+// starts again, under one item of the level above); the stream's position
+// is kept. A reader whose RTF has fewer than its file counted a level on.
+size_t VLRTFLevelRestarts(TStream& rtf);
 // The words of RTF as the program reads it, table cells at any depth
 // included (with rows, the rows of its tables too); the stream's position
 // is kept.

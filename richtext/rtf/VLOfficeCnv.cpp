@@ -233,9 +233,10 @@ bool WritePageFilter(const String& fileName, const String& copyName, const Strin
   // Markdown reads "&amp;" typed as text as "&": an ampersand that would
   // start a character reference there is escaped; so is a "|" or ":" that
   // starts a paragraph, which would start a block of lines or make the
-  // paragraph before a term with its definition. Curly quotes go as they
-  // are: the writer would make them straight, and its readers curl straight
-  // ones by a rule of their own ("“[x]” came back "”[x]“").
+  // paragraph before a term with its definition. Curly quotes go as
+  // character references: the writer would make them straight, and its
+  // readers curl straight ones by a rule of their own ("“[x]” came back
+  // "”[x]“"), and curly ones too ("the ‘80s" as "the ’80s").
   const String text = "local curly = '\\226\\128[\\152\\153\\156\\157]'\n"
                       "function Str(s)\n"
                       "  if not FORMAT:match('markdown') then return nil end\n"
@@ -247,7 +248,7 @@ bool WritePageFilter(const String& fileName, const String& copyName, const Strin
                       "    if not at then break end\n"
                       "    if at > from then out[#out + 1] = pandoc.Str(t:sub(from, at - 1)) end\n"
                       "    if at == q then\n"
-                      "      out[#out + 1] = pandoc.RawInline('markdown', t:sub(at, to))\n"
+                      "      out[#out + 1] = pandoc.RawInline('html', '&#' .. utf8.codepoint(t:sub(at, to)) .. ';')\n"
                       "    else\n"
                       "      out[#out + 1] = pandoc.RawInline('markdown', '\\\\&')\n"
                       "      out[#out + 1] = pandoc.Str(t:sub(at + 1, to))\n"
@@ -547,6 +548,9 @@ bool WriteReadFilter(const String& fileName, const std::vector<int>& listsGoingO
 -- numbers as text): one list of the list table for each list, its levels
 -- as the list and the lists in its items number them.
 local list_defs = {}
+-- The Word reader parts one list of the file into two where it is
+-- interrupted, so its lists in one item may be one list going on.
+local siblings_restart = true
 local nfc_of = {UpperRoman = 1, LowerRoman = 2, UpperAlpha = 3, LowerAlpha = 4}
 local function level_of(l)
   if l.t ~= 'OrderedList' then return {nfc = 23} end
@@ -599,7 +603,7 @@ end
 local list_rtf
 -- Blocks of an item of list ls at depth; cell: the cell's \intbl\itap.
 local function item_rtf(blocks, ls, depth, cell)
-  local out, marked = {}, false
+  local out, marked, listed = {}, false, false
   -- The Word reader holds an indented item's text in a quotation.
   local flat = {}
   local function flatten(bs)
@@ -611,9 +615,11 @@ local function item_rtf(blocks, ls, depth, cell)
   for _, b in ipairs(flat) do
     if b.t == 'OrderedList' or b.t == 'BulletList' then
       -- A sub-list numbered otherwise than the level it stands at ("i."
-      -- where an earlier one was "a.") is a list of its own there.
+      -- where an earlier one was "a."), or one after another in the same
+      -- item (the file restarts the level there), is a list of its own.
       local sub, levels = ls, list_defs[ls]
-      if depth < 9 and levels[depth + 1] and not same_level(levels[depth + 1], level_of(b)) then
+      local restarted = listed and siblings_restart
+      if depth < 9 and levels[depth + 1] and (restarted or not same_level(levels[depth + 1], level_of(b))) then
         local own = {}
         for d = 1, depth do own[d] = levels[d] end
         note_levels(b, depth + 1, own)
@@ -621,6 +627,7 @@ local function item_rtf(blocks, ls, depth, cell)
         sub = #list_defs
       end
       out[#out + 1] = list_rtf(b, sub, depth + 1, cell)
+      listed = true
     elseif (b.t == 'Para' or b.t == 'Plain') and not marked then
       out[#out + 1] = para_rtf(pandoc.Para(b.content), cell .. '\\ls' .. ls .. '\\ilvl' .. (depth - 1) .. '\\li' .. (720 * depth) .. '\\fi-360')
     else
@@ -829,6 +836,7 @@ end
 function Pandoc(doc)
   local from = pandoc.utils.stringify(doc.meta['read-from'] or '')
   doc.meta['read-from'] = nil
+  siblings_restart = from ~= 'docx'
   if from == 'odt' and file_rows then doc = without_added_headings(doc) end
   for _, b in ipairs(doc.blocks) do
     if b.t == 'RawBlock' and b.format == 'html' and b.text:match('^<table') then
@@ -1547,6 +1555,8 @@ void TVLOfficeCnvList::ImportRTF(const String& fileName, Integer index, TMemoryS
   // blanks: the file they read is looked at for them.
   const bool wordReader = Mentions(command, "--from=docx"), odtReader = Mentions(command, "--from=odt");
   bool blanksJoined = false;
+  // The levels the file restarts inside a list (the reader may count one on).
+  size_t fileRestarts = 0;
   // The document converter's readers number each level of a list by itself.
   String levelsNamedAbove;
   const TWorkFolder work;
@@ -1583,7 +1593,7 @@ void TVLOfficeCnvList::ImportRTF(const String& fileName, Integer index, TMemoryS
     if (code == 0) code = RunProgram(Substitute(command, names), output, *FOwner, work.Path(), work.TempFolder());
     if (code == 0 && (wordReader || odtReader)) {
       blanksJoined = VLBlanksJoinedOnRead(names.Foreign, odtReader);
-      FOwner->LevelRestartCountedOn = VLLevelRestartedInsideList(names.Foreign, odtReader);
+      fileRestarts = VLLevelRestartsInsideLists(names.Foreign, odtReader);
     }
     if (code == 0 && odtReader) levelsNamedAbove = held.LevelsNamedAbove;
     for (const char* reader : {"docx", "html", "epub"})
@@ -1623,6 +1633,8 @@ void TVLOfficeCnvList::ImportRTF(const String& fileName, Integer index, TMemoryS
   stream.SetPosition(0);
   FOwner->BlanksJoined = blanksJoined;
   FOwner->LevelsNamedAbove = levelsNamedAbove;
+  // Told only where the RTF it made restarts fewer levels than the file.
+  FOwner->LevelRestartCountedOn = fileRestarts > 0 && VLRTFLevelRestarts(stream) < fileRestarts;
   if (checked) {
     FOwner->WordsInFile = held.Words.size();
     TVLRowCounts rows;
@@ -2072,9 +2084,8 @@ String TVLOfficeConverter::NotReadText() {
   if (ReadBy < 0 || ReadBy >= list.Count()) return String();
   if (!LevelsNamedAbove.empty())
     renumbered += " A list whose numbers name the levels above their own (as \"" + LevelsNamedAbove +
-                  "\") is numbered by each level alone (as \"1.\"), and a level the file starts again within it "
-                  "is counted on.";
-  if (LevelRestartCountedOn && LevelsNamedAbove.empty())
+                  "\") is numbered by each level alone (as \"1.\").";
+  if (LevelRestartCountedOn)
     renumbered += " A level the file restarts inside a list is counted on from the items before it.";
   if (ListStartsDropped)
     renumbered += " A list item of a nested list or of a table that the file numbers from a number of its own is "

@@ -723,7 +723,8 @@ TEST(ConvertedCopyContent, DashesQuotesAndDotsStayAsTypedThroughEveryConverter) 
       "*not emphasis*, [not](a link), a_b_c and # no heading",
       "\u201c[\u4e3b\u8981]\u201d, \u2018[one]\u2019 and \u201cquoted\u201d",
       "\u201d closes, \u2019tis, x\u201c[y]\u201dz and \u2018 alone",
-      "don\u2019t, it\u2019s the dogs\u2019 bowl: \u201cI don\u2019t\u201d, \u2018we\u2019d\u2019"};
+      "don\u2019t, it\u2019s the dogs\u2019 bowl: \u201cI don\u2019t\u201d, \u2018we\u2019d\u2019",
+      "the \u201880s"};
   TEditorBench b;
   b.Text(0).Unicode = true;  // for the text outside code page 1252
   const auto raw = [](const std::string& text) { return WideToRawUnicode(Utf8ToWide(text)); };
@@ -1193,11 +1194,12 @@ bool Names(const std::vector<std::string>& told, const std::string& kind) {
   });
 }
 
-// The kind of change from number was to number is ("" for none, or where
-// either is none).
-std::string NumberChange(const std::string& was, const std::string& is) {
+// The kinds of change from number was to number is (none where either is
+// none): a number that drops the levels above its own is counted otherwise
+// too where its own level's part differs ("2.1." read back "4.").
+std::vector<std::string> NumberChanges(const std::string& was, const std::string& is) {
   // An item not there at all is among the words lost.
-  if (was == is || was.empty() || is.empty()) return std::string();
+  if (was == is || was.empty() || is.empty()) return {};
   const auto parts = [](const std::string& n) {
     std::vector<std::string> out(1);
     for (char c : n)
@@ -1207,15 +1209,17 @@ std::string NumberChange(const std::string& was, const std::string& is) {
     return out;
   };
   const std::vector<std::string> a = parts(was), b = parts(is);
-  if (a.size() != b.size()) return "an upper level's number";
-  if (a == b) return was.find('(') != is.find('(') || was.find(')') != is.find(')') ? "parentheses" : "form";
+  if (a.empty() || b.empty()) return {"form"};
+  if (a.size() != b.size())
+    return a.back() == b.back() ? std::vector<std::string>{"an upper level's number"}
+                                : std::vector<std::string>{"an upper level's number", "numbers counted otherwise"};
+  if (a == b) return {was.find('(') != is.find('(') || was.find(')') != is.find(')') ? "parentheses" : "form"};
   for (size_t k = 0; k < a.size(); ++k)
     if (a[k].empty() || b[k].empty() || std::isdigit(static_cast<unsigned char>(a[k][0])) !=
                                             std::isdigit(static_cast<unsigned char>(b[k][0])))
-      return "form";
-  return "numbers counted otherwise";
+      return {"form"};
+  return {"numbers counted otherwise"};
 }
-
 
 // The kinds of change between entry and back, each with an example: the
 // numbers of the items both hold (by their text, but those left out), the
@@ -1234,8 +1238,8 @@ std::map<std::string, std::string> ChangesFound(TCustomVLData& entry, TCustomVLD
     const std::vector<std::string>& back = numberOf[text];
     const size_t n = seen[text]++;
     if (n >= back.size()) continue;
-    const std::string kind = NumberChange(number, back[n]);
-    if (!kind.empty()) found.emplace(kind, "\"" + text + "\" numbered " + back[n] + " for " + number);
+    for (const std::string& kind : NumberChanges(number, back[n]))
+      found.emplace(kind, "\"" + text + "\" numbered " + back[n] + " for " + number);
   }
   const auto sizes = [](const std::vector<std::string>& tokens) {
     std::vector<std::pair<int, int>> out;
@@ -1387,11 +1391,11 @@ TEST_P(ConvertedCopyRoutes, EveryImportRouteBringsBackWhatTheEntryShowsOrTellsWh
           // kind of change by name.
           const std::vector<std::string> readBack = Shown(*back.Edit->VLData(), !flat);
           for (const char* item : kNumberedItems) {
-            const std::string kind = NumberChange(NumberBefore(shown, item), NumberBefore(readBack, item));
-            EXPECT_TRUE(kind.empty() || Names(told, kind))
-                << "\"" << item << "\" is numbered " << NumberBefore(readBack, item) << " for "
-                << NumberBefore(shown, item) << " without a word of " << kind << ": "
-                << (told.empty() ? std::string("-") : told.front());
+            for (const std::string& kind : NumberChanges(NumberBefore(shown, item), NumberBefore(readBack, item)))
+              EXPECT_TRUE(Names(told, kind))
+                  << "\"" << item << "\" is numbered " << NumberBefore(readBack, item) << " for "
+                  << NumberBefore(shown, item) << " without a word of " << kind << ": "
+                  << (told.empty() ? std::string("-") : told.back());
           }
           // The legal list restarted at its second level, as it comes back.
           std::string legal;
@@ -1407,7 +1411,13 @@ TEST_P(ConvertedCopyRoutes, EveryImportRouteBringsBackWhatTheEntryShowsOrTellsWh
             found.emplace("list items", changed);
           for (const auto& [kind, example] : found)
             EXPECT_TRUE(Names(told, kind)) << kind << " changed without a word naming it (" << example
-                                           << "); told: " << (told.empty() ? std::string("-") : told.front());
+                                           << "); told: " << (told.empty() ? std::string("-") : told.back());
+          // And the insert names no change that did not happen.
+          const std::vector<std::string> toldAfter(told.begin() + static_cast<std::ptrdiff_t>(asked.size()), told.end());
+          for (const auto& [kind, phrases] : kChangeNames) {
+            EXPECT_TRUE(flat || !Names(toldAfter, kind) || found.count(kind))
+                << "the insert names " << kind << ", which did not happen: " << toldAfter.back();
+          }
           if (changed.empty() && looks.empty()) {
             EXPECT_TRUE(told.empty()) << told.front();
           } else if (!changed.empty()) {

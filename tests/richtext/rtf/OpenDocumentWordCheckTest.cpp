@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <tuple>
 
 namespace fs = std::filesystem;
 
@@ -434,6 +435,135 @@ TEST(OpenDocumentWordCheck, AnImportBringsInTheTableRowsOfTheFileOrSaysHowManyDi
   }));
   ASSERT_TRUE(VLOpenDocumentText(repeated.string(), held));
   EXPECT_EQ(held.Rows.All, 6u);
+}
+
+// RTF of the items (text, list, level), each list numbered "1." at every
+// level.
+std::string NumberedRTF(const std::vector<std::tuple<std::string, int, int>>& items) {
+  std::string lists = "{\\*\\listtable", overrides = "{\\*\\listoverridetable";
+  for (int n = 1; n <= 2; ++n) {
+    lists += "{\\list\\listtemplateid" + std::to_string(n);
+    for (int d = 0; d < 2; ++d)
+      lists += "{\\listlevel\\levelnfc0\\leveljc0\\levelstartat1{\\leveltext\\'02\\'0" + std::to_string(d) +
+               ".;}{\\levelnumbers\\'01;}}";
+    lists += "\\listid" + std::to_string(n) + "}";
+    overrides += "{\\listoverride\\listid" + std::to_string(n) + "\\listoverridecount0\\ls" + std::to_string(n) + "}";
+  }
+  std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}" + lists + "}" + overrides + "}";
+  for (const auto& [text, list, level] : items)
+    rtf += list ? "\\pard\\ls" + std::to_string(list) + "\\ilvl" + std::to_string(level) + " " + text + "\\par\n"
+                : "\\pard " + text + "\\par\n";
+  return rtf + "}";
+}
+
+// A level the file restarts inside a list (a second list in one item of an
+// OpenDocument file, a Word paragraph of another list under the same item)
+// is counted in the file and in the RTF a reader made of it (another list
+// at that level, or the same list started again). Insert > File says it is
+// counted on only where the RTF restarts fewer: pandoc's reader keeps it
+// ("1." again), and so does a converter whose RTF has it; one whose RTF
+// counts it on is told.
+TEST(OpenDocumentWordCheck, ALevelRestartedInsideAListIsToldOnlyWhereTheReaderCountsItOn) {
+  qytest::TempDir dir;
+  const std::string odt = "<office:document-content><office:body><office:text>", word = "<w:document><w:body>";
+  const auto item = [](const std::string& text, const std::string& inner = "") {
+    return "<text:list-item><text:p>" + text + "</text:p>" + inner + "</text:list-item>";
+  };
+  const auto list = [](const std::string& items) { return "<text:list text:style-name=\"L1\">" + items + "</text:list>"; };
+  const auto para = [](const std::string& text, int numId, int level) {
+    return "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"" + std::to_string(level) + "\"/><w:numId w:val=\"" +
+           std::to_string(numId) + "\"/></w:numPr></w:pPr><w:r><w:t>" + text + "</w:t></w:r></w:p>";
+  };
+  const std::string restarted =
+      list(item("One") + item("Two", list(item("Romeo")) + list(item("Sierra") + item("Tango"))) + item("Uniform"));
+  struct TFileCase {
+    const char* Name;
+    bool OpenDocument;
+    std::string Xml;
+    size_t Restarts;
+  } files[] = {
+      {"a second list in one item", true, restarted, 1},
+      {"one list in each item", true, list(item("One", list(item("a"))) + item("Two", list(item("b")))), 0},
+      {"two items restarting", true,
+       list(item("One", list(item("a")) + list(item("b"))) + item("Two", list(item("c")) + list(item("d")))), 2},
+      {"lists apart", true, list(item("One")) + "<text:p>x</text:p>" + list(item("Two")), 0},
+      {"another list under one item", false, para("One", 1, 0) + para("Romeo", 1, 1) + para("Sierra", 2, 1), 1},
+      {"one list", false, para("One", 1, 0) + para("a", 1, 1) + para("Two", 1, 0) + para("b", 1, 1), 0},
+      {"another first level", false, para("One", 1, 0) + para("Two", 2, 0), 0},
+  };
+  for (const TFileCase& c : files) {
+    SCOPED_TRACE(c.Name);
+    const fs::path file = dir / (c.OpenDocument ? "file.odt" : "file.docx");
+    Zipped(file, c.OpenDocument ? "content.xml" : "word/document.xml", (c.OpenDocument ? odt : word) + c.Xml + "</body>");
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(VLLevelRestartsInsideLists(file.string(), c.OpenDocument), c.Restarts);
+  }
+  // The legal list with its second level restarted at Sierra, and counted on.
+  const std::string kept = NumberedRTF({{"One", 1, 0}, {"Two", 1, 0}, {"Romeo", 1, 1}, {"Sierra", 2, 1},
+                                        {"Tango", 2, 1}, {"Uniform", 1, 0}});
+  const std::string countedOn = NumberedRTF({{"One", 1, 0}, {"Two", 1, 0}, {"Romeo", 1, 1}, {"Sierra", 1, 1},
+                                             {"Tango", 1, 1}, {"Uniform", 1, 0}});
+  struct TRTFCase {
+    const char* Name;
+    std::string Rtf;
+    size_t Restarts;
+    std::vector<std::string> Numbers;
+  } rtfs[] = {
+      {"another list under one item", kept, 1, {"1.", "2.", "1.", "1.", "2.", "3."}},
+      {"one list counted on", countedOn, 0, {"1.", "2.", "1.", "2.", "3.", "3."}},
+      {"a paragraph between", NumberedRTF({{"Romeo", 1, 1}, {"x", 0, 0}, {"Sierra", 2, 1}}), 0, {"1.", "1."}},
+      {"another first level", NumberedRTF({{"One", 1, 0}, {"Two", 2, 0}}), 0, {"1.", "1."}},
+  };
+  for (const TRTFCase& c : rtfs) {
+    SCOPED_TRACE(c.Name);
+    TStringStream rtf(c.Rtf);
+    EXPECT_EQ(VLRTFLevelRestarts(rtf), c.Restarts);
+    EXPECT_EQ(rtf.GetPosition(), 0);
+    rtftest::TImported read;
+    read.Read(c.Rtf);
+    EXPECT_EQ(rtftest::MarkerTexts(read.Doc), c.Numbers);
+  }
+
+  // Converters whose RTF keeps the restart or counts it on.
+  // Whole, as pandoc's reader needs it.
+  const fs::path file = dir / "restarted.odt";
+  const std::string ns =
+      " xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\""
+      " xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" office:version=\"1.3\"";
+  Zipped(file, {{"mimetype", "application/vnd.oasis.opendocument.text"},
+                {"content.xml", "<office:document-content" + ns + "><office:body><office:text>" + restarted +
+                                    "</office:text></office:body></office:document-content>"},
+                {"styles.xml", "<office:document-styles" + ns + "><office:styles/></office:document-styles>"},
+                {"META-INF/manifest.xml",
+                 "<manifest:manifest xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\">"
+                 "<manifest:file-entry manifest:full-path=\"/\" "
+                 "manifest:media-type=\"application/vnd.oasis.opendocument.text\"/></manifest:manifest>"}});
+  if (HasFatalFailure()) return;
+  qytest::WriteFileBytes(dir / "kept.rtf", kept);
+  qytest::WriteFileBytes(dir / "counted.rtf", countedOn);
+  qytest::WriteFileBytes(dir / "converters.ini",
+                         "[Keeps]\nExtensions=odt\nImport=sh -c \"cat '" + (dir / "kept.rtf").string() +
+                             "'\" --from=odt %1\n[Counts on]\nExtensions=odt\nImport=sh -c \"cat '" +
+                             (dir / "counted.rtf").string() + "'\" --from=odt %1\n");
+  TVLOfficeConverter cnv(nullptr);
+  cnv.DescriptionFile = (dir / "converters.ini").string();
+  TVLOfficeCnvList& imports = cnv.GetImportConverters();
+  Integer pandoc = -1;
+  for (Integer i = 0; i < imports.Count(); ++i)
+    if (imports.GetItem(i)->OpenDocument && !imports.GetItem(i)->OfficeSuite && !imports.GetItem(i)->Described) pandoc = i;
+  const std::pair<Integer, bool> readers[] = {{0, false}, {1, true}, {pandoc, false}};
+  for (const auto& [reader, told] : readers) {
+    if (reader < 0) continue;  // pandoc is not installed
+    SCOPED_TRACE(imports.GetItem(reader)->Name);
+    ASSERT_TRUE(cnv.ImportRTF(file.string(), reader)) << cnv.ErrorText();
+    rtftest::TImported read;
+    read.Read(std::string(cnv.Stream.Memory(), static_cast<size_t>(cnv.Stream.GetSize())));
+    const std::vector<std::string> numbers = rtftest::MarkerTexts(read.Doc);
+    ASSERT_EQ(numbers.size(), 6u);
+    EXPECT_EQ(numbers[3], told ? "2." : "1.") << "Sierra";
+    EXPECT_EQ(cnv.LevelRestartCountedOn, told);
+    EXPECT_EQ(cnv.NotReadText().find("restarts inside a list is counted on") != String::npos, told) << cnv.NotReadText();
+  }
 }
 
 }  // namespace
