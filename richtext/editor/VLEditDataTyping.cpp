@@ -68,7 +68,8 @@ void TVLEditVLData::InsertTypedString(const AnsiString& s, bool asTyping) {
   Integer shift = 1;
   // Where the last key left the caret, among spaces a soft break
   // swallows, not the next line's start where the caret shows.
-  if (TypedItemNo >= 0 && TypedItemNo < GetItemCount() && Item2FirstDrawItem(TypedItemNo) >= 0) {
+  if (TypedItemNo >= 0 && TypedItemNo < GetItemCount() && GetItemStyle(TypedItemNo) >= 0 &&
+      TypedOffs <= GetItemEndOffset(TypedItemNo) && Item2FirstDrawItem(TypedItemNo) >= 0) {
     itemNo = TypedItemNo;
     d = Item2FirstDrawItem(itemNo);
     k = TypedOffs - DrawItems[d]->TextOffset;
