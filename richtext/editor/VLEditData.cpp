@@ -257,6 +257,7 @@ void TVLEditVLData::BuildStopsPlain(Integer d, bool firstOfLine, Integer target,
 
 void TVLEditVLData::BuildCharPositions(Integer target) {
   CharPositions.clear();
+  TypedItemNo = TypedOffs = -1;
   if (CaretDrawItemNo < 0 || CaretDrawItemNo >= DrawItems.Count()) {
     if (CaretDrawItemNo >= DrawItems.Count()) CaretDrawItemNo = -1;
     return;

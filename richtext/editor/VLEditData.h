@@ -453,6 +453,11 @@ public:
   Byte UndoDestination = 0;
   Integer CaretDrawItemNo = -1;
   Integer CaretCharPos = -1;
+  // Where the next typed key goes when the last one left the caret among
+  // the spaces a soft break swallows (no stop there: the caret shows at the
+  // next line's start). Rebuilt stops or a key that moves the caret forget
+  // it.
+  Integer TypedItemNo = -1, TypedOffs = -1;
   // The jump of the link the caret stands on (-1: none).
   Integer CaretJumpID = -1;
   // The caret as drawn, in document coordinates.

@@ -66,6 +66,14 @@ void TVLEditVLData::InsertTypedString(const AnsiString& s, bool asTyping) {
   }
   Integer k = CaretStop()->Offset - 1;
   Integer shift = 1;
+  // Where the last key left the caret, among spaces a soft break
+  // swallows, not the next line's start where the caret shows.
+  if (TypedItemNo >= 0 && TypedItemNo < GetItemCount() && GetItemStyle(TypedItemNo) >= 0 &&
+      TypedOffs <= GetItemEndOffset(TypedItemNo) && Item2FirstDrawItem(TypedItemNo) >= 0) {
+    itemNo = TypedItemNo;
+    d = Item2FirstDrawItem(itemNo);
+    k = TypedOffs - DrawItems[d]->TextOffset;
+  }
   bool newItem = false;
   auto fits = [&](Integer i) {
     // The item's encoding must be the one the string is in.
@@ -129,6 +137,10 @@ void TVLEditVLData::InsertTypedString(const AnsiString& s, bool asTyping) {
   ReformatAfterEdit(range, 0, n > DocumentWidth || (w >= DocumentWidth && WidthNeedsFull(w, n)));
   // After the whole string, not after its first character.
   SetCaretToItemPos(itemNo, pos + l);
+  if (GetCaretItemNo() != itemNo || GetCaretOffset() != pos + l) {
+    TypedItemNo = itemNo;
+    TypedOffs = pos + l;
+  }
   NotifyChange(true);
 }
 

@@ -295,6 +295,8 @@ bool TCustomVellumEdit::CaretKey(Word key, TShiftState shift) {
   const bool rtl = GetBiDiMode() == vlbdRightToLeft;
   bool edge = false;
   TVLGetOutDirection dir = vldLeft;
+  // A caret the keys move stands where it shows.
+  d->TypedItemNo = d->TypedOffs = -1;
   switch (key) {
     case VK_HOME:
       edge = d->MoveCaretHome(ctrl);

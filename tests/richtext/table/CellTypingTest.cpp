@@ -328,3 +328,143 @@ TEST(CellTyping, ASpaceTypedAtAParagraphsEndInAnotherStyleStaysBeforeTheNextKeys
       EXPECT_EQ(celltest::DocText(table->GetCell(0, 0)->GetVLData()), text);
     }
 }
+
+// Words typed at the end of a wrapped line go in, in order, where the caret
+// stood, however each letter rewraps the line: in the entry's text and in a
+// cell one to three tables deep, at several widths, the caret put at each
+// line's end by End after a click on the line, by Home and End, by Shift+End
+// and Right, by a click past its end, by End, Left and Right, and by Left
+// from the next line's start (a typed space among those a soft break
+// swallows left the caret at the next line's start, and the next letters
+// went in after the spaces that were there). Home then puts the next key at
+// the line's start, where the caret shows.
+TEST(CellTyping, WordsTypedAtAWrappedLinesEndGoInWhereTheCaretStands) {
+  const char* texts[] = {"Inner precious words", "one two  three four five six seven"};
+  const char* words[] = {"dear diary", "x y", "x  y z "};
+  enum TWay { ClickEnd, HomeEnd, ShiftEndRight, ClickPast, EndLeftRight, LeftFromNext };
+  const char* ways[] = {"a click on the line and End", "Home and End",        "Shift+End and Right",
+                        "a click past the line's end", "End, Left and Right", "Left from the next line's start"};
+  int cases = 0;
+  for (const int depth : {0, 1, 2, 3})
+    for (const char* text : texts)
+      for (const Integer width : {60, 80, 110})
+        for (int line = 0;; ++line) {
+          bool more = false;
+          for (const TWay way : {ClickEnd, HomeEnd, ShiftEndRight, ClickPast, EndLeftRight, LeftFromNext})
+            for (const char* word : words) {
+              const std::string what = std::string("depth ") + std::to_string(depth) + ", \"" + text + "\" " +
+                                       std::to_string(width) + " px wide, line " + std::to_string(line + 1) + ", " +
+                                       ways[way] + ", \"" + word + "\" typed";
+              SCOPED_TRACE(what);
+              qytest::TEditor e;
+              VLRegisterTableItem();
+              TVLEditVLData& body = e.D();
+              body.Clear();
+              body.AddTextItem(TTableEditor::U("Before"), 0, 0);
+              TCustomVLData* holder = &body;
+              std::vector<TVLTableItemInfo*> tables;
+              for (int k = 0; k < depth; ++k) {
+                auto t = TVLTableItemInfo::CreateEx(1, 2, holder);
+                t->CellBorderWidth = 1;
+                t->CellPadding = 2;
+                for (Integer c = 0; c < 2; ++c) t->GetCell(0, c)->Clear();
+                t->GetCell(0, 1)->AddTextItem(TTableEditor::U("side"), 0, 0);
+                tables.push_back(t.get());
+                TCustomVLData* cell = t->GetCell(0, 0);
+                holder->AddItem("", t.release());
+                holder = cell;
+              }
+              // (Emptied once its table is in place: it held an empty line.)
+              if (depth > 0) holder->Clear();
+              holder->AddTextItem(TTableEditor::U(text), 0, 0);
+              if (depth == 0)
+                e.Edit->SetBounds(0, 0, width + body.GetLeftMargin() + body.GetRightMargin(), 300);
+              else
+                tables.back()->GetCell(0, 0)->BestWidth = width;
+              e.Edit->Format();
+              QApplication::processEvents();
+              TCustomVellumEdit* editor = e.Edit;
+              for (TVLTableItemInfo* t : tables) {
+                t->EditCellEx(0, 0, true);
+                QApplication::processEvents();
+                ASSERT_NE(t->GetInplaceEditor(), nullptr);
+                editor = t->GetInplaceEditor();
+              }
+              TVLEditVLData& d = *editor->EditData();
+              QWidget* keys = WidgetOf(editor);
+              // The paragraph's lines: the first piece of each.
+              std::vector<Integer> starts;
+              for (Integer n = 0; n < d.DrawItems.Count(); ++n)
+                if (d.GetItemStyle(d.DrawItems[n]->ItemNo) >= 0 && (n == 0 || d.DrawItems[n]->StartsNewLine) &&
+                    d.DrawItems[n]->ItemNo == d.GetItemCount() - 1)
+                  starts.push_back(n);
+              if (line + 1 >= static_cast<int>(starts.size())) continue;
+              more = true;
+              auto point = [&](Integer n, bool past) {
+                const TVLDrawLineInfo* di = d.DrawItems[n];
+                const Integer x = past ? std::min(di->Left + di->Width + 4, editor->ClientWidth() - 2) : di->Left + 3;
+                return QPoint(x - d.GetHOffset(), di->Top + di->Height / 2 - d.GetVOffset());
+              };
+              const Integer at = starts[static_cast<size_t>(line)], next = starts[static_cast<size_t>(line + 1)];
+              auto click = [&](QPoint p) {
+                QTest::mouseClick(keys, Qt::LeftButton, Qt::NoModifier, p);
+                QApplication::processEvents();
+              };
+              auto key = [&](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(keys, k, m); };
+              switch (way) {
+                case ClickEnd:
+                  click(point(at, false));
+                  key(Qt::Key_End);
+                  break;
+                case HomeEnd:
+                  click(point(at, false));
+                  key(Qt::Key_Home);
+                  key(Qt::Key_End);
+                  break;
+                case ShiftEndRight:
+                  click(point(at, false));
+                  key(Qt::Key_Home);
+                  key(Qt::Key_End, Qt::ShiftModifier);
+                  key(Qt::Key_Right);
+                  break;
+                case ClickPast: click(point(at, true)); break;
+                case EndLeftRight:
+                  click(point(at, false));
+                  key(Qt::Key_End);
+                  key(Qt::Key_Left);
+                  key(Qt::Key_Right);
+                  break;
+                case LeftFromNext:
+                  click(point(next, false));
+                  key(Qt::Key_Home);
+                  key(Qt::Key_Left);
+                  break;
+              }
+              QApplication::processEvents();
+              ASSERT_EQ(e.Edit->GetInnermostEditor(), editor);
+              ASSERT_FALSE(d.SelectionExists());
+              const Integer item = d.GetCaretItemNo(), offs = d.GetCaretOffset();
+              ASSERT_EQ(item, d.GetItemCount() - 1);
+              // (The paragraph is the document's last item, of plain letters.)
+              auto typedAt = [&](std::string text, Integer o, const std::string& typed) {
+                return text.insert(text.size() - static_cast<size_t>(d.GetItemLength(item) - o + 1), typed);
+              };
+              const std::string expected = typedAt(celltest::DocText(&d), offs, word);
+              for (const char* c = word; *c; ++c) {
+                qytest::TypeKeys(keys, std::string(1, *c));
+                for (int i = 0; i < 3; ++i) QApplication::processEvents();
+              }
+              ASSERT_EQ(celltest::DocText(&d), expected) << "typed at offset " << offs;
+              key(Qt::Key_Home);
+              ASSERT_EQ(d.GetCaretItemNo(), item);
+              const std::string homed = typedAt(expected, d.GetCaretOffset(), "#");
+              qytest::TypeKeys(keys, "#");
+              QApplication::processEvents();
+              ASSERT_EQ(celltest::DocText(&d), homed) << "typed after Home";
+              ++cases;
+            }
+          if (!more) break;
+        }
+  // (Lines wrapped at every depth.)
+  EXPECT_GT(cases, 4 * 2 * 3 * 6 * 3);
+}
