@@ -83,9 +83,13 @@ void ToCover(bool automatic, bool minimize) {
 String Countdown(const char* what, int left) { return String(what) + IntToStr(std::max(0, left)) + " m  "; }
 
 // The automatic save waits while a dialog is up (the entry may be in the
-// middle of a change it makes) and while the find window reads the entries.
+// middle of a change it makes), while the find window reads the entries,
+// and while the button pressed in the entry is held: the save closes and
+// reopens the cell editors, and a drag begun in one (a border's, cells')
+// would go on with editors that never had its press.
 bool SaveHeldBack() {
-  return (Application && Application->ModalShowing()) || (fGlobalFind && fGlobalFind->GetVisible());
+  return (Application && Application->ModalShowing()) || (fGlobalFind && fGlobalFind->GetVisible()) ||
+         (CurrentJournal && CurrentJournal->Document && CurrentJournal->Document->PressHeld());
 }
 
 }  // namespace

@@ -188,6 +188,12 @@ public:
     if (!FWindow) return nullptr;
     return std::make_shared<TVLEditVLData::THoldView>(*FWindow->QuilloryText->EditData());
   }
+  bool PressHeld() override {
+    if (!FWindow || !(GetKeyState(VK_LBUTTON) & 0x8000)) return false;
+    for (TCustomVellumEdit* e = FWindow->QuilloryText; e; e = dynamic_cast<TCustomVellumEdit*>(e->GetInplaceEditor()))
+      if (e->HoldsMousePress()) return true;
+    return false;
+  }
   std::pair<Integer, Integer> ViewAt() override {
     if (!FWindow) return {0, 0};
     TVLEditVLData& d = *FWindow->QuilloryText->EditData();

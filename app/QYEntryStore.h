@@ -68,6 +68,9 @@ public:
   // its view where the user left it: the store's own work (a save, the
   // cell editors it closes and opens again) scrolls nothing.
   virtual std::shared_ptr<void> HoldView() { return nullptr; }
+  // The mouse button pressed in the window is held still: a gesture (a
+  // border drag, cells or text selected) is under way.
+  virtual bool PressHeld() { return false; }
   virtual void PlaceCaretAt(const std::vector<TCaretStep>& /*steps*/) {}
   // The window's view (left and top, in pixels), and the view put back
   // there when the day is read again: another day and back shows what it

@@ -9,7 +9,9 @@
 #include "support/Screenshots.h"
 
 #include "actions/HypVLFrm.h"
+#include "app/QYAutoSave.h"
 #include "app/QYEditor.h"
+#include "app/QYProfile.h"
 #include "platform/gui/DragDrop.h"
 #include "richtext/table/VLCellEditor.h"
 
@@ -567,11 +569,25 @@ TEST(TableCellGestures, ABorderPressHandledLateMeansWhatItMeansOnTime) {
       qt_handleMouseEvent(window, window->mapFromGlobal(global), global, held, button, type, Qt::NoModifier,
                           QTest::lastMouseTimestamp);
     };
+    // The automatic save's tick (its save and status update) may run at
+    // the same points as a paint: the save closes and reopens the cell
+    // editors to read the whole entry.
+    const auto tick = [&] {
+      ProfileSettings.AutoSaveOn = true;
+      LastActivityTime = Now();
+      LastSaveTime = Now() - (ProfileSettings.AutoSaveInterval + 1) / (24.0 * 60.0);
+      w.J->Document->Modified = true;
+      AutomaticSaveTimerTimer(Now());
+      return w.Settle();
+    };
     for (const TPress& p : presses)
       for (const int ahead : {0, 1, 2, 3})
-        for (const int painted : {0, 1, 2, 3}) {
+        for (const int painted : {0, 1, 2, 3})
+          for (const bool saved : {false, true}) {
+          if (saved && painted == 3) continue;
           SCOPED_TRACE(std::string(p.Name) + " pressed, let go " + std::to_string(p.By) + " px away, the pointer " +
-                       (ahead == 3 ? std::string("gone past the release") : std::to_string(ahead) + " moves on") + " at the press, painted after " +
+                       (ahead == 3 ? std::string("gone past the release") : std::to_string(ahead) + " moves on") + " at the press, " +
+                       (saved ? "saved" : "painted") + " after " +
                        (painted == 0 ? "the press" : painted == 3 ? "the release" : "move " + std::to_string(painted)));
           ASSERT_TRUE(w.WindowMouse(qytest::TWindowMouseAct::DoubleClick, w.BodyPoint(6)));
           ASSERT_TRUE(w.Cells().empty());
@@ -583,17 +599,22 @@ TEST(TableCellGestures, ABorderPressHandledLateMeansWhatItMeansOnTime) {
           QCursor::setPos(path[ahead]);
           send(QEvent::MouseButtonPress, p.At);
           if (painted == 0) {
-            ASSERT_TRUE(w.Settle());
+            ASSERT_TRUE(saved ? tick() : w.Settle());
           }
           for (int i = 1; i <= 2; ++i) {
             if (i > ahead) QCursor::setPos(path[i]);
             send(QEvent::MouseMove, path[i]);
             if (painted == i) {
-              ASSERT_TRUE(w.Settle());
+              ASSERT_TRUE(saved ? tick() : w.Settle());
             }
           }
           send(QEvent::MouseButtonRelease, path[2]);
           ASSERT_TRUE(w.Settle());
+          if (saved) {
+            // Held back by the press, the save comes with the next tick.
+            ASSERT_TRUE(tick());
+            EXPECT_FALSE(w.J->Document->Modified) << "no save after the release";
+          }
           EXPECT_FALSE(t->DraggingBorder()) << "the table still sizes a border";
           EXPECT_EQ(w.LeftOnScreen(), "none") << "the window differs from its repaint after the release";
           if (std::abs(p.By) >= distance) {
