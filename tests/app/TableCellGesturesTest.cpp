@@ -584,62 +584,62 @@ TEST(TableCellGestures, ABorderPressHandledLateMeansWhatItMeansOnTime) {
       for (const int ahead : {0, 1, 2, 3})
         for (const int painted : {0, 1, 2, 3})
           for (const bool saved : {false, true}) {
-          if (saved && painted == 3) continue;
-          SCOPED_TRACE(std::string(p.Name) + " pressed, let go " + std::to_string(p.By) + " px away, the pointer " +
-                       (ahead == 3 ? std::string("gone past the release") : std::to_string(ahead) + " moves on") + " at the press, " +
-                       (saved ? "saved" : "painted") + " after " +
-                       (painted == 0 ? "the press" : painted == 3 ? "the release" : "move " + std::to_string(painted)));
-          ASSERT_TRUE(w.WindowMouse(qytest::TWindowMouseAct::DoubleClick, w.BodyPoint(6)));
-          ASSERT_TRUE(w.Cells().empty());
-          ASSERT_EQ(WideToUtf8(w.Edit()->GetSelTextW()), "Monday");
-          const Integer width = a->Width, nextWidth = right->Width;
-          // Past the release the pointer goes on to the window's far corner.
-          const QPoint far = w.Window()->mapToGlobal(QPoint(w.Window()->width() - 100, w.Window()->height() - 50));
-          const QPoint path[] = {p.At, p.At + QPoint(p.By / 2, 0), p.At + QPoint(p.By, 0), far};
-          QCursor::setPos(path[ahead]);
-          send(QEvent::MouseButtonPress, p.At);
-          if (painted == 0) {
-            ASSERT_TRUE(saved ? tick() : w.Settle());
-          }
-          for (int i = 1; i <= 2; ++i) {
-            if (i > ahead) QCursor::setPos(path[i]);
-            send(QEvent::MouseMove, path[i]);
-            if (painted == i) {
+            if (saved && painted == 3) continue;
+            SCOPED_TRACE(std::string(p.Name) + " pressed, let go " + std::to_string(p.By) + " px away, the pointer " +
+                         (ahead == 3 ? std::string("gone past the release") : std::to_string(ahead) + " moves on") + " at the press, " +
+                         (saved ? "saved" : "painted") + " after " +
+                         (painted == 0 ? "the press" : painted == 3 ? "the release" : "move " + std::to_string(painted)));
+            ASSERT_TRUE(w.WindowMouse(qytest::TWindowMouseAct::DoubleClick, w.BodyPoint(6)));
+            ASSERT_TRUE(w.Cells().empty());
+            ASSERT_EQ(WideToUtf8(w.Edit()->GetSelTextW()), "Monday");
+            const Integer width = a->Width, nextWidth = right->Width;
+            // Past the release the pointer goes on to the window's far corner.
+            const QPoint far = w.Window()->mapToGlobal(QPoint(w.Window()->width() - 100, w.Window()->height() - 50));
+            const QPoint path[] = {p.At, p.At + QPoint(p.By / 2, 0), p.At + QPoint(p.By, 0), far};
+            QCursor::setPos(path[ahead]);
+            send(QEvent::MouseButtonPress, p.At);
+            if (painted == 0) {
               ASSERT_TRUE(saved ? tick() : w.Settle());
             }
-          }
-          send(QEvent::MouseButtonRelease, path[2]);
-          ASSERT_TRUE(w.Settle());
-          if (saved) {
-            // Held back by the press, the save comes with the next tick.
-            ASSERT_TRUE(tick());
-            EXPECT_FALSE(w.J->Document->Modified) << "no save after the release";
-          }
-          EXPECT_FALSE(t->DraggingBorder()) << "the table still sizes a border";
-          EXPECT_EQ(w.LeftOnScreen(), "none") << "the window differs from its repaint after the release";
-          if (std::abs(p.By) >= distance) {
-            EXPECT_GT(a->Width, width) << "the drag sized nothing";
-            EXPECT_TRUE(w.Cells().empty()) << w.Cells().size() << " cell editors stayed open after the drag";
-            EXPECT_EQ(WideToUtf8(w.Edit()->GetSelTextW()), "Monday") << "the drag let go of the selection";
+            for (int i = 1; i <= 2; ++i) {
+              if (i > ahead) QCursor::setPos(path[i]);
+              send(QEvent::MouseMove, path[i]);
+              if (painted == i) {
+                ASSERT_TRUE(saved ? tick() : w.Settle());
+              }
+            }
+            send(QEvent::MouseButtonRelease, path[2]);
+            ASSERT_TRUE(w.Settle());
+            if (saved) {
+              // Held back by the press, the save comes with the next tick.
+              ASSERT_TRUE(tick());
+              EXPECT_FALSE(w.J->Document->Modified) << "no save after the release";
+            }
+            EXPECT_FALSE(t->DraggingBorder()) << "the table still sizes a border";
+            EXPECT_EQ(w.LeftOnScreen(), "none") << "the window differs from its repaint after the release";
+            if (std::abs(p.By) >= distance) {
+              EXPECT_GT(a->Width, width) << "the drag sized nothing";
+              EXPECT_TRUE(w.Cells().empty()) << w.Cells().size() << " cell editors stayed open after the drag";
+              EXPECT_EQ(WideToUtf8(w.Edit()->GetSelTextW()), "Monday") << "the drag let go of the selection";
+              ASSERT_TRUE(w.WindowType("q"));
+              EXPECT_EQ(w.Shown().rfind("q entry line.", 0), 0u) << "the letter did not replace \"Monday\": " << w.Shown();
+              ASSERT_TRUE(w.Key(Qt::Key_Z, Qt::ControlModifier));
+              ASSERT_TRUE(w.Key(Qt::Key_Z, Qt::ControlModifier));
+              ASSERT_EQ(w.Shown().rfind("Monday entry line.", 0), 0u) << w.Shown();
+              ASSERT_EQ(a->Width, width) << "Undo did not take the drag back";
+              continue;
+            }
+            EXPECT_EQ(a->Width, width) << "the click sized the column";
+            EXPECT_EQ(right->Width, nextWidth) << "the click sized the column";
+            ASSERT_EQ(w.Cells().size(), static_cast<size_t>(depth)) << "no caret in a cell of the table clicked";
+            const std::string before = qytest::DocumentText(*w.Cells().back()->EditData());
             ASSERT_TRUE(w.WindowType("q"));
-            EXPECT_EQ(w.Shown().rfind("q entry line.", 0), 0u) << "the letter did not replace \"Monday\": " << w.Shown();
-            ASSERT_TRUE(w.Key(Qt::Key_Z, Qt::ControlModifier));
-            ASSERT_TRUE(w.Key(Qt::Key_Z, Qt::ControlModifier));
-            ASSERT_EQ(w.Shown().rfind("Monday entry line.", 0), 0u) << w.Shown();
-            ASSERT_EQ(a->Width, width) << "Undo did not take the drag back";
-            continue;
+            ASSERT_EQ(w.Shown().rfind("Monday entry line.", 0), 0u) << "the click was no click: " << w.Shown();
+            EXPECT_EQ(qytest::DocumentText(*w.Cells().back()->EditData()).size(), before.size() + 1)
+                << "the letter did not land in the cell that showed the caret: " << w.Shown();
+            EXPECT_EQ(w.LeftOnScreen(), "none") << "the window differs from its repaint after the letter";
+            ASSERT_TRUE(w.WindowKey(Qt::Key_Backspace));
           }
-          EXPECT_EQ(a->Width, width) << "the click sized the column";
-          EXPECT_EQ(right->Width, nextWidth) << "the click sized the column";
-          ASSERT_EQ(w.Cells().size(), static_cast<size_t>(depth)) << "no caret in a cell of the table clicked";
-          const std::string before = qytest::DocumentText(*w.Cells().back()->EditData());
-          ASSERT_TRUE(w.WindowType("q"));
-          ASSERT_EQ(w.Shown().rfind("Monday entry line.", 0), 0u) << "the click was no click: " << w.Shown();
-          EXPECT_EQ(qytest::DocumentText(*w.Cells().back()->EditData()).size(), before.size() + 1)
-              << "the letter did not land in the cell that showed the caret: " << w.Shown();
-          EXPECT_EQ(w.LeftOnScreen(), "none") << "the window differs from its repaint after the letter";
-          ASSERT_TRUE(w.WindowKey(Qt::Key_Backspace));
-        }
   }
 }
 
