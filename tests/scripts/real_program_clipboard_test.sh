@@ -147,8 +147,9 @@ text="$(entry_text)"
 [ "$text" = "$text_before" ] || failed "after the refused paste the entry holds \"${text:0:60}\", not \"$text_before\""
 
 # Sessions with histories, each ended by a lock (the routes in turn): a
-# paste of text, then Find and Advanced Find in it; a paste of RTF; Save a
-# Copy in each kind, Insert > File, Ctrl+C. After each lock no copy of any
+# paste of text, then Find and Advanced Find in it; a paste of RTF; a paste
+# of HTML, printed, previewed, in the journal's report and spell-checked;
+# Save a Copy in each kind, Insert > File, Ctrl+C. After each lock no copy of any
 # marker line or word met so far (in any form) stays in memory.
 if [ "$memory" = 1 ]; then
   python3 - "$work" << 'PY'
@@ -160,11 +161,11 @@ def write(name, text):
     open(f"{sys.argv[1]}/{name}", "w").write(text)
 # A marker line for each way in, and words; each text is its marker over
 # and over, so that any piece of it kept holds whole markers.
-for m in ("paste", "rtf", "insert", "copy", "file", "font"):
+for m in ("paste", "rtf", "insert", "copy", "file", "font", "print", "html"):
     write(f"m-{m}", f"Kestrel {word()} {m} harbour")
 for m in ("typed", "find", "afind"):
     write(f"m-{m}", "v" + word())
-m = {k: open(f"{sys.argv[1]}/m-{k}").read() for k in ("paste", "rtf", "insert", "copy", "file", "font", "find", "afind")}
+m = {k: open(f"{sys.argv[1]}/m-{k}").read() for k in ("paste", "rtf", "insert", "copy", "file", "font", "print", "html", "find", "afind")}
 write("paste.txt", "\n".join([m["paste"]] * 4000 + [f"the {m['find']} and {m['afind']} words"] + [m["paste"]] * 4000) + "\n")
 rtf = lambda line: ("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\n" + f"\\pard\\plain\\f0\\fs24 {line}\\par\n" * 3000 + "}")
 write("paste.rtf", rtf(m["rtf"]))
@@ -172,6 +173,7 @@ write("insert.rtf", rtf(m["insert"]))
 write("copy.txt", "\n".join([m["copy"]] * 100) + "\n")
 write("file.txt", "\n".join([m["file"]] * 4000) + "\n")
 write("font.txt", "\n".join([m["font"]] * 4000) + "\n")
+write("print.html", "<html><body>" + "".join(f"<p><b>{m['print']}</b> {m['html']}</p>" for _ in range(300)) + "</body></html>")
 # An entry in a Japanese font of 8-bit Shift-JIS, as RTF brings it: text
 # pasted over it is held in that code page.
 write("font.rtf", "{\\rtf1\\ansi\\ansicpg932{\\fonttbl{\\f0\\fnil\\fcharset128 MS Mincho;}}\\f0 a\\'82\\'a0z}")
@@ -247,6 +249,23 @@ PY
   [ "$text" = "aあz" ] || failed "the pasted RTF reads \"$text\""
   pasted UTF8_STRING "$work/font.txt"
   history_locked key
+
+  step="a paste of HTML, printed, previewed, reported and spell-checked"
+  markers+=("$work/m-print" "$work/m-html")
+  open_entry
+  pasted text/html "$work/print.html"
+  text="$(entry_text)"
+  [[ "$text" == *"$(cat "$work/m-html")"* ]] || failed "the pasted HTML reads \"${text:0:80}\""
+  print_to_pdf
+  xdotool key alt+f; sleep 0.5; xdotool key v; window "Quillory Print Preview"; sleep 2
+  xdotool key Escape; gone "Quillory Print Preview"
+  xdotool key alt+f; sleep 0.5; xdotool key f
+  window "Journal Entry Selection"; xdotool key Return
+  window "Quillory Print Preview"; sleep 2
+  xdotool key Escape; gone "Quillory Print Preview"
+  xdotool key ctrl+Home F7; window "Spelling"; sleep 2
+  xdotool key Escape; gone "Spelling"
+  history_locked menu
 
   step="Save a Copy, Insert > File, Ctrl+C and a word typed"
   markers+=("$work/m-insert" "$work/m-copy" "$work/m-typed")
