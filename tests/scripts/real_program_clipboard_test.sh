@@ -273,7 +273,10 @@ PY
   pasted UTF8_STRING "$work/copy.txt"
   copied_text="$(copied ctrl+a ctrl+c)"
   [ "${#copied_text}" -gt 3000 ] || failed "Ctrl+C copied \"${copied_text:0:80}\""
-  for kind in rtf html txt md odt docx; do
+  # Word 97 is the office suite's alone.
+  kinds=(rtf html txt md odt docx epub)
+  command -v soffice > /dev/null && kinds+=(doc)
+  for kind in "${kinds[@]}"; do
     xdotool key alt+f; sleep 0.5; xdotool key e
     file_dialog "Save" "$home/Documents/copy.$kind"
     until_true 120 test -s "$home/Documents/copy.$kind" || failed "no copy as $kind"
