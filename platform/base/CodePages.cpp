@@ -204,6 +204,26 @@ char16_t ExtraSingleByte(Cardinal cp, Byte b) {
   }
 }
 
+// Whether the two bytes before end are a sequence the converter steps past
+// before it reports it has no character for it: glibc's converter of code
+// page 949 does so with A2 E8, and the byte it then reports is the next
+// character's.
+bool SteppedPastUnknown(TIconv& cd, const char* end) {
+  char in[2] = {end[-2], end[-1]};
+  char out[16];
+  char* ip = in;
+  size_t il = sizeof in;
+  char* op = out;
+  size_t ol = sizeof out;
+  cd.Reset();
+  const size_t rc = iconv(cd.Get(), &ip, &il, &op, &ol);
+  const bool stepped = rc == static_cast<size_t>(-1) && errno == EILSEQ && il == 0;
+  WipeBytes(in, sizeof in);
+  WipeBytes(out, sizeof out);
+  cd.Reset();
+  return stepped;
+}
+
 WideString DoubleByteToWide(const AnsiString& s, TIconv& cd, Cardinal cp) {
   WideString r;
   r.reserve(s.size());
@@ -214,6 +234,7 @@ WideString DoubleByteToWide(const AnsiString& s, TIconv& cd, Cardinal cp) {
   while (il > 0) {
     char* op = buf;
     size_t ol = sizeof buf;
+    const char* from = ip;
     const size_t rc = iconv(cd.Get(), &ip, &il, &op, &ol);
     const int err = rc == static_cast<size_t>(-1) ? errno : 0;
     const size_t produced = sizeof buf - ol;
@@ -222,7 +243,12 @@ WideString DoubleByteToWide(const AnsiString& s, TIconv& cd, Cardinal cp) {
       r.push_back(static_cast<char16_t>(static_cast<unsigned char>(buf[k]) |
                                         (static_cast<unsigned char>(buf[k + 1]) << 8)));
     if (err == E2BIG) continue;
-    if (err == EILSEQ) {
+    if (err == EILSEQ && ip - from >= 2 && SteppedPastUnknown(cd, ip)) {
+      // One character without one: the bytes at ip are the next's.
+      r.push_back(u'?');
+      continue;
+    }
+    if (err == EILSEQ && il > 0) {
       const char16_t extra = ExtraSingleByte(cp, static_cast<Byte>(*ip));
       r.push_back(extra ? extra : u'?');
       ++ip;

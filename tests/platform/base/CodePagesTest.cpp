@@ -78,6 +78,23 @@ TEST(CodePages, QuestionMarkFallbacks) {
   EXPECT_TRUE(IsDBCSLeadByte(0x93, 932));
   EXPECT_FALSE(IsDBCSLeadByte(0xB1, 932));
   EXPECT_FALSE(IsDBCSLeadByte(0x93, 1252));
+  // glibc's Korean converter steps past A2 E8 before it says it has no
+  // character for it: the character after it stays, and one at the text's
+  // end reads nothing past it.
+  EXPECT_EQ(AnsiToWide("A\xA2\xE8" "BC", 949), u"A?BC");
+  EXPECT_EQ(AnsiToWide("\xA2\xE8", 949), u"?");
+  EXPECT_EQ(AnsiToWide("\xA2\xE8\xA2\xE8\x80", 949), u"???");
+  // Any two bytes between a letter and " ." (no code page's second byte),
+  // in every double-byte code page: a character, or a "?" for each byte
+  // without one; what is around them stays.
+  for (Cardinal cp : {932u, 936u, 949u, 950u, 1361u, 10001u})
+    for (int lead = 0x80; lead <= 0xFF; ++lead)
+      for (int trail = 0; trail <= 0xFF; ++trail) {
+        const AnsiString bytes{'A', static_cast<char>(lead), static_cast<char>(trail), ' ', '.'};
+        const WideString w = AnsiToWide(bytes, cp);
+        const bool whole = w.size() >= 4 && w.front() == u'A' && w.ends_with(u" .") && w.size() <= 6;
+        ASSERT_TRUE(whole) << cp << ": " << std::hex << lead << " " << trail << " gave " << w.size() << " units";
+      }
 }
 
 TEST(CodePages, Utf8) {
