@@ -354,9 +354,31 @@ AnsiString MapAnsiCase(const AnsiString& s, Cardinal codePage, bool upper) {
   }
   if (IsDBCSCodePage(cp)) {
     const TDoubleByteInfo* info = DoubleByteInfo(cp);
-    for (size_t i = 0; i < r.size(); ++i) {
+    // The letters of two bytes (full-width Latin, Greek, Cyrillic) change
+    // case as the same text in Unicode does, where the code page has the
+    // other case in two bytes too: the text keeps its length.
+    WideString w;
+    const TWipeTextOnExit<char16_t> wipe(w, true);
+    size_t chars = 0;
+    bool doubles = false;
+    for (size_t i = 0; i < r.size(); ++i, ++chars)
+      if (info && info->Lead[static_cast<Byte>(r[i])] && i + 1 < r.size()) {
+        doubles = true;
+        ++i;
+      }
+    if (doubles) w = AnsiToWide(r, cp);
+    const bool inStep = w.size() == chars;
+    const locale_t loc = Utf8Locale();
+    for (size_t i = 0, k = 0; i < r.size(); ++i, ++k) {
       const Byte b = static_cast<Byte>(r[i]);
-      if (info && info->Lead[b]) {
+      if (info && info->Lead[b] && i + 1 < r.size()) {
+        const char16_t u = inStep ? w[k] : 0;
+        const wint_t m = u ? (upper ? towupper_l(u, loc) : towlower_l(u, loc)) : u;
+        if (m != u && m < 0x10000) {
+          bool lossless = true;
+          const AnsiString other = WideToAnsi(WideString(1, static_cast<char16_t>(m)), cp, lossless);
+          if (lossless && other.size() == 2 && info->Lead[static_cast<Byte>(other[0])]) r.replace(i, 2, other);
+        }
         ++i;  // the trail byte is not a letter of its own
         continue;
       }

@@ -287,7 +287,7 @@ Byte TVLRTFReader::DispatchKeyword(const TVLRTFsymbol* sym, Integer value, bool 
   FStar = false;
   switch (sym->Kind) {
     case rtf_kw_Char:
-      return PutChar(static_cast<Byte>(sym->Id));
+      return sym->Id >= 0x80 ? PutSymbolChar(static_cast<Byte>(sym->Id)) : PutChar(static_cast<Byte>(sym->Id));
     case rtf_kw_WideChar:
       if (RTFState.Destination == rtf_ds_Normal && OnNewUnicodeText)
         return PutUnicodeChar(static_cast<char16_t>(sym->DefaultValue & 0xFFFF));
@@ -387,6 +387,24 @@ Byte TVLRTFReader::PutChar(Byte c, bool escaped) {
   const Byte r = AddTextChar(c, true, true);
   if (br && OnUpdateMarker) DoUpdateMarker();
   return r;
+}
+
+// In a double-byte code page the byte of a non-breaking space or a bullet
+// would start a character of two and take the next character's first byte
+// with it: the character goes in itself.
+Byte TVLRTFReader::PutSymbolChar(Byte c) {
+  const TVLRTFFont* f = RTFState.Destination == rtf_ds_Normal ? GetFont(RTFState.CharProps.FontIndex) : nullptr;
+  if (!f || !IsDBCSCodePage(FontCodePage(*f))) return PutChar(c);
+  const char16_t u = c == 0xA0 ? u'\u00A0' : u'\u2022';
+  if (OnNewUnicodeText) return PutUnicodeChar(u);
+  // Without Unicode text: the code page's own character, else what stands
+  // for it.
+  bool lossless = true;
+  const AnsiString bytes = WideToAnsi(WideString(1, u), FontCodePage(*f), lossless);
+  if (!lossless) return PutChar(c == 0xA0 ? ' ' : '?');
+  for (char b : bytes)
+    if (const Byte r = PutChar(static_cast<Byte>(b))) return r;
+  return 0;
 }
 
 Byte TVLRTFReader::PutUnicodeChar(char16_t u) {

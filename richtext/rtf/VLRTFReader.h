@@ -133,6 +133,8 @@ private:
   // escaped: the character came as \'hh (a ";" so written is part of a name).
   Byte PutChar(Byte c, bool escaped = false);
   Byte PutUnicodeChar(char16_t u);
+  // A symbol of a byte of the single-byte code pages (\~, \bullet).
+  Byte PutSymbolChar(Byte c);
   Byte AddTextChar(Byte c, bool allowClose, bool synchronise);
   Byte FlushText(TVLRTFPosition breakKind);
   Byte FlushPending(bool synchronise, bool allowClose);

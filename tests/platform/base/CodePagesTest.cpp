@@ -131,6 +131,10 @@ TEST(CodePages, CaseMappingKeepsLength) {
       {1251, "\xEF\xF0\xE8", "\xCF\xD0\xC8"},
       {1250, "\x9A\xE8", "\x8A\xC8"},
       {932, "a\x82\x61z", "A\x82\x61Z"},  // the trail byte 0x61 is not an "a"
+      // Letters of two bytes as in Unicode: full-width a, Greek nu, Cyrillic a.
+      {932, "\x82\x81\x83\xCB\x84\x70z\x93\xFA", "\x82\x60\x83\xAB\x84\x40Z\x93\xFA"},
+      {936, "\xA3\xE1\xA6\xCD\xA7\xD1", "\xA3\xC1\xA6\xAD\xA7\xA1"},
+      {949, "\xA3\xE1\xA5\xED\xAC\xD1", "\xA3\xC1\xA5\xCD\xAC\xA1"},
   };
   for (const auto& c : cases) {
     const AnsiString up = AnsiUpperCase(c.in, c.cp);

@@ -22,6 +22,8 @@ TEST(RTFFontCodePage, TextInTheCodePageOfItsFontsCharset) {
     const char* CodePage;  // the \ansicpg word, or nothing
     const char* Body;
     const char* Text;  // UTF-8
+    // Read without Unicode text, when that differs.
+    const char* TextWithoutUnicode = nullptr;
   } cases[] = {
       {"\\fcharset0", "\\ansicpg1252", "\\'93Hi\\'94\\'a0!", "\xE2\x80\x9CHi\xE2\x80\x9D\xC2\xA0!"},
       {"\\fcharset0", "", "\\'93Hi\\'94\\'a0!", "\xE2\x80\x9CHi\xE2\x80\x9D\xC2\xA0!"},
@@ -44,6 +46,23 @@ TEST(RTFFontCodePage, TextInTheCodePageOfItsFontsCharset) {
       {"\\fcharset256", "\\ansicpg1251", "\\'e9", "\xD0\xB9"},
       {"\\fcharset460", "\\ansicpg1250", "\\'e8", "\xC4\x8D"},
       {"\\fcharset-1", "\\ansicpg1251", "\\'e9", "\xD0\xB9"},
+      // A non-breaking space and a bullet between double-byte characters
+      // take nothing of the character after them (without Unicode text: a
+      // space, and "?" where the code page has no bullet).
+      {"\\fcharset128", "\\ansicpg932", "\\'82\\'a0\\~\\'82\\'a0\\bullet \\'82\\'a0",
+       "\xE3\x81\x82\xC2\xA0\xE3\x81\x82\xE2\x80\xA2\xE3\x81\x82",
+       "\xE3\x81\x82 \xE3\x81\x82?\xE3\x81\x82"},
+      {"", "\\ansicpg936", "\\'b0\\'a1\\~\\'b0\\'a1\\bullet \\'b0\\'a1",
+       "\xE5\x95\x8A\xC2\xA0\xE5\x95\x8A\xE2\x80\xA2\xE5\x95\x8A",
+       "\xE5\x95\x8A \xE5\x95\x8A?\xE5\x95\x8A"},
+      {"\\fcharset129", "\\ansicpg949", "\\'b0\\'a1\\~\\'b0\\'a1\\bullet \\'b0\\'a1",
+       "\xEA\xB0\x80\xC2\xA0\xEA\xB0\x80\xE2\x80\xA2\xEA\xB0\x80",
+       "\xEA\xB0\x80 \xEA\xB0\x80?\xEA\xB0\x80"},
+      {"\\fcharset136", "\\ansicpg950", "\\'a4\\'40\\~\\'a4\\'40\\bullet \\'a4\\'40",
+       "\xE4\xB8\x80\xC2\xA0\xE4\xB8\x80\xE2\x80\xA2\xE4\xB8\x80",
+       "\xE4\xB8\x80 \xE4\xB8\x80?\xE4\xB8\x80"},
+      // In a single-byte code page they stay the bytes they are.
+      {"\\fcharset0", "\\ansicpg932", "a\\~b\\bullet c", "a\xC2\xA0" "b\xE2\x80\xA2" "c"},
   };
   for (bool addStyles : {false, true}) {
     for (const auto& c : cases) {
@@ -57,7 +76,8 @@ TEST(RTFFontCodePage, TextInTheCodePageOfItsFontsCharset) {
         props.TextStyleMode = vlrsAddIfNeeded;
       }
       ASSERT_EQ(Import(props, doc, rtf), 0) << rtf;
-      EXPECT_EQ(PlainText(doc), c.Text) << rtf << (addStyles ? " (styles added)" : "");
+      EXPECT_EQ(PlainText(doc), addStyles || !c.TextWithoutUnicode ? c.Text : c.TextWithoutUnicode)
+          << rtf << (addStyles ? " (styles added)" : "");
     }
   }
 }

@@ -19,6 +19,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <unistd.h>
+#include <array>
+#include <fstream>
+#include <random>
 #include <functional>
 #include <map>
 #include <set>
@@ -578,8 +583,7 @@ void CellsOf(TCustomVLFormattedData& data, std::vector<TCustomVLFormattedData*>&
 // them.
 int ReadPasted(TTableDoc& doc, const std::filesystem::path& file) {
   TVLRTFReaderProperties rtf;
-  rtf.TextStyleMode = vlrsAddIfNeeded;
-  rtf.ParaStyleMode = vlrsAddIfNeeded;
+  rtf.Assign(&VLDefaultRTFReaderProperties());
   return rtf.ReadFromFile(file.string(), doc.View->VLData());
 }
 
@@ -788,6 +792,213 @@ TEST(TablePrint, RTFFilesLayOutInEightBitRunsAsInUnicode) {
   }
   EXPECT_GT(compared, 50u);
   EXPECT_GT(eightBit, 20u);
+  EXPECT_EQ(differences, "");
+}
+
+namespace {
+
+// An RTF document of random 8-bit text in a double-byte code page: every
+// character of the page may turn up, with more of the punctuation the
+// breaker treats apart, words of ASCII letters, spaces and digits, in runs
+// of random lengths and styles, in paragraphs, cells of a table and cells
+// of a table inside one.
+class TEightBitDocMaker {
+public:
+  TEightBitDocMaker(Cardinal cp, Byte charset, std::mt19937& rnd) : FCp(cp), FCharset(charset), FRnd(rnd) {
+    for (int lead = 0x81; lead <= 0xFE; ++lead) {
+      if (!IsDBCSLeadByte(static_cast<Byte>(lead), cp)) continue;
+      for (int trail = 0x40; trail <= 0xFE; ++trail) {
+        if (trail == 0x7F) continue;
+        const AnsiString bytes{static_cast<char>(lead), static_cast<char>(trail)};
+        const WideString w = AnsiToWide(bytes, cp);
+        if (w.size() != 1 || w[0] == 0xFFFD || w[0] == u'?' || w[0] == 0xFFFF || w[0] < 0x80) continue;
+        // Not a letter whose capital the code page lacks (pinyin's "ǎ" in
+        // 936): in capitals, 8-bit text can only show it as it is.
+        if (const WideString up = WideUpperCase(w); up != w && WideToAnsi(up, cp).size() != 2) continue;
+        (GetLineBreakClass(w[0]) == lbID || GetLineBreakClass(w[0]) == lbAL ? FChars : FMarks).push_back(bytes);
+      }
+    }
+    // Half-width katakana: single bytes of their own.
+    if (cp == 932)
+      for (int b = 0xA1; b <= 0xDF; ++b) FSingles.push_back(AnsiString(1, static_cast<char>(b)));
+  }
+  bool Usable() const { return FChars.size() > 1000 && !FMarks.empty(); }
+
+  std::string Document() {
+    std::string r = "{\\rtf1\\ansi\\ansicpg" + std::to_string(FCp) + "\\deff0{\\fonttbl{\\f0\\froman\\fcharset0 Liberation Serif;}"
+                    "{\\f1\\fnil\\fcharset" + std::to_string(FCharset) + " DejaVu Sans;}{\\f2\\fnil\\fcharset" +
+                    std::to_string(FCharset) + " Liberation Sans;}}\n";
+    r += "{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc0\\leveljc0\\levelstartat1{\\leveltext\\'02\\'00.;}"
+         "{\\levelnumbers\\'01;}\\fi-360\\li720}\\listid1}}{\\*\\listoverridetable{\\listoverride\\listid1"
+         "\\listoverridecount0\\ls1}}\n";
+    for (int p = 0, n = Pick(2, 4); p < n; ++p) r += Para(Pick(3, 14));
+    r += Table(false);
+    r += Para(Pick(3, 10)) + "}";
+    return r;
+  }
+
+private:
+  int Pick(int from, int to) { return std::uniform_int_distribution<int>(from, to)(FRnd); }
+
+  // A paragraph, now and then an item of a numbered list, now and then
+  // indented.
+  std::string Para(int runs, const char* in = "") {
+    std::string r = std::string("\\pard\\plain") + in;
+    const int kind = Pick(0, 5);
+    if (kind == 0) r += "\\ls1\\ilvl0\\fi-360\\li720 {\\listtext 1.\\tab}";
+    else if (kind == 1) r += "\\li" + std::to_string(Pick(0, 900)) + "\\fi" + std::to_string(Pick(-200, 400)) + " ";
+    else r += " ";
+    return r + Runs(runs) + "\\par\n";
+  }
+
+  AnsiString Char() {
+    const int k = Pick(0, 99);
+    auto any = [&](const std::vector<AnsiString>& v) { return v[static_cast<size_t>(Pick(0, static_cast<int>(v.size()) - 1))]; };
+    if (k < 55) return any(FChars);
+    if (k < 70) return any(FMarks);
+    if (k < 78 && !FSingles.empty()) return any(FSingles);
+    if (k < 88) {
+      AnsiString word;
+      for (int i = 0, n = Pick(1, 7); i < n; ++i) word += static_cast<char>('a' + Pick(0, 25));
+      return word;
+    }
+    if (k < 93) return " ";
+    // Marks of RTF's own: a tab, a line break, a space and a hyphen that
+    // hold, a hyphen that may break, a character in Unicode.
+    if (k < 95) {
+      static const char* const own[] = {"\\tab ", "\\line ", "\\~", "\\_", "\\-"};
+      return own[Pick(0, 4)];
+    }
+    if (k < 96) {
+      const auto& c = FChars[static_cast<size_t>(Pick(0, static_cast<int>(FChars.size()) - 1))];
+      const WideString w = AnsiToWide(c, FCp);
+      return "\\uc2\\u" + std::to_string(static_cast<int16_t>(w[0])) + "??";
+    }
+    static const char marks[] = ".,;:!?()[]\"'-0123456789";
+    return AnsiString(1, marks[Pick(0, sizeof marks - 2)]);
+  }
+
+  // The bytes as RTF: those above ASCII escaped, a trail byte in ASCII's
+  // range now escaped, now as it is, as writers do.
+  std::string Escaped(const AnsiString& s) {
+    std::string r;
+    for (char c : s) {
+      const auto b = static_cast<unsigned char>(c);
+      if (b >= 0x80 || c == '\\' || c == '{' || c == '}' || (b >= 0x40 && Pick(0, 3) == 0)) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "\\'%02x", b);
+        r += hex;
+      } else {
+        r += c;
+      }
+    }
+    return r;
+  }
+
+  std::string Runs(int count) {
+    std::string r;
+    for (int i = 0; i < count; ++i) {
+      std::string run = "{";
+      // Now and then a run in a Western font: of ASCII alone, as writers
+      // put it there.
+      const bool western = Pick(0, 5) == 0;
+      run += western ? "\\f0" : Pick(0, 3) == 0 ? "\\f2" : "\\f1";
+      if (Pick(0, 3) == 0) run += "\\b";
+      if (Pick(0, 5) == 0) run += "\\i";
+      if (Pick(0, 9) == 0) run += "\\expndtw" + std::to_string(Pick(-10, 40));
+      if (Pick(0, 19) == 0) run += "\\caps";
+      if (Pick(0, 19) == 0) run += "\\charscalex" + std::to_string(Pick(80, 150));
+      if (Pick(0, 19) == 0) run += Pick(0, 1) ? "\\super" : "\\sub";
+      run += "\\fs" + std::to_string(std::array{16, 20, 21, 22, 24, 28}[static_cast<size_t>(Pick(0, 5))]);
+      run += ' ';
+      for (int c = 0, n = Pick(1, 14); c < n; ++c) {
+        AnsiString ch = Char();
+        while (western && (ch[0] == '\\' || static_cast<unsigned char>(ch[0]) >= 0x80)) ch = Char();
+        run += ch[0] == '\\' ? ch : Escaped(ch);
+      }
+      r += run + "}";
+    }
+    return r;
+  }
+
+  std::string Table(bool nested) {
+    const int cols = Pick(1, 3);
+    std::string row = nested ? "" : "\\trowd";
+    std::string defs;
+    for (int c = 1; c <= cols; ++c) defs += "\\cellx" + std::to_string(c * Pick(1200, 3000));
+    std::string r;
+    const bool inner = !nested && Pick(0, 1) == 0;
+    for (int c = 0; c < cols; ++c) {
+      if (nested) {
+        r += "\\pard\\intbl\\itap2 " + Runs(Pick(1, 6)) + "\\nestcell ";
+      } else {
+        r += Para(Pick(1, 8), "\\intbl");
+        if (inner && c == 0) r += Table(true);
+        r += "\\pard\\intbl " + Runs(Pick(1, 3)) + "\\cell ";
+      }
+    }
+    if (nested) return r + "{\\*\\nesttableprops\\trowd" + defs + "\\nestrow}{\\nonesttables\\par}\n";
+    return "\\trowd" + defs + "\n" + r + "\\row\n";
+  }
+
+  Cardinal FCp;
+  Byte FCharset;
+  std::mt19937& FRnd;
+  std::vector<AnsiString> FChars, FMarks, FSingles;
+};
+
+}  // namespace
+
+// Generated 8-bit RTF of the four double-byte code pages, read as a paste
+// reads it, lays out into the lines of the same text in Unicode at random
+// widths, in paragraphs and in cells one and two tables deep.
+TEST(TablePrint, GeneratedEightBitTextLaysOutAsInUnicode) {
+  const char* seedText = std::getenv("QY_DBCS_LAYOUT_SEED");
+  const unsigned seed = seedText ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10)) : 20261216u;
+  const char* docsText = std::getenv("QY_DBCS_LAYOUT_DOCS");
+  const int docs = docsText ? std::atoi(docsText) : 6;
+  std::mt19937 rnd(seed);
+  std::string differences;
+  size_t layouts = 0;
+  for (const auto& [cp, charset] : {std::pair<Cardinal, Byte>{932, 128}, {936, 134}, {949, 129}, {950, 136}}) {
+    TEightBitDocMaker maker(cp, charset, rnd);
+    ASSERT_TRUE(maker.Usable()) << cp;
+    for (int k = 0; k < docs; ++k) {
+      const std::string rtf = maker.Document();
+      const std::filesystem::path file =
+          std::filesystem::temp_directory_path() / ("qy-dbcs-" + std::to_string(::getpid()) + ".rtf");
+      {
+        std::ofstream out(file, std::ios::binary);
+        out << rtf;
+      }
+      TTableDoc doc, unicode;
+      int made = 0;
+      ASSERT_EQ(ReadPasted(doc, file), 0) << rtf;
+      ASSERT_EQ(ReadAsUnicode(unicode, file, made), 0);
+      std::filesystem::remove(file);
+      ASSERT_GT(made, 0) << rtf;
+      for (int w = 0; w < 12; ++w) {
+        const Integer width = std::uniform_int_distribution<Integer>(60, 900)(rnd);
+        for (TTableDoc* d : {&doc, &unicode}) {
+          d->View->SetBounds(0, 0, width, 300);
+          d->Format();
+        }
+        const std::string at = "code page " + std::to_string(cp) + ", document " + std::to_string(k + 1) + " at " +
+                               std::to_string(width) + " px";
+        std::string found = LineDifferences(*doc.View->VLData(), *unicode.View->VLData(), at);
+        std::vector<TCustomVLFormattedData*> cells, unicodeCells;
+        CellsOf(*doc.View->VLData(), cells);
+        CellsOf(*unicode.View->VLData(), unicodeCells);
+        if (cells.size() != unicodeCells.size()) found += "\n  " + at + ": cells differ";
+        else
+          for (size_t c = 0; c < cells.size(); ++c)
+            found += LineDifferences(*cells[c], *unicodeCells[c], at + ", cell " + std::to_string(c + 1));
+        ++layouts;
+        if (!found.empty() && differences.size() < 20000) differences += found + "\n  (seed " + std::to_string(seed) + ")\n" + rtf + "\n";
+      }
+    }
+  }
+  EXPECT_GT(layouts, 40u);
   EXPECT_EQ(differences, "");
 }
 
