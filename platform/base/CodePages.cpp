@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
+#include <cstring>
 #include <cwctype>
 #include <map>
 #include <memory>
@@ -239,9 +241,16 @@ WideString DoubleByteToWide(const AnsiString& s, TIconv& cd, Cardinal cp) {
     const int err = rc == static_cast<size_t>(-1) ? errno : 0;
     const size_t produced = sizeof buf - ol;
     used = std::max(used, produced);
-    for (size_t k = 0; k + 1 < produced; k += 2)
-      r.push_back(static_cast<char16_t>(static_cast<unsigned char>(buf[k]) |
-                                        (static_cast<unsigned char>(buf[k + 1]) << 8)));
+    if constexpr (std::endian::native == std::endian::little) {
+      // UTF-16LE is the machine's own order: the units as they are.
+      const size_t at = r.size();
+      r.resize(at + produced / 2);
+      std::memcpy(r.data() + at, buf, produced / 2 * 2);
+    } else {
+      for (size_t k = 0; k + 1 < produced; k += 2)
+        r.push_back(static_cast<char16_t>(static_cast<unsigned char>(buf[k]) |
+                                          (static_cast<unsigned char>(buf[k + 1]) << 8)));
+    }
     if (err == E2BIG) continue;
     if (err == EILSEQ && ip - from >= 2 && SteppedPastUnknown(cd, ip)) {
       // One character without one: the bytes at ip are the next's.

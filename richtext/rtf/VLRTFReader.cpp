@@ -393,14 +393,17 @@ Byte TVLRTFReader::PutChar(Byte c, bool escaped) {
 // would start a character of two and take the next character's first byte
 // with it: the character goes in itself.
 Byte TVLRTFReader::PutSymbolChar(Byte c) {
-  const TVLRTFFont* f = RTFState.Destination == rtf_ds_Normal ? GetFont(RTFState.CharProps.FontIndex) : nullptr;
-  if (!f || !IsDBCSCodePage(FontCodePage(*f))) return PutChar(c);
+  if (RTFState.Destination != rtf_ds_Normal) return PutChar(c);
+  // (Text in a font the table lacks is read in the document's code page.)
+  const TVLRTFFont* f = GetFont(RTFState.CharProps.FontIndex);
+  const Cardinal cp = f ? FontCodePage(*f) : FCodePage;
+  if (!IsDBCSCodePage(cp)) return PutChar(c);
   const char16_t u = c == 0xA0 ? u'\u00A0' : u'\u2022';
   if (OnNewUnicodeText) return PutUnicodeChar(u);
   // Without Unicode text: the code page's own character, else what stands
   // for it.
   bool lossless = true;
-  const AnsiString bytes = WideToAnsi(WideString(1, u), FontCodePage(*f), lossless);
+  const AnsiString bytes = WideToAnsi(WideString(1, u), cp, lossless);
   if (!lossless) return PutChar(c == 0xA0 ? ' ' : '?');
   for (char b : bytes)
     if (const Byte r = PutChar(static_cast<Byte>(b))) return r;

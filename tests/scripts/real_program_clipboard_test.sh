@@ -327,5 +327,25 @@ edit_by_keys "ctrl+Home ctrl+Right ctrl+Right Z|ab あい Zcd うえ ef" \
   "ctrl+End ctrl+Left ctrl+Left W|ab あい Zcd Wうえ ef" \
   "ctrl+End ctrl+Left ctrl+Left ctrl+Left ctrl+Left V|ab Vあい Zcd Wうえ ef"
 
+# A non-breaking space and a bullet between Korean, Chinese and Japanese
+# kept as 8-bit, and a Korean pair the converter has no character for:
+# each takes nothing of the character after it.
+step="symbols between two-byte characters"
+python3 - "$work" <<'PY'
+import sys
+for name, cp, charset, ch in (("ko", 949, 129, r"\'b0\'a1"), ("zh", 936, 134, r"\'b0\'a1"),
+                              ("tw", 950, 136, r"\'a4\'40"), ("ja", 932, 128, r"\'82\'a0")):
+    body = ch + r"\~" + ch + r"\bullet " + ch + (r"\'a2\'e8" if cp == 949 else "") + ch
+    with open(f"{sys.argv[1]}/symbols-{name}.rtf", "w") as f:
+        f.write("{\\rtf1\\ansi\\ansicpg%d{\\fonttbl{\\f0\\fnil\\fcharset%d Sans;}}\\f0 %s}" % (cp, charset, body))
+PY
+nbsp="$(printf '\xc2\xa0')"
+for pasted in "ko|가${nbsp}가•가?가" "zh|啊${nbsp}啊•啊啊" "tw|一${nbsp}一•一一" "ja|あ${nbsp}あ•ああ"; do
+  xclip -selection clipboard -t text/rtf -i "$work/symbols-${pasted%%|*}.rtf" > /dev/null 2>&1
+  sleep 0.5; xdotool key ctrl+a ctrl+v; sleep 2
+  text="$(entry_text)"
+  [ "$text" = "${pasted#*|}" ] || failed "the pasted RTF ${pasted%%|*} reads \"$text\", not \"${pasted#*|}\""
+done
+
 [ "$failures" -eq 0 ] || { echo "$failures checks of the clipboard after Lock failed" >&2; exit 1; }
 echo "after every Lock no program could read the line copied, nor was a copy left in memory"

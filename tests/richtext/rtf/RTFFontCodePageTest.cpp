@@ -61,6 +61,8 @@ TEST(RTFFontCodePage, TextInTheCodePageOfItsFontsCharset) {
       {"\\fcharset136", "\\ansicpg950", "\\'a4\\'40\\~\\'a4\\'40\\bullet \\'a4\\'40",
        "\xE4\xB8\x80\xC2\xA0\xE4\xB8\x80\xE2\x80\xA2\xE4\xB8\x80",
        "\xE4\xB8\x80 \xE4\xB8\x80?\xE4\xB8\x80"},
+      {"", "\\ansicpg949", "\\f9 \\'b0\\'a1\\~\\'b0\\'a1", "\xEA\xB0\x80\xC2\xA0\xEA\xB0\x80",
+       "\xEA\xB0\x80 \xEA\xB0\x80"},  // a font the table lacks: the document's code page
       // In a single-byte code page they stay the bytes they are.
       {"\\fcharset0", "\\ansicpg932", "a\\~b\\bullet c", "a\xC2\xA0" "b\xE2\x80\xA2" "c"},
   };
