@@ -366,8 +366,8 @@ AnsiString MapAnsiCase(const AnsiString& s, Cardinal codePage, bool upper) {
     // The letters of two bytes (full-width Latin, Greek, Cyrillic) change
     // case as the same text in Unicode does, where the code page has the
     // other case in two bytes too: the text keeps its length.
-    WideString w;
-    const TWipeTextOnExit<char16_t> wipe(w, true);
+    WideString w, mapped;
+    const TWipeTextOnExit<char16_t> wipe(w, true), wipeMapped(mapped, true);
     size_t chars = 0;
     bool doubles = false;
     for (size_t i = 0; i < r.size(); ++i, ++chars)
@@ -375,17 +375,19 @@ AnsiString MapAnsiCase(const AnsiString& s, Cardinal codePage, bool upper) {
         doubles = true;
         ++i;
       }
-    if (doubles) w = AnsiToWide(r, cp);
+    if (doubles) {
+      w = AnsiToWide(r, cp);
+      mapped = MapCase(w, upper);
+    }
+    // (Text with bytes of no character is not one unit a character: its
+    // letters of two bytes stay.)
     const bool inStep = w.size() == chars;
-    const locale_t loc = Utf8Locale();
     for (size_t i = 0, k = 0; i < r.size(); ++i, ++k) {
       const Byte b = static_cast<Byte>(r[i]);
       if (info && info->Lead[b] && i + 1 < r.size()) {
-        const char16_t u = inStep ? w[k] : 0;
-        const wint_t m = u ? (upper ? towupper_l(u, loc) : towlower_l(u, loc)) : u;
-        if (m != u && m < 0x10000) {
+        if (inStep && mapped[k] != w[k]) {
           bool lossless = true;
-          const AnsiString other = WideToAnsi(WideString(1, static_cast<char16_t>(m)), cp, lossless);
+          const AnsiString other = WideToAnsi(mapped.substr(k, 1), cp, lossless);
           if (lossless && other.size() == 2 && info->Lead[static_cast<Byte>(other[0])]) r.replace(i, 2, other);
         }
         ++i;  // the trail byte is not a letter of its own

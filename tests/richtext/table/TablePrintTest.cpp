@@ -19,13 +19,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <unistd.h>
 #include <array>
-#include <fstream>
-#include <random>
+#include <cstdio>
 #include <functional>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
 
@@ -579,12 +577,13 @@ void CellsOf(TCustomVLFormattedData& data, std::vector<TCustomVLFormattedData*>&
           }
 }
 
-// Reads an RTF file as the editor pastes it: styles added as the text needs
-// them.
-int ReadPasted(TTableDoc& doc, const std::filesystem::path& file) {
+// Reads RTF as the editor pastes it: styles added as the text needs them,
+// Unicode text kept as Unicode.
+int ReadPasted(TTableDoc& doc, const AnsiString& bytes) {
   TVLRTFReaderProperties rtf;
   rtf.Assign(&VLDefaultRTFReaderProperties());
-  return rtf.ReadFromFile(file.string(), doc.View->VLData());
+  TStringStream in(bytes);
+  return rtf.ReadFromStream(in, doc.View->VLData());
 }
 
 // Makes the 8-bit text items of a document and of its cells Unicode: the
@@ -619,8 +618,8 @@ int MakeUnicode(TCustomVLData& data, TVLStyle& style, std::map<Integer, Integer>
 }
 
 // Reads an RTF file as the editor pastes it, then makes its text Unicode.
-int ReadAsUnicode(TTableDoc& doc, const std::filesystem::path& file, int& made) {
-  const int r = ReadPasted(doc, file);
+int ReadAsUnicode(TTableDoc& doc, const AnsiString& bytes, int& made) {
+  const int r = ReadPasted(doc, bytes);
   std::map<Integer, Integer> twins;
   made = r == 0 ? MakeUnicode(*doc.View->VLData(), doc.Style, twins) : 0;
   return r;
@@ -643,6 +642,26 @@ std::string LineDifferences(TCustomVLFormattedData& eightBit, TCustomVLFormatted
     r += "\n  " + where + ", line " + std::to_string(k + 1) + (split ? " (cut inside a character)" : "") + ": \"" +
          WideToUtf8(x) + "\" in 8-bit runs, \"" + WideToUtf8(y) + "\" in Unicode";
   }
+  return r;
+}
+
+// The lines of a document read in 8-bit runs and of its Unicode twin, both
+// laid out on the screen at width, that differ: the document's and those of
+// every cell, all levels down.
+std::string ScreenDifferences(TTableDoc& doc, TTableDoc& unicode, Integer width, const std::string& at) {
+  for (TTableDoc* d : {&doc, &unicode}) {
+    d->View->SetBounds(0, 0, width, 300);
+    d->Format();
+  }
+  std::string r = LineDifferences(*doc.View->VLData(), *unicode.View->VLData(), at);
+  std::vector<TCustomVLFormattedData*> cells, unicodeCells;
+  CellsOf(*doc.View->VLData(), cells);
+  CellsOf(*unicode.View->VLData(), unicodeCells);
+  if (cells.size() != unicodeCells.size())
+    return r + "\n  " + at + ": " + std::to_string(cells.size()) + " cells in 8-bit runs, " +
+           std::to_string(unicodeCells.size()) + " in Unicode";
+  for (size_t c = 0; c < cells.size(); ++c)
+    r += LineDifferences(*cells[c], *unicodeCells[c], at + ", cell " + std::to_string(c + 1));
   return r;
 }
 
@@ -708,11 +727,11 @@ TEST(TablePrint, MarksAfterPlainSpacesInPastedTextStayWithTheirWords) {
 // ends between whole characters, and the lines are those of the same text
 // in Unicode (where a line too wide wraps, between ideographs).
 TEST(TablePrint, DoubleByteTextBreaksBetweenWholeCharactersAsInUnicode) {
-  const std::filesystem::path file = qytest::SourceDir() / "tests/richtext/table/data/japanese-shift-jis-8bit.rtf";
+  const AnsiString rtf = qytest::ReadFileBytes(qytest::SourceDir() / "tests/richtext/table/data/japanese-shift-jis-8bit.rtf");
   TTableDoc doc, unicode;
-  ASSERT_EQ(ReadPasted(doc, file), 0);
+  ASSERT_EQ(ReadPasted(doc, rtf), 0);
   int made = 0;
-  ASSERT_EQ(ReadAsUnicode(unicode, file, made), 0);
+  ASSERT_EQ(ReadAsUnicode(unicode, rtf, made), 0);
   int eightBit = 0;
   for (Integer i = 0; i < doc.View->ItemCount(); ++i) {
     TVellumVLData& data = *doc.View->VLData();
@@ -765,30 +784,15 @@ TEST(TablePrint, RTFFilesLayOutInEightBitRunsAsInUnicode) {
   for (const std::filesystem::path& file : files) {
     TTableDoc doc, unicode;
     int made = 0;
-    if (ReadPasted(doc, file) != 0 || ReadAsUnicode(unicode, file, made) != 0) continue;
+    const AnsiString rtf = qytest::ReadFileBytes(file);
+    if (ReadPasted(doc, rtf) != 0 || ReadAsUnicode(unicode, rtf, made) != 0) continue;
     ++compared;
     // Only text read into 8-bit runs can lay out otherwise.
     if (made == 0) continue;
     ++eightBit;
     const std::string name = std::filesystem::relative(file, root).string();
-    for (Integer width : {180, 420, 760}) {
-      for (TTableDoc* d : {&doc, &unicode}) {
-        d->View->SetBounds(0, 0, width, 300);
-        d->Format();
-      }
-      const std::string at = name + " at " + std::to_string(width) + " px";
-      differences += LineDifferences(*doc.View->VLData(), *unicode.View->VLData(), at);
-      std::vector<TCustomVLFormattedData*> cells, unicodeCells;
-      CellsOf(*doc.View->VLData(), cells);
-      CellsOf(*unicode.View->VLData(), unicodeCells);
-      if (cells.size() != unicodeCells.size()) {
-        differences += "\n  " + at + ": " + std::to_string(cells.size()) + " cells in 8-bit runs, " +
-                       std::to_string(unicodeCells.size()) + " in Unicode";
-        continue;
-      }
-      for (size_t c = 0; c < cells.size(); ++c)
-        differences += LineDifferences(*cells[c], *unicodeCells[c], at + ", cell " + std::to_string(c + 1));
-    }
+    for (Integer width : {180, 420, 760})
+      differences += ScreenDifferences(doc, unicode, width, name + " at " + std::to_string(width) + " px");
   }
   EXPECT_GT(compared, 50u);
   EXPECT_GT(eightBit, 20u);
@@ -869,11 +873,7 @@ private:
       static const char* const own[] = {"\\tab ", "\\line ", "\\~", "\\_", "\\-"};
       return own[Pick(0, 4)];
     }
-    if (k < 96) {
-      const auto& c = FChars[static_cast<size_t>(Pick(0, static_cast<int>(FChars.size()) - 1))];
-      const WideString w = AnsiToWide(c, FCp);
-      return "\\uc2\\u" + std::to_string(static_cast<int16_t>(w[0])) + "??";
-    }
+    if (k < 96) return "\\uc2\\u" + std::to_string(static_cast<int16_t>(AnsiToWide(any(FChars), FCp)[0])) + "??";
     static const char marks[] = ".,;:!?()[]\"'-0123456789";
     return AnsiString(1, marks[Pick(0, sizeof marks - 2)]);
   }
@@ -923,7 +923,6 @@ private:
 
   std::string Table(bool nested) {
     const int cols = Pick(1, 3);
-    std::string row = nested ? "" : "\\trowd";
     std::string defs;
     for (int c = 1; c <= cols; ++c) defs += "\\cellx" + std::to_string(c * Pick(1200, 3000));
     std::string r;
@@ -959,46 +958,33 @@ TEST(TablePrint, GeneratedEightBitTextLaysOutAsInUnicode) {
   const int docs = docsText ? std::atoi(docsText) : 6;
   std::mt19937 rnd(seed);
   std::string differences;
-  size_t layouts = 0;
   for (const auto& [cp, charset] : {std::pair<Cardinal, Byte>{932, 128}, {936, 134}, {949, 129}, {950, 136}}) {
     TEightBitDocMaker maker(cp, charset, rnd);
     ASSERT_TRUE(maker.Usable()) << cp;
     for (int k = 0; k < docs; ++k) {
       const std::string rtf = maker.Document();
-      const std::filesystem::path file =
-          std::filesystem::temp_directory_path() / ("qy-dbcs-" + std::to_string(::getpid()) + ".rtf");
-      {
-        std::ofstream out(file, std::ios::binary);
-        out << rtf;
-      }
       TTableDoc doc, unicode;
       int made = 0;
-      ASSERT_EQ(ReadPasted(doc, file), 0) << rtf;
-      ASSERT_EQ(ReadAsUnicode(unicode, file, made), 0);
-      std::filesystem::remove(file);
+      ASSERT_EQ(ReadPasted(doc, rtf), 0) << rtf;
+      ASSERT_EQ(ReadAsUnicode(unicode, rtf, made), 0);
       ASSERT_GT(made, 0) << rtf;
+      const std::string name = "code page " + std::to_string(cp) + ", document " + std::to_string(k + 1);
+      std::string found;
       for (int w = 0; w < 12; ++w) {
         const Integer width = std::uniform_int_distribution<Integer>(60, 900)(rnd);
-        for (TTableDoc* d : {&doc, &unicode}) {
-          d->View->SetBounds(0, 0, width, 300);
-          d->Format();
-        }
-        const std::string at = "code page " + std::to_string(cp) + ", document " + std::to_string(k + 1) + " at " +
-                               std::to_string(width) + " px";
-        std::string found = LineDifferences(*doc.View->VLData(), *unicode.View->VLData(), at);
-        std::vector<TCustomVLFormattedData*> cells, unicodeCells;
-        CellsOf(*doc.View->VLData(), cells);
-        CellsOf(*unicode.View->VLData(), unicodeCells);
-        if (cells.size() != unicodeCells.size()) found += "\n  " + at + ": cells differ";
-        else
-          for (size_t c = 0; c < cells.size(); ++c)
-            found += LineDifferences(*cells[c], *unicodeCells[c], at + ", cell " + std::to_string(c + 1));
-        ++layouts;
-        if (!found.empty() && differences.size() < 20000) differences += found + "\n  (seed " + std::to_string(seed) + ")\n" + rtf + "\n";
+        found += ScreenDifferences(doc, unicode, width, name + " at " + std::to_string(width) + " px");
       }
+      // And on paper, at a margin of its own.
+      const Integer margin = std::uniform_int_distribution<Integer>(20, 130)(rnd);
+      for (TTableDoc* d : {&doc, &unicode}) {
+        d->PD().RightMarginMM = margin;
+        ASSERT_GE(d->Paginate(), 1);
+      }
+      found += LineDifferences(doc.PD(), unicode.PD(), name + " on paper with a " + std::to_string(margin) + " mm margin");
+      if (!found.empty() && differences.size() < 20000)
+        differences += found + "\n  (seed " + std::to_string(seed) + ")\n" + rtf + "\n";
     }
   }
-  EXPECT_GT(layouts, 40u);
   EXPECT_EQ(differences, "");
 }
 
