@@ -341,20 +341,33 @@ TEST(CellTyping, ASpaceTypedAtAParagraphsEndInAnotherStyleStaysBeforeTheNextKeys
 TEST(CellTyping, WordsTypedAtAWrappedLinesEndGoInWhereTheCaretStands) {
   const char* texts[] = {"Inner precious words", "one two  three four five six seven"};
   const char* words[] = {"dear diary", "x y", "x  y z "};
-  enum TWay { ClickEnd, HomeEnd, ShiftEndRight, ClickPast, EndLeftRight, LeftFromNext };
-  const char* ways[] = {"a click on the line and End", "Home and End",        "Shift+End and Right",
-                        "a click past the line's end", "End, Left and Right", "Left from the next line's start"};
+  // Each way: where its click goes (on the line, past its end, on the next
+  // line), then its keys.
+  enum TClick { OnLine, PastLine, OnNext };
+  struct TWay {
+    const char* Name;
+    TClick Click;
+    std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>> Keys;
+  };
+  const TWay ways[] = {
+      {"a click on the line and End", OnLine, {{Qt::Key_End, {}}}},
+      {"Home and End", OnLine, {{Qt::Key_Home, {}}, {Qt::Key_End, {}}}},
+      {"Shift+End and Right", OnLine, {{Qt::Key_Home, {}}, {Qt::Key_End, Qt::ShiftModifier}, {Qt::Key_Right, {}}}},
+      {"a click past the line's end", PastLine, {}},
+      {"End, Left and Right", OnLine, {{Qt::Key_End, {}}, {Qt::Key_Left, {}}, {Qt::Key_Right, {}}}},
+      {"Left from the next line's start", OnNext, {{Qt::Key_Home, {}}, {Qt::Key_Left, {}}}},
+  };
   int cases = 0;
   for (const int depth : {0, 1, 2, 3})
     for (const char* text : texts)
       for (const Integer width : {60, 80, 110})
         for (int line = 0;; ++line) {
           bool more = false;
-          for (const TWay way : {ClickEnd, HomeEnd, ShiftEndRight, ClickPast, EndLeftRight, LeftFromNext})
+          for (const TWay& way : ways)
             for (const char* word : words) {
               const std::string what = std::string("depth ") + std::to_string(depth) + ", \"" + text + "\" " +
                                        std::to_string(width) + " px wide, line " + std::to_string(line + 1) + ", " +
-                                       ways[way] + ", \"" + word + "\" typed";
+                                       way.Name + ", \"" + word + "\" typed";
               SCOPED_TRACE(what);
               qytest::TEditor e;
               VLRegisterTableItem();
@@ -406,40 +419,10 @@ TEST(CellTyping, WordsTypedAtAWrappedLinesEndGoInWhereTheCaretStands) {
                 return QPoint(x - d.GetHOffset(), di->Top + di->Height / 2 - d.GetVOffset());
               };
               const Integer at = starts[static_cast<size_t>(line)], next = starts[static_cast<size_t>(line + 1)];
-              auto click = [&](QPoint p) {
-                QTest::mouseClick(keys, Qt::LeftButton, Qt::NoModifier, p);
-                QApplication::processEvents();
-              };
-              auto key = [&](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(keys, k, m); };
-              switch (way) {
-                case ClickEnd:
-                  click(point(at, false));
-                  key(Qt::Key_End);
-                  break;
-                case HomeEnd:
-                  click(point(at, false));
-                  key(Qt::Key_Home);
-                  key(Qt::Key_End);
-                  break;
-                case ShiftEndRight:
-                  click(point(at, false));
-                  key(Qt::Key_Home);
-                  key(Qt::Key_End, Qt::ShiftModifier);
-                  key(Qt::Key_Right);
-                  break;
-                case ClickPast: click(point(at, true)); break;
-                case EndLeftRight:
-                  click(point(at, false));
-                  key(Qt::Key_End);
-                  key(Qt::Key_Left);
-                  key(Qt::Key_Right);
-                  break;
-                case LeftFromNext:
-                  click(point(next, false));
-                  key(Qt::Key_Home);
-                  key(Qt::Key_Left);
-                  break;
-              }
+              QTest::mouseClick(keys, Qt::LeftButton, Qt::NoModifier,
+                                point(way.Click == OnNext ? next : at, way.Click == PastLine));
+              QApplication::processEvents();
+              for (const auto& [k, m] : way.Keys) QTest::keyClick(keys, k, m);
               QApplication::processEvents();
               ASSERT_EQ(e.Edit->GetInnermostEditor(), editor);
               ASSERT_FALSE(d.SelectionExists());
@@ -455,7 +438,7 @@ TEST(CellTyping, WordsTypedAtAWrappedLinesEndGoInWhereTheCaretStands) {
                 for (int i = 0; i < 3; ++i) QApplication::processEvents();
               }
               ASSERT_EQ(celltest::DocText(&d), expected) << "typed at offset " << offs;
-              key(Qt::Key_Home);
+              QTest::keyClick(keys, Qt::Key_Home);
               ASSERT_EQ(d.GetCaretItemNo(), item);
               const std::string homed = typedAt(expected, d.GetCaretOffset(), "#");
               qytest::TypeKeys(keys, "#");
