@@ -92,6 +92,24 @@ bool SaveHeldBack() {
          (CurrentJournal && CurrentJournal->Document && CurrentJournal->Document->PressHeld());
 }
 
+// When a held press first kept a save that was due from running (0: none
+// does now).
+TDateTime PressHeldSaveSince = 0;
+
+// A save due now waits for a held press no longer than the save's own
+// interval: a button held on and on (or one the program never hears let
+// go) would otherwise keep what was typed before it out of the store, to
+// be lost with the program.
+bool DueSaveHeldBack(TDateTime now) {
+  if ((Application && Application->ModalShowing()) || (fGlobalFind && fGlobalFind->GetVisible())) return true;
+  if (!CurrentJournal || !CurrentJournal->Document || !CurrentJournal->Document->PressHeld()) {
+    PressHeldSaveSince = 0;
+    return false;
+  }
+  if (PressHeldSaveSince == 0) PressHeldSaveSince = now;
+  return WholeMinutes(PressHeldSaveSince, now) < ProfileSettings.AutoSaveInterval;
+}
+
 }  // namespace
 
 String WidestCountdownText() {
@@ -313,9 +331,15 @@ String AutomaticSaveTimerTimer(TDateTime now) {
       RequestLock(true);
     return String();
   }
-  if (s.AutoSaveOn && OpenScreen() && CurrentJournal && CurrentJournal->Document->Modified && !SaveHeldBack() &&
-      WholeMinutes(LastSaveTime, now) >= s.AutoSaveInterval)
+  if (s.AutoSaveOn && OpenScreen() && CurrentJournal && CurrentJournal->Document->Modified &&
+      WholeMinutes(LastSaveTime, now) >= s.AutoSaveInterval && !DueSaveHeldBack(now)) {
+    // A press held past the save's interval ends here, where the pointer
+    // is: the save closes the cell editors its gesture runs in.
+    if (CurrentJournal->Document->PressHeld()) CurrentJournal->Document->EndPress();
     SaveEntry(CurrentJournal, smAuto);
+    // The next due save may wait for the press its own interval again.
+    PressHeldSaveSince = 0;
+  }
   // The countdowns as they stand before a hide or lock of this tick.
   const String text = CountdownText(now);
   const int idle = WholeMinutes(LastActivityTime, now);

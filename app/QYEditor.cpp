@@ -194,6 +194,14 @@ public:
       if (e->HoldsMousePress()) return true;
     return false;
   }
+  void EndPress() override {
+    if (!FWindow) return;
+    for (TCustomVellumEdit* e = FWindow->QuilloryText; e; e = dynamic_cast<TCustomVellumEdit*>(e->GetInplaceEditor()))
+      if (e->HoldsMousePress()) {
+        e->EndMousePress();
+        return;
+      }
+  }
   std::pair<Integer, Integer> ViewAt() override {
     if (!FWindow) return {0, 0};
     TVLEditVLData& d = *FWindow->QuilloryText->EditData();

@@ -71,6 +71,8 @@ public:
   // The mouse button pressed in the window is held still: a gesture (a
   // border drag, cells or text selected) is under way.
   virtual bool PressHeld() { return false; }
+  // Ends that press as its release would (the gesture ends where it is).
+  virtual void EndPress() {}
   virtual void PlaceCaretAt(const std::vector<TCaretStep>& /*steps*/) {}
   // The window's view (left and top, in pixels), and the view put back
   // there when the day is read again: another day and back shows what it

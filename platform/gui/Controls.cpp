@@ -332,6 +332,15 @@ void TControl::TakeOverMousePress() {
   w->grabMouse();
 }
 
+void TControl::EndMousePress() {
+  QWidget* w = Widget();
+  if (!w || !FPressed) return;
+  const QPointF global = QCursor::pos();
+  QMouseEvent release(QEvent::MouseButtonRelease, w->mapFromGlobal(global), global, Qt::LeftButton, Qt::NoButton,
+                      QGuiApplication::keyboardModifiers());
+  QCoreApplication::sendEvent(w, &release);
+}
+
 void TControl::EndPressCapture() {
   if (!FImpl->PressCaptured) return;
   FImpl->PressCaptured = false;

@@ -123,6 +123,10 @@ public:
   // editor closed by the drag begun in it): its moves and its release come
   // here, wherever the pointer is, and the capture ends with the release.
   void TakeOverMousePress();
+  // Ends the left button's press the control holds as its release where
+  // the pointer is now would: the gesture it began ends there, and the
+  // button's own release later finds no press.
+  void EndMousePress();
 
   TColor GetColor() const { return FColor; }
   virtual void SetColor(TColor value);

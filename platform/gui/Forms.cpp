@@ -16,19 +16,25 @@
 #include "platform/os/HelpViewer.h"
 
 #include <QAbstractEventDispatcher>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDialog>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QStyle>
+#include <QTextEdit>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QKeySequence>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPolygon>
 #include <QRegion>
@@ -1017,6 +1023,20 @@ void RunDroppedUrgentKey(QEvent* e) {
     GuardedCall(u.Run);
 }
 
+// Alt with a letter is an access key, never text: one that no control of
+// the window shows goes past the box the keyboard is in to the window
+// (its commands), as it would from a button, rather than typing its letter
+// (or choosing by it in a list).
+bool AltLetterToTextBox(QObject* watched, QEvent* e) {
+  if (e->type() != QEvent::KeyPress) return false;
+  auto* ke = static_cast<QKeyEvent*>(e);
+  const Qt::KeyboardModifiers mods = ke->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier);
+  if (mods != Qt::AltModifier || ke->text().isEmpty() || !ke->text().front().isPrint()) return false;
+  return qobject_cast<QLineEdit*>(watched) || qobject_cast<QAbstractSpinBox*>(watched) ||
+         qobject_cast<QComboBox*>(watched) || qobject_cast<QTextEdit*>(watched) ||
+         qobject_cast<QPlainTextEdit*>(watched) || qobject_cast<QAbstractItemView*>(watched);
+}
+
 // Key preview: the form sees keys before the focused control.
 class TKeyPreviewFilter : public QObject {
 public:
@@ -1054,6 +1074,10 @@ public:
         break;
       default:
         break;
+    }
+    if (AltLetterToTextBox(watched, e)) {
+      e->ignore();
+      return true;
     }
     if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) return false;
     if (watched != QApplication::focusWidget()) return false;

@@ -25,6 +25,7 @@
 #include <iostream>
 #include <map>
 #include <optional>
+#include <utility>
 #include <numeric>
 #include <regex>
 #include <set>
@@ -1302,6 +1303,15 @@ TEST_P(ConvertedCopyRoutes, EveryImportRouteBringsBackWhatTheEntryShowsOrTellsWh
       routes.push_back({exports.GetItem(i)->Name, mask.substr(1), ffeOfficeConverters, i});
     }
     ASSERT_EQ(ConverterOf(imports, "*.odt", false, true) >= 0, office) << "the set-up installs both converters";
+    // The document converter's readers where it is installed alone: the
+    // office suite's copies are read on another machine so too.
+    std::vector<std::pair<String, String>> aloneImports;  // name, filter
+    if (office) {
+      const TPandocAloneOnPath onPath(dir / "bin");
+      TVLOfficeConverter aloneProbe(nullptr);
+      TVLOfficeCnvList& list = aloneProbe.GetImportConverters();
+      for (Integer i = 0; i < list.Count(); ++i) aloneImports.emplace_back(list.GetItem(i)->Name, list.GetItem(i)->Filter);
+    }
     ASSERT_GE(routes.size(), office ? 13u : 10u);
     // Depth 1: no nested tables, so every reader reads the file itself.
     for (const int depth : {GetParam()}) {
@@ -1347,20 +1357,37 @@ TEST_P(ConvertedCopyRoutes, EveryImportRouteBringsBackWhatTheEntryShowsOrTellsWh
           EXPECT_TRUE(drawn.empty()) << "the book shows list numbers other than the entry's, " << drawn;
         }
         // The program's own formats, then every converter that reads the kind.
-        std::vector<std::pair<std::string, std::pair<TvlFileImportFilter, int>>> readers;
-        if (route.Ext == ".vlf") readers.push_back({"VLF", {ffiVLF, -1}});
-        if (route.Ext == ".rtf") readers.push_back({"RTF", {ffiRTF, -1}});
-        if (route.Ext == ".txt") readers.push_back({"text", {ffiTextAuto, -1}});
+        struct TReader {
+          std::string Name;
+          TvlFileImportFilter Filter;
+          int Index;
+          bool Alone;  // with the document converter alone installed
+        };
+        std::vector<TReader> readers;
+        if (route.Ext == ".vlf") readers.push_back({"VLF", ffiVLF, -1, false});
+        if (route.Ext == ".rtf") readers.push_back({"RTF", ffiRTF, -1, false});
+        if (route.Ext == ".txt") readers.push_back({"text", ffiTextAuto, -1, false});
         for (Integer i = 0; i < imports.Count(); ++i)
           if ((";" + imports.GetItem(i)->Filter + ";").find(";*" + route.Ext + ";") != String::npos)
-            readers.push_back({imports.GetItem(i)->Name, {ffiOfficeConverters, static_cast<int>(i)}});
+            readers.push_back({imports.GetItem(i)->Name, ffiOfficeConverters, static_cast<int>(i), false});
+        // The office suite's own copies (not the document converter's, read
+        // so above) on a machine without the office suite.
+        if (route.Format == ffeOfficeConverters && exports.GetItem(route.Index)->OfficeSuite)
+          for (size_t i = 0; i < aloneImports.size(); ++i)
+            if ((";" + aloneImports[i].second + ";").find(";*" + route.Ext + ";") != String::npos)
+              readers.push_back({aloneImports[i].first + " (alone)", ffiOfficeConverters, static_cast<int>(i), true});
         ASSERT_FALSE(readers.empty());
-        for (const auto& [name, reader] : readers) {
+        for (const TReader& reader : readers) {
+          const std::string& name = reader.Name;
           SCOPED_TRACE("inserted through " + name);
           TEditorBench back;
           AsTheEntryEditor(back.Edit);
           std::vector<std::string> told;
-          InsertThroughImportConverter(back, copy, reader.second, &told, reader.first);
+          {
+            std::optional<TPandocAloneOnPath> onPath;
+            if (reader.Alone) onPath.emplace(dir / "bin");
+            InsertThroughImportConverter(back, copy, reader.Index, &told, reader.Filter);
+          }
           told.insert(told.begin(), asked.begin(), asked.end());
           std::vector<std::string> wordsBack;
           Shown(*back.Edit->VLData(), wordsBack, false, false);
@@ -1414,6 +1441,20 @@ TEST_P(ConvertedCopyRoutes, EveryImportRouteBringsBackWhatTheEntryShowsOrTellsWh
                                            << "); told: " << (told.empty() ? std::string("-") : told.back());
           // And the insert names no change that did not happen.
           const std::vector<std::string> toldAfter(told.begin() + static_cast<std::ptrdiff_t>(asked.size()), told.end());
+          // A level restarted inside a list is told counted on only where
+          // what came in counts it on: Sierra's own level's number past 1.
+          if (!flat && std::any_of(toldAfter.begin(), toldAfter.end(), [](const std::string& t) {
+                return t.find("restarts inside a list is counted on") != std::string::npos;
+              })) {
+            const std::string sierra = NumberBefore(readBack, "Sierra");
+            std::string own, part;  // the last run of digits
+            for (char c : sierra + " ")
+              if (std::isdigit(static_cast<unsigned char>(c))) part += c;
+              else if (!part.empty()) own = std::exchange(part, std::string());
+            EXPECT_TRUE(!sierra.empty() && own != "1")
+                << "the insert says a restarted level is counted on, where Sierra comes back " << legal << ": "
+                << toldAfter.back();
+          }
           for (const auto& [kind, phrases] : kChangeNames) {
             EXPECT_TRUE(flat || !Names(toldAfter, kind) || found.count(kind))
                 << "the insert names " << kind << ", which did not happen: " << toldAfter.back();

@@ -46,6 +46,9 @@ TEST(AppDialogKeys, EveryKeyShownDoesWhatAClickDoes) {
   for (const auto& d : dialogs) {
     SCOPED_TRACE(d.Name);
     EXPECT_EQ(WalkDialog(d.Make), std::vector<std::string>{});
+    // No key, shown or not, types into a text box (keys shared as the
+    // walk above allows).
+    EXPECT_EQ(CheckKeys(d.Make, [](const std::string&, int) { return true; }), std::vector<std::string>{});
   }
 }
 

@@ -2,6 +2,8 @@
 // that survive the program being killed at any moment.
 #include "support/ChildProcess.h"
 #include "JournalTestSupport.h"
+#include "TableWindowSupport.h"
+#include "WindowSeamSupport.h"
 
 #include "app/QYAutoSave.h"
 #include "app/QYGlobalFind.h"
@@ -283,6 +285,62 @@ TEST(AutoSave, APointerThatDidNotMoveIsNoActivity) {
   if (GetCursorPos().X == -1) GTEST_SKIP() << "no pointer to move here";
   PointerActivity();
   EXPECT_GT(LastActivityTime, before);
+}
+
+// A button held on a column line of a table two deep (its drag under way)
+// keeps a due save back no longer than the save's own interval: then what
+// was typed in the cell before the press is stored, the button still held;
+// after the release the drag ends as any other.
+TEST(AutoSave, AHeldPressPutsTheSaveOffNoLongerThanItsInterval) {
+  qytest::TWindowMouseOn<qytest::TDiaryWindow> w;
+  ProfileSettings.AutoSaveOn = true;
+  ProfileSettings.AutoSaveInterval = 1;
+  ProfileSettings.AutoHideOn = ProfileSettings.AutoLockOn = false;
+  ASSERT_TRUE(w.Type("Before"));
+  ASSERT_TRUE(w.Key(Qt::Key_Return));
+  ASSERT_TRUE(w.InsertTable(2, 2));
+  ASSERT_TRUE(w.InsertTable(2, 2));
+  ASSERT_TRUE(w.Type(" Killtest alpha beta gam"));
+  const std::vector<TVLTableInplaceEdit*> cells = qytest::CellEditorChain(w.Edit());
+  ASSERT_EQ(cells.size(), 2u);
+  TCustomVellumEdit* holder = cells[0];
+  TVLTableItemInfo* t = qytest::FirstTableIn(holder);
+  ASSERT_NE(t, nullptr);
+  // The gap between the inner table's columns, on the screen.
+  TVLEditVLData& d = *holder->EditData();
+  const TVLDrawLineInfo* li = d.DrawItems[t->DrawItemNo];
+  const TPoint origin = ClientOriginOf(holder);
+  const TVLTableCellData* a = t->GetCell(0, 0);
+  const TVLTableCellData* right = t->GetCell(0, 1);
+  const QPoint gap = ClientWidgetOf(holder)->mapToGlobal(
+      QPoint((a->Left + a->Width + right->Left) / 2 + li->Left - d.GetHOffset() + origin.X,
+             a->Top + a->Height / 2 + li->Top - d.GetVOffset() + origin.Y));
+  ASSERT_TRUE(w.WindowMouse(qytest::TWindowMouseAct::Press, gap));
+  ASSERT_TRUE(w.WindowMouse(qytest::TWindowMouseAct::Move, gap + QPoint(12, 0)));
+  ASSERT_TRUE(w.J->Document->PressHeld());
+  const TDateTime t0 = Now();
+  LastSaveTime = t0 - 2 * Minute;
+  LastActivityTime = t0;
+  struct TTick {
+    double Minutes;  // after the save came due
+    bool Saved;
+  };
+  for (const TTick& tick : {TTick{0, false}, TTick{0.5, false}, TTick{1, true}}) {
+    SCOPED_TRACE(std::to_string(tick.Minutes) + " minutes held");
+    AutomaticSaveTimerTimer(At(t0, tick.Minutes));
+    w.Settle();
+    EXPECT_EQ(!w.J->Document->Modified, tick.Saved);
+  }
+  EXPECT_NE(w.Shown().find("Killtest alpha beta gam"), std::string::npos) << w.Shown();
+  ASSERT_TRUE(w.WindowMouse(qytest::TWindowMouseAct::Release, gap + QPoint(12, 0)));
+  // (The save closed and opened the cell editors: their tables are asked.)
+  std::vector<TCustomVellumEdit*> holders = {w.Edit()};
+  for (TVLTableInplaceEdit* e : qytest::CellEditorChain(w.Edit())) holders.push_back(e);
+  for (TCustomVellumEdit* e : holders) {
+    TVLTableItemInfo* table = qytest::FirstTableIn(e);
+    EXPECT_TRUE(!table || !table->DraggingBorder()) << "a table still sizes a border";
+  }
+  EXPECT_FALSE(w.J->Document->PressHeld());
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 // controls show moves the focus from one to the other.
 // CheckKeys walks the same keys faster, for walking a dialog in many
 // languages; CheckOpenKeys walks a dialog already open in the middle of its
-// work, CheckWindowKeys a window of the toolkit's own widgets.
+// work, CheckWindowKeys a window of the toolkit's own widgets. These also
+// check that no key, shown or not, changes a text box: Alt with a letter
+// is never typed.
 #include "actions/VLOfficeRadioBtn.h"
 #include "platform/gui/Buttons.h"
 #include "platform/gui/ComCtrls.h"
@@ -18,15 +20,19 @@
 #include "platform/gui/StdCtrls.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QPointer>
 #include <QTest>
+#include <QTextEdit>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -97,6 +103,64 @@ inline void PressAlt(QWidget* to, int key) {
   QTest::sendKeyEvent(QTest::Press, to, Qt::Key_Alt, QString(), Qt::NoModifier);
   QTest::sendKeyEvent(QTest::Click, to, static_cast<Qt::Key>(key), QString(QChar(key)).toLower(), Qt::AltModifier);
   if (target) QTest::sendKeyEvent(QTest::Release, to, Qt::Key_Alt, QString(), Qt::AltModifier);
+}
+
+// The boxes of a window the user types into, in view and open to typing.
+inline std::vector<QWidget*> TextBoxes(QWidget* window) {
+  std::vector<QWidget*> out;
+  for (QWidget* w : window->findChildren<QWidget*>()) {
+    if (!w->isVisibleTo(window) || !w->isEnabled()) continue;
+    auto* line = qobject_cast<QLineEdit*>(w);
+    auto* text = qobject_cast<QTextEdit*>(w);
+    auto* plain = qobject_cast<QPlainTextEdit*>(w);
+    auto* combo = qobject_cast<QComboBox*>(w);
+    if ((line && !line->isReadOnly()) || (text && !text->isReadOnly()) || (plain && !plain->isReadOnly()) || combo)
+      out.push_back(w);
+  }
+  return out;
+}
+
+// What each text box of the window holds (a list box its choice).
+inline std::map<QWidget*, std::string> BoxTexts(QWidget* window) {
+  std::map<QWidget*, std::string> out;
+  for (QWidget* w : window->findChildren<QWidget*>()) {
+    if (auto* line = qobject_cast<QLineEdit*>(w)) out[w] = line->text().toStdString();
+    else if (auto* text = qobject_cast<QTextEdit*>(w)) out[w] = text->toPlainText().toStdString();
+    else if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) out[w] = plain->toPlainText().toStdString();
+    else if (auto* combo = qobject_cast<QComboBox*>(w))
+      out[w] = std::to_string(combo->currentIndex()) + " " + combo->currentText().toStdString();
+  }
+  return out;
+}
+
+// "" when no box holds other than before, else the first change.
+inline std::string BoxChange(const std::map<QWidget*, std::string>& before, QWidget* window) {
+  for (const auto& [w, now] : BoxTexts(window))
+    if (const auto was = before.find(w); was != before.end() && was->second != now)
+      return "a text box's \"" + was->second + "\" became \"" + now + "\"";
+  return "";
+}
+
+// Alt with each letter A to Z that no control in view shows, pressed in
+// each text box in view: a key is no text, so no box changes.
+inline void CheckUnshownKeys(QWidget* window, const std::set<int>& shown, const std::string& where,
+                             std::vector<std::string>& faults) {
+  for (QWidget* box : TextBoxes(window)) {
+    for (int key = Qt::Key_A; key <= Qt::Key_Z; ++key) {
+      if (shown.count(key)) continue;
+      box->setFocus(Qt::OtherFocusReason);
+      Settle();
+      const std::map<QWidget*, std::string> before = BoxTexts(window);
+      PressAlt(QApplication::focusWidget() ? QApplication::focusWidget() : box, key);
+      Settle();
+      const std::string change = BoxChange(before, window);
+      if (!change.empty()) {
+        faults.push_back(where + "Alt+" + QKeySequence(key).toString().toStdString() + ", which no control shows, in a " +
+                         box->metaObject()->className() + ": " + change);
+        break;
+      }
+    }
+  }
 }
 
 // Some other control that takes the focus: where each key starts from.
@@ -529,9 +593,15 @@ inline void CheckPage(TCustomForm* form, const std::string& where, const TMaySha
     }
     TControl* c = controls[0];
     if ((!dynamic_cast<TTabSheet*>(c) && !Usable(c)) || !pressed.insert(c).second) continue;
-    const std::string problem = Reach(form, c, key, shown);
+    const std::map<QWidget*, std::string> before = BoxTexts(WindowWidgetOf(form));
+    std::string problem = Reach(form, c, key, shown);
+    if (const std::string change = BoxChange(before, WindowWidgetOf(form)); !change.empty())
+      problem += (problem.empty() ? "" : "; ") + change;
     if (!problem.empty()) faults.push_back(where + Describe(c) + ": " + problem);
   }
+  std::set<int> keys;
+  for (const auto& [key, controls] : byKey) keys.insert(key);
+  CheckUnshownKeys(WindowWidgetOf(form), keys, where, faults);
 }
 
 }  // namespace detail
@@ -630,9 +700,14 @@ inline std::vector<std::string> CheckWindowKeys(QWidget* window) {
         break;
       }
     Settle();
+    const std::map<QWidget*, std::string> before = BoxTexts(window);
     PressAlt(QApplication::focusWidget() ? QApplication::focusWidget() : window, key);
     Settle();
-    std::string problem;
+    std::string problem = BoxChange(before, window);
+    if (!problem.empty()) {
+      faults.push_back(name(w) + ": " + problem);
+      problem.clear();
+    }
     if (button) {
       const bool pressed = button->isDown() || (button->isCheckable() && button->isChecked() != checked);
       if (!pressed) problem = "the key does not press it";
@@ -646,6 +721,9 @@ inline std::vector<std::string> CheckWindowKeys(QWidget* window) {
     }
     if (!problem.empty()) faults.push_back(name(w) + ": " + problem);
   }
+  std::set<int> keys;
+  for (const auto& [key, widgets] : byKey) keys.insert(key);
+  CheckUnshownKeys(window, keys, "", faults);
   return faults;
 }
 
