@@ -7,6 +7,7 @@
 #include "platform/gui/SymbolEncoding.h"
 #include "richtext/model/VLData.h"
 #include "richtext/model/VLMarkerText.h"
+#include "richtext/model/VLMarkers.h"
 #include "richtext/model/VLStyle.h"
 #include "richtext/model/VLUni.h"
 #include "richtext/table/VLTable.h"
@@ -493,11 +494,11 @@ bool VLBlanksJoinedOnRead(const String& fileName, bool openDocument) {
   return false;
 }
 
-size_t VLLevelRestartsInsideLists(const String& fileName, bool openDocument) {
+std::vector<String> VLLevelRestartTexts(const String& fileName, bool openDocument) {
   std::string xml;
+  std::vector<String> texts;
   if (!VLReadZipEntry(fileName, openDocument ? "content.xml" : "word/document.xml", xml, kMaxContentBytes))
-    return 0;
-  size_t restarts = 0;
+    return texts;
   if (openDocument) {
     // Of each open list item, how many lists it holds.
     std::vector<int> items;
@@ -514,11 +515,21 @@ size_t VLLevelRestartsInsideLists(const String& fileName, bool openDocument) {
         if (name == "text:list-item" && !items.empty()) items.pop_back();
         continue;
       }
-      if (name == "text:list" && !isItem.empty() && isItem.back() && ++items.back() > 1) ++restarts;
+      if (name == "text:list" && !isItem.empty() && isItem.back() && ++items.back() > 1) {
+        // The text of the list's first paragraph, its markup left out.
+        String text;
+        const size_t p = xml.find("<text:p", end), close = p == std::string::npos ? p : xml.find("</text:p>", p);
+        for (size_t i = p == std::string::npos ? p : xml.find('>', p); i != std::string::npos && i < close;) {
+          const size_t tag = std::min(xml.find('<', i + 1), close);
+          AppendCharacters(xml, i + 1, tag, text);
+          i = tag < close ? xml.find('>', tag) : std::string::npos;
+        }
+        texts.push_back(text);
+      }
       if (name == "text:list-item") items.push_back(0);
       isItem.push_back(name == "text:list-item");
     }
-    return restarts;
+    return texts;
   }
   // The list each level's last paragraph was in since the level above
   // last had one.
@@ -540,11 +551,25 @@ size_t VLLevelRestartsInsideLists(const String& fileName, bool openDocument) {
       continue;
     }
     const size_t level = static_cast<size_t>(std::clamp(std::atoi(value("<w:ilvl ").c_str()), 0, 8));
-    if (level > 0 && listAt.size() > level && !listAt[level].empty() && listAt[level] != numId) ++restarts;
+    if (level > 0 && listAt.size() > level && !listAt[level].empty() && listAt[level] != numId) {
+      String text;
+      for (size_t t = p.find("<w:t"); t != std::string::npos; t = p.find("<w:t", t + 1)) {
+        const size_t close = p.find('>', t);
+        if (close == std::string::npos || (p[t + 4] != '>' && p[t + 4] != ' ') || p[close - 1] == '/') continue;
+        const size_t stop = p.find("</w:t>", close);
+        if (stop == std::string::npos) break;
+        AppendCharacters(p, close + 1, stop, text);
+      }
+      texts.push_back(text);
+    }
     listAt.resize(level + 1);
     listAt[level] = numId;
   }
-  return restarts;
+  return texts;
+}
+
+size_t VLLevelRestartsInsideLists(const String& fileName, bool openDocument) {
+  return VLLevelRestartTexts(fileName, openDocument).size();
 }
 
 namespace {
@@ -605,6 +630,57 @@ size_t VLRTFLevelRestarts(TStream& rtf) {
   size_t restarts = 0;
   CountRestarts(doc, listAt, restarts);
   return restarts;
+}
+
+namespace {
+// Whether the numbered paragraph of data (cells at any depth too) whose
+// words are the words of one of texts shows a number past its level's
+// start: that restart was counted on. Each text counts its first paragraph.
+bool CountsOnAny(TCustomVLData& data, std::vector<std::vector<String>>& texts) {
+  TVLStyle* style = data.GetStyle();
+  for (Integer i = 0; i < data.GetItemCount() && !texts.empty(); ++i) {
+    if (auto* table = dynamic_cast<TVLTableItemInfo*>(data.GetItem(i))) {
+      for (Integer r = 0; r < table->RowCount(); ++r)
+        for (Integer c = 0; c < table->ColCount(); ++c)
+          if (TVLTableCellData* cell = table->GetCell(r, c); cell && CountsOnAny(*cell, texts)) return true;
+      continue;
+    }
+    auto* marker = dynamic_cast<TVLMarkerItemInfo*>(data.GetItem(i));
+    TVLMarkerList* markers = data.GetMarkers(false);
+    const TVLListLevel* level = marker && style ? marker->GetLevelInfo(style) : nullptr;
+    if (!level || !level->HasNumbering() || !markers) continue;
+    // The paragraph's words, as the items after the marker hold them.
+    String text;
+    for (Integer j = i + 1; j < data.GetItemCount() && data.GetItem(j)->GetSameAsPrev(); ++j) {
+      TCustomVLItemInfo* item = data.GetItem(j);
+      if (item->StyleNo < 0) continue;
+      const Integer styleNo = data.GetItemActualStyle(item);
+      text += WideToUtf8(VLTextToWide(data.GetItemTextA(j), item->ItemOptions, data.GetStyleCodePage(styleNo)));
+    }
+    std::vector<String> words;
+    SplitWords(text, words);
+    const auto found = std::find(texts.begin(), texts.end(), words);
+    if (found == texts.end()) continue;
+    texts.erase(found);
+    const Integer start = marker->Reset ? marker->StartFrom : level->StartFrom;
+    if (markers->CounterOf(marker) > start) return true;
+  }
+  return false;
+}
+}  // namespace
+
+bool VLRTFRestartCountedOn(TStream& rtf, const std::vector<String>& texts) {
+  if (texts.empty()) return false;
+  TVLStyle style(nullptr);
+  TVLDocumentData doc(&style);
+  ReadRTF(rtf, doc);
+  std::vector<std::vector<String>> wanted;
+  for (const String& t : texts) {
+    std::vector<String> words;
+    SplitWords(t, words);
+    if (!words.empty()) wanted.push_back(std::move(words));
+  }
+  return CountsOnAny(doc, wanted);
 }
 
 std::vector<String> VLRTFWords(TStream& rtf, TVLRowCounts* rows) {

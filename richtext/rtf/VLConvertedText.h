@@ -61,6 +61,8 @@ bool VLBlanksJoinedOnRead(const String& fileName, bool openDocument);
 // a list: a second (or deeper) level whose list changes under one item of
 // the level above.
 size_t VLLevelRestartsInsideLists(const String& fileName, bool openDocument);
+// The text of the first paragraph after each such restart.
+std::vector<String> VLLevelRestartTexts(const String& fileName, bool openDocument);
 // The same of RTF as the program reads it (a level's list changes, or
 // starts again, under one item of the level above); the stream's position
 // is kept. A reader whose RTF has fewer than its file counted a level on.
@@ -69,5 +71,11 @@ size_t VLRTFLevelRestarts(TStream& rtf);
 // included (with rows, the rows of its tables too); the stream's position
 // is kept.
 std::vector<String> VLRTFWords(TStream& rtf, TVLRowCounts* rows = nullptr);
+// Whether RTF as the program reads it counts on a restart of the file: the
+// numbered paragraph holding the words of one of texts (each restart's
+// first paragraph, VLLevelRestartTexts) shows a number past its level's
+// start. Read back, not guessed from the lists' shape: a reader may part
+// or join lists in its own ways. The stream's position is kept.
+bool VLRTFRestartCountedOn(TStream& rtf, const std::vector<String>& texts);
 // How many of words are not among found, each counted as often as it occurs.
 size_t VLWordsMissing(const std::vector<String>& words, const std::vector<String>& found);

@@ -1555,8 +1555,9 @@ void TVLOfficeCnvList::ImportRTF(const String& fileName, Integer index, TMemoryS
   // blanks: the file they read is looked at for them.
   const bool wordReader = Mentions(command, "--from=docx"), odtReader = Mentions(command, "--from=odt");
   bool blanksJoined = false;
-  // The levels the file restarts inside a list (the reader may count one on).
-  size_t fileRestarts = 0;
+  // The first paragraph of each level the file restarts inside a list (the
+  // reader may count one on).
+  std::vector<String> restartTexts;
   // The document converter's readers number each level of a list by itself.
   String levelsNamedAbove;
   const TWorkFolder work;
@@ -1593,7 +1594,7 @@ void TVLOfficeCnvList::ImportRTF(const String& fileName, Integer index, TMemoryS
     if (code == 0) code = RunProgram(Substitute(command, names), output, *FOwner, work.Path(), work.TempFolder());
     if (code == 0 && (wordReader || odtReader)) {
       blanksJoined = VLBlanksJoinedOnRead(names.Foreign, odtReader);
-      fileRestarts = VLLevelRestartsInsideLists(names.Foreign, odtReader);
+      restartTexts = VLLevelRestartTexts(names.Foreign, odtReader);
     }
     if (code == 0 && odtReader) levelsNamedAbove = held.LevelsNamedAbove;
     for (const char* reader : {"docx", "html", "epub"})
@@ -1633,8 +1634,9 @@ void TVLOfficeCnvList::ImportRTF(const String& fileName, Integer index, TMemoryS
   stream.SetPosition(0);
   FOwner->BlanksJoined = blanksJoined;
   FOwner->LevelsNamedAbove = levelsNamedAbove;
-  // Told only where the RTF it made restarts fewer levels than the file.
-  FOwner->LevelRestartCountedOn = fileRestarts > 0 && VLRTFLevelRestarts(stream) < fileRestarts;
+  // Told only where what came in numbers such a paragraph on from the items
+  // before it.
+  FOwner->LevelRestartCountedOn = VLRTFRestartCountedOn(stream, restartTexts);
   if (checked) {
     FOwner->WordsInFile = held.Words.size();
     TVLRowCounts rows;

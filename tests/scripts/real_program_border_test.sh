@@ -17,7 +17,9 @@
 # on screenshots of the window (its fixed size puts the tables in the same
 # place every time). Screenshots of a failing step and the logs stay in
 # OUT; without Xvfb, openbox, xdotool, xclip or ImageMagick the test skips
-# (exit 77).
+# (exit 77). With "held" after OUT: words typed in a table two deep, its
+# column line held past the automatic save's wait, the program killed and
+# started again (see below).
 set -uo pipefail
 
 program="$1"
@@ -185,6 +187,43 @@ take() {
   ink=("$ink0" "$ink1" "$ink2" "$ink3")
 }
 measure() { snap "$1" && lay "$1" && take "${laid[0]}"; }
+
+# ARGS held: words typed in a table nested two deep, then its column line
+# pressed and held for longer than the automatic save waits (a save falls
+# due within its minute and waits for the held button no longer than
+# another), and the program killed with the button still down: after a
+# restart the entry holds the words.
+if [ "${3:-}" = held ]; then
+  step="words typed in a table two deep"
+  insert_table
+  typed " Killtest alpha beta gam"; sleep 0.5
+  snap held-typed
+  held="$(look table "$out/held-typed.png" "$out/blank.png" 8 1390 150 870 2)" || fail "the table two deep is not on the screen: $held"
+  take "$held"
+  step="its column line held"
+  xdotool mousemove $(((cl + cr) / 2)) "$cy"; sleep 0.3
+  xdotool mousedown 1; sleep 0.2
+  xdotool mousemove $(((cl + cr) / 2 + 6)) "$cy"; sleep 0.1
+  xdotool mousemove $(((cl + cr) / 2 + 12)) "$cy"
+  # Two minutes and the timer's ticks: what the program handles meanwhile
+  # does not matter, the clock does.
+  sleep 150
+  shot held-long
+  step="the program killed with the button held"
+  kill -KILL "$pid"
+  wait "$pid" 2> /dev/null
+  xdotool mouseup 1
+  restart_program
+  xdotool key alt+o; sleep 3
+  xdotool key alt+t; sleep 2
+  click 300 300 0.4
+  text="$(entry_text)"
+  [[ "$text" == *"Killtest alpha beta gam"* ]] ||
+    failed "the words typed before the held press were lost: the entry reads \"$(tr '\n' '|' <<< "$text")\""
+  [ "$failures" -eq 0 ] || { echo "$failures checks of the held press failed" >&2; exit 1; }
+  echo "the words typed before a held press were kept"
+  exit 0
+fi
 measure table || fail "the table is not on the screen"
 echo "the line between the columns at x $cl-$cr, between the rows at y $rt-$rb; the first cell ${width}x$height"
 

@@ -481,13 +481,14 @@ TEST(OpenDocumentWordCheck, ALevelRestartedInsideAListIsToldOnlyWhereTheReaderCo
     bool OpenDocument;
     std::string Xml;
     size_t Restarts;
+    std::vector<String> Texts = {};  // each restart's first paragraph, where told
   } files[] = {
-      {"a second list in one item", true, restarted, 1},
+      {"a second list in one item", true, restarted, 1, {"Sierra"}},
       {"one list in each item", true, list(item("One", list(item("a"))) + item("Two", list(item("b")))), 0},
       {"two items restarting", true,
        list(item("One", list(item("a")) + list(item("b"))) + item("Two", list(item("c")) + list(item("d")))), 2},
       {"lists apart", true, list(item("One")) + "<text:p>x</text:p>" + list(item("Two")), 0},
-      {"another list under one item", false, para("One", 1, 0) + para("Romeo", 1, 1) + para("Sierra", 2, 1), 1},
+      {"another list under one item", false, para("One", 1, 0) + para("Romeo", 1, 1) + para("Sierra", 2, 1), 1, {"Sierra"}},
       {"one list", false, para("One", 1, 0) + para("a", 1, 1) + para("Two", 1, 0) + para("b", 1, 1), 0},
       {"another first level", false, para("One", 1, 0) + para("Two", 2, 0), 0},
   };
@@ -497,12 +498,20 @@ TEST(OpenDocumentWordCheck, ALevelRestartedInsideAListIsToldOnlyWhereTheReaderCo
     Zipped(file, c.OpenDocument ? "content.xml" : "word/document.xml", (c.OpenDocument ? odt : word) + c.Xml + "</body>");
     if (HasFatalFailure()) return;
     EXPECT_EQ(VLLevelRestartsInsideLists(file.string(), c.OpenDocument), c.Restarts);
+    if (!c.Texts.empty()) {
+      EXPECT_EQ(VLLevelRestartTexts(file.string(), c.OpenDocument), c.Texts);
+    }
   }
   // The legal list with its second level restarted at Sierra, and counted on.
   const std::string kept = NumberedRTF({{"One", 1, 0}, {"Two", 1, 0}, {"Romeo", 1, 1}, {"Sierra", 2, 1},
                                         {"Tango", 2, 1}, {"Uniform", 1, 0}});
   const std::string countedOn = NumberedRTF({{"One", 1, 0}, {"Two", 1, 0}, {"Romeo", 1, 1}, {"Sierra", 1, 1},
                                              {"Tango", 1, 1}, {"Uniform", 1, 0}});
+  // Restarted too, the second level's list after a paragraph of no list (a
+  // reader that parts the item in two): the lists' shape alone would take
+  // the restart for lost.
+  const std::string parted = NumberedRTF({{"One", 1, 0}, {"Two", 1, 0}, {"Romeo", 1, 1}, {"", 0, 0},
+                                          {"Sierra", 2, 1}, {"Tango", 2, 1}, {"Uniform", 1, 0}});
   struct TRTFCase {
     const char* Name;
     std::string Rtf;
@@ -541,17 +550,19 @@ TEST(OpenDocumentWordCheck, ALevelRestartedInsideAListIsToldOnlyWhereTheReaderCo
   if (HasFatalFailure()) return;
   qytest::WriteFileBytes(dir / "kept.rtf", kept);
   qytest::WriteFileBytes(dir / "counted.rtf", countedOn);
+  qytest::WriteFileBytes(dir / "parted.rtf", parted);
   qytest::WriteFileBytes(dir / "converters.ini",
                          "[Keeps]\nExtensions=odt\nImport=sh -c \"cat '" + (dir / "kept.rtf").string() +
                              "'\" --from=odt %1\n[Counts on]\nExtensions=odt\nImport=sh -c \"cat '" +
-                             (dir / "counted.rtf").string() + "'\" --from=odt %1\n");
+                             (dir / "counted.rtf").string() + "'\" --from=odt %1\n[Parts]\nExtensions=odt\n"
+                             "Import=sh -c \"cat '" + (dir / "parted.rtf").string() + "'\" --from=odt %1\n");
   TVLOfficeConverter cnv(nullptr);
   cnv.DescriptionFile = (dir / "converters.ini").string();
   TVLOfficeCnvList& imports = cnv.GetImportConverters();
   Integer pandoc = -1;
   for (Integer i = 0; i < imports.Count(); ++i)
     if (imports.GetItem(i)->OpenDocument && !imports.GetItem(i)->OfficeSuite && !imports.GetItem(i)->Described) pandoc = i;
-  const std::pair<Integer, bool> readers[] = {{0, false}, {1, true}, {pandoc, false}};
+  const std::pair<Integer, bool> readers[] = {{0, false}, {1, true}, {2, false}, {pandoc, false}};
   for (const auto& [reader, told] : readers) {
     if (reader < 0) continue;  // pandoc is not installed
     SCOPED_TRACE(imports.GetItem(reader)->Name);
