@@ -1075,15 +1075,16 @@ public:
       default:
         break;
     }
+    if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) return false;
+    bool consumed = false;
+    if (watched == QApplication::focusWidget())
+      GuardedCall([&] { consumed = Preview(static_cast<QWidget*>(watched), static_cast<QKeyEvent*>(e)); });
+    if (consumed) return true;
     if (AltLetterToTextBox(watched, e)) {
       e->ignore();
       return true;
     }
-    if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) return false;
-    if (watched != QApplication::focusWidget()) return false;
-    bool consumed = false;
-    GuardedCall([&] { consumed = Preview(static_cast<QWidget*>(watched), static_cast<QKeyEvent*>(e)); });
-    return consumed;
+    return false;
   }
   static bool Preview(QWidget* w, QKeyEvent* ke);
 };
