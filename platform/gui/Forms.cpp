@@ -16,6 +16,8 @@
 #include "platform/os/HelpViewer.h"
 
 #include <QAbstractEventDispatcher>
+#include <QAbstractNativeEventFilter>
+#include <QProgressDialog>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -40,6 +42,9 @@
 #include <QWindowStateChangeEvent>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
 
 namespace {
 
@@ -963,8 +968,11 @@ TUrgentKey& Urgent() {
 // Whether the program is in a state where no window would hear the key: a
 // modal window (which keeps the main window's commands from it), a task's
 // progress window, or fenced input.
+// A window that shows work without taking the keyboard (a key watch
+// stands) may have it all the same: a window manager hands it new windows.
 bool KeyHeardNowhere() {
-  return QApplication::activeModalWidget() != nullptr || TProgressWindow::AnyRunning() || InputFenceStands();
+  return QApplication::activeModalWidget() != nullptr || TProgressWindow::AnyRunning() || InputFenceStands() ||
+         KeyWatchStands();
 }
 
 constexpr const char* kOwnShortCuts = "qyOwnShortCuts";
@@ -1016,6 +1024,178 @@ void RunDroppedUrgentKey(QEvent* e) {
   if (key != 0 && !ke->isAutoRepeat() && ShortCut(key, ShiftFromQt(ke->modifiers(), Qt::NoButton)) == u.Key)
     GuardedCall(u.Run);
 }
+
+// What the window system gives for a window a modal one blocks (a key
+// queued for the main window while a task's window came up) the toolkit
+// drops before any event filter sees it. The urgent key and a click on a
+// control that asks for it are heard here, as the X server hands them over;
+// Escape meant for the window a task's progress window now blocks stops the
+// task. Whatever the toolkit delivers is left to the usual filters, so
+// nothing runs twice.
+class TBlockedInputFilter : public QAbstractNativeEventFilter {
+public:
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t" || !message) return false;
+    const auto* e = static_cast<const TXEvent*>(message);
+    const uint8_t kind = e->ResponseType & 0x7f;
+    if (kind == kMappingNotify) {
+      FKeySyms.clear();
+      return false;
+    }
+    if (kind != kKeyPress && kind != kKeyRelease && kind != kButtonPress && kind != kButtonRelease) return false;
+    std::vector<uint8_t>& taken = kind == kKeyPress || kind == kKeyRelease ? FTakenKeys : FTakenButtons;
+    const auto was = std::find(taken.begin(), taken.end(), e->Detail);
+    if (kind == kKeyRelease || kind == kButtonRelease) {
+      if (was == taken.end()) return false;
+      taken.erase(was);
+      return true;
+    }
+    // A key held down repeats: taken once, its repeats go with it.
+    if (was != taken.end()) return true;
+    QWindow* window = OurWindow(e->Event);
+    if (!window || !Blocked(window)) return false;
+    bool take = false;
+    GuardedCall([&] { take = kind == kKeyPress ? TakeKey(*e) : TakeClick(*e, window); });
+    if (take) taken.push_back(e->Detail);
+    return take;
+  }
+
+private:
+  // The head of an X key or button event (the same for both).
+  struct TXEvent {
+    uint8_t ResponseType, Detail;
+    uint16_t Sequence;
+    uint32_t Time, Root, Event, Child;
+    int16_t RootX, RootY, EventX, EventY;
+    uint16_t State;
+  };
+  static constexpr uint8_t kKeyPress = 2, kKeyRelease = 3, kButtonPress = 4, kButtonRelease = 5, kMappingNotify = 34;
+
+  static QWindow* OurWindow(uint32_t id) {
+    for (QWindow* w : QGuiApplication::allWindows())
+      if (w->handle() && w->winId() == id) return w;
+    return nullptr;
+  }
+
+  // As the toolkit tells a blocked window: by the modal window shown last.
+  static bool Blocked(QWindow* w) {
+    QWindow* modal = QGuiApplication::modalWindow();
+    if (!modal || QApplication::activePopupWidget()) return false;
+    const Qt::WindowType kind = w->type();
+    if (kind == Qt::Popup || kind == Qt::ToolTip || kind == Qt::SplashScreen) return false;
+    if (w == modal || modal->isAncestorOf(w, QWindow::IncludeTransients)) return false;
+    return modal->modality() == Qt::ApplicationModal || w->isAncestorOf(modal, QWindow::IncludeTransients);
+  }
+
+  static Qt::KeyboardModifiers Modifiers(uint16_t state) {
+    Qt::KeyboardModifiers m;
+    if (state & 0x1) m |= Qt::ShiftModifier;
+    if (state & 0x4) m |= Qt::ControlModifier;
+    if (state & 0x8) m |= Qt::AltModifier;
+    return m;
+  }
+
+  bool TakeKey(const TXEvent& e) {
+    const int qtKey = QtKeyOfKeySym(KeySym(e.Detail));
+    const Word key = qtKey ? VirtualKeyFromQtKey(qtKey) : 0;
+    if (key == 0) return false;
+    const TShortCut sc = ShortCut(key, ShiftFromQt(Modifiers(e.State), Qt::NoButton));
+    const TUrgentKey& u = Urgent();
+    if (u.Key != scNone && u.Run && sc == u.Key) {
+      CallFromEventLoop(u.Run);
+      return true;
+    }
+    if (sc == VK_ESCAPE && TProgressWindow::AnyRunning()) {
+      QPointer<QProgressDialog> task = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+      if (!task) return false;
+      CallFromEventLoop([task] {
+        if (task) task->reject();
+      });
+      return true;
+    }
+    return false;
+  }
+
+  static bool TakeClick(const TXEvent& e, QWindow* window) {
+    const TUrgentKey& u = Urgent();
+    if (e.Detail != 1 || u.Key == scNone || !u.Run) return false;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (top->windowHandle() != window) continue;
+      const QPointF at = QPointF(e.EventX, e.EventY) / window->devicePixelRatio();
+      QWidget* hit = top->childAt(at.toPoint());
+      if (!UrgentClickAt(hit ? hit : top)) return false;
+      CallFromEventLoop(u.Run);
+      return true;
+    }
+    return false;
+  }
+
+  // The key's symbol without modifiers, from the server's keyboard map
+  // (read once, again when the map changes).
+  uint32_t KeySym(uint8_t code) {
+    if (FKeySyms.empty()) ReadKeyboardMap();
+    const size_t at = (static_cast<size_t>(code) - FFirstCode) * FPerCode;
+    return code >= FFirstCode && FPerCode > 0 && at < FKeySyms.size() ? FKeySyms[at] : 0;
+  }
+
+  void ReadKeyboardMap() {
+    struct TCookie {
+      unsigned int Sequence;
+    };
+    using TGetSetup = const uint8_t* (*)(void*);
+    using TGetMapping = TCookie (*)(void*, uint8_t, uint8_t);
+    using TGetMappingReply = uint8_t* (*)(void*, TCookie, void**);
+    static void* const lib = ::dlopen("libxcb.so.1", RTLD_LAZY | RTLD_NOLOAD);
+    if (!lib) return;
+    const auto setup = reinterpret_cast<TGetSetup>(::dlsym(lib, "xcb_get_setup"));
+    const auto mapping = reinterpret_cast<TGetMapping>(::dlsym(lib, "xcb_get_keyboard_mapping"));
+    const auto reply = reinterpret_cast<TGetMappingReply>(::dlsym(lib, "xcb_get_keyboard_mapping_reply"));
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    void* c = x11 ? static_cast<void*>(x11->connection()) : nullptr;
+    if (!setup || !mapping || !reply || !c) return;
+    // The connection's setup holds the lowest and highest key codes.
+    const uint8_t* s = setup(c);
+    if (!s) return;
+    const uint8_t first = s[34], last = s[35];
+    if (last < first) return;
+    uint8_t* r = reply(c, mapping(c, first, static_cast<uint8_t>(last - first + 1)), nullptr);
+    if (!r) return;
+    uint32_t words = 0;
+    std::memcpy(&words, r + 4, sizeof words);
+    FKeySyms.resize(words);
+    std::memcpy(FKeySyms.data(), r + 32, words * sizeof(uint32_t));
+    FPerCode = r[1];
+    FFirstCode = first;
+    std::free(r);
+  }
+
+  static int QtKeyOfKeySym(uint32_t sym) {
+    if (sym >= 0x20 && sym <= 0x7e) return (sym >= 'a' && sym <= 'z') ? static_cast<int>(sym - 'a' + 'A') : static_cast<int>(sym);
+    if (sym >= 0xffbe && sym <= 0xffd5) return Qt::Key_F1 + static_cast<int>(sym - 0xffbe);
+    switch (sym) {
+      case 0xff1b: return Qt::Key_Escape;
+      case 0xff0d: return Qt::Key_Return;
+      case 0xff09: return Qt::Key_Tab;
+      case 0xff08: return Qt::Key_Backspace;
+      case 0xffff: return Qt::Key_Delete;
+      case 0xff63: return Qt::Key_Insert;
+      case 0xff50: return Qt::Key_Home;
+      case 0xff57: return Qt::Key_End;
+      case 0xff55: return Qt::Key_PageUp;
+      case 0xff56: return Qt::Key_PageDown;
+      case 0xff51: return Qt::Key_Left;
+      case 0xff52: return Qt::Key_Up;
+      case 0xff53: return Qt::Key_Right;
+      case 0xff54: return Qt::Key_Down;
+      default: return 0;
+    }
+  }
+
+  std::vector<uint32_t> FKeySyms;
+  uint8_t FFirstCode = 0, FPerCode = 0;
+  // Presses taken here: their releases (and a held key's repeats) go too.
+  std::vector<uint8_t> FTakenKeys, FTakenButtons;
+};
 
 // Key preview: the form sees keys before the focused control.
 class TKeyPreviewFilter : public QObject {
@@ -1073,6 +1253,7 @@ void FocusAfterPopups(std::function<void()> focus) {
 struct TApplication::TAppImpl {
   std::unique_ptr<QApplication> OwnApp;
   std::unique_ptr<TKeyPreviewFilter> Preview;
+  std::unique_ptr<TBlockedInputFilter> Blocked;
   QMetaObject::Connection IdleConnection;
   bool Hooked = false;
 };
@@ -1140,6 +1321,10 @@ void TApplication::Initialize() {
   FApp->Hooked = true;
   FApp->Preview = std::make_unique<TKeyPreviewFilter>();
   qApp->installEventFilter(FApp->Preview.get());
+  if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+    FApp->Blocked = std::make_unique<TBlockedInputFilter>();
+    qApp->installNativeEventFilter(FApp->Blocked.get());
+  }
   LastWorkFocus();  // watch the focus from the start
   if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance()) {
     FApp->IdleConnection = QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, qApp, [this] {
