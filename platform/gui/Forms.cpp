@@ -1027,24 +1027,47 @@ void RunDroppedUrgentKey(QEvent* e) {
 
 // What the window system gives for a window a modal one blocks (a key
 // queued for the main window while a task's window came up) the toolkit
-// drops before any event filter sees it. The urgent key and a click on a
-// control that asks for it are heard here, as the X server hands them over;
-// Escape meant for the window a task's progress window now blocks stops the
-// task. Whatever the toolkit delivers is left to the usual filters, so
-// nothing runs twice.
+// drops before any event filter sees it, also when the window was blocked
+// only by the time the toolkit handed the input over (work that reads the
+// window system's events but hands input over later). So the urgent key
+// and a click on a control that asks for it are heard here, as the X server
+// hands them over, and go no further: nothing runs them twice. A window
+// that keeps the key for itself (FormKeepsShortCuts) gets it when it has the
+// keyboard. Escape meant for the window a task's progress window blocks
+// stops the task.
 class TBlockedInputFilter : public QAbstractNativeEventFilter {
 public:
   bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
     if (type != "xcb_generic_event_t" || !message) return false;
-    const auto* e = static_cast<const TXEvent*>(message);
-    const uint8_t kind = e->ResponseType & 0x7f;
+    const auto* raw = static_cast<const uint8_t*>(message);
+    uint8_t kind = raw[0] & 0x7f;
     if (kind == kMappingNotify) {
       FKeySyms.clear();
       return false;
     }
-    if (kind != kKeyPress && kind != kKeyRelease && kind != kButtonPress && kind != kButtonRelease) return false;
+    TXEvent e{};
+    if (kind == kGenericEvent) {
+      // The pointer's buttons come through the input extension.
+      uint16_t type = 0;
+      std::memcpy(&type, raw + 8, sizeof type);
+      if ((type != kButtonPress && type != kButtonRelease) || raw[1] != InputExtension()) return false;
+      kind = static_cast<uint8_t>(type);
+      uint32_t detail = 0;
+      int32_t x = 0, y = 0;
+      std::memcpy(&detail, raw + 16, sizeof detail);
+      std::memcpy(&e.Event, raw + 24, sizeof e.Event);
+      std::memcpy(&x, raw + 44, sizeof x);
+      std::memcpy(&y, raw + 48, sizeof y);
+      e.Detail = static_cast<uint8_t>(detail);
+      e.EventX = static_cast<int16_t>(x / 65536);
+      e.EventY = static_cast<int16_t>(y / 65536);
+    } else if (kind == kKeyPress || kind == kKeyRelease || kind == kButtonPress || kind == kButtonRelease) {
+      std::memcpy(&e, raw, sizeof e);
+    } else {
+      return false;
+    }
     std::vector<uint8_t>& taken = kind == kKeyPress || kind == kKeyRelease ? FTakenKeys : FTakenButtons;
-    const auto was = std::find(taken.begin(), taken.end(), e->Detail);
+    const auto was = std::find(taken.begin(), taken.end(), e.Detail);
     if (kind == kKeyRelease || kind == kButtonRelease) {
       if (was == taken.end()) return false;
       taken.erase(was);
@@ -1052,11 +1075,11 @@ public:
     }
     // A key held down repeats: taken once, its repeats go with it.
     if (was != taken.end()) return true;
-    QWindow* window = OurWindow(e->Event);
-    if (!window || !Blocked(window)) return false;
+    QWindow* window = OurWindow(e.Event);
+    if (!window) return false;
     bool take = false;
-    GuardedCall([&] { take = kind == kKeyPress ? TakeKey(*e) : TakeClick(*e, window); });
-    if (take) taken.push_back(e->Detail);
+    GuardedCall([&] { take = kind == kKeyPress ? TakeKey(e, window) : TakeClick(e, window); });
+    if (take) taken.push_back(e.Detail);
     return take;
   }
 
@@ -1069,7 +1092,40 @@ private:
     int16_t RootX, RootY, EventX, EventY;
     uint16_t State;
   };
-  static constexpr uint8_t kKeyPress = 2, kKeyRelease = 3, kButtonPress = 4, kButtonRelease = 5, kMappingNotify = 34;
+  static constexpr uint8_t kKeyPress = 2, kKeyRelease = 3, kButtonPress = 4, kButtonRelease = 5, kMappingNotify = 34,
+                           kGenericEvent = 35;
+
+  struct TCookie {
+    unsigned int Sequence;
+  };
+  static void* Xcb() {
+    static void* const lib = ::dlopen("libxcb.so.1", RTLD_LAZY | RTLD_NOLOAD);
+    return lib;
+  }
+  static void* Connection() {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? static_cast<void*>(x11->connection()) : nullptr;
+  }
+
+  // The input extension's number on this server (asked once).
+  int InputExtension() {
+    if (FInputExtension == -2) {
+      FInputExtension = -1;
+      using TQuery = TCookie (*)(void*, uint16_t, const char*);
+      using TQueryReply = uint8_t* (*)(void*, TCookie, void**);
+      const auto query = reinterpret_cast<TQuery>(Xcb() ? ::dlsym(Xcb(), "xcb_query_extension") : nullptr);
+      const auto reply = reinterpret_cast<TQueryReply>(Xcb() ? ::dlsym(Xcb(), "xcb_query_extension_reply") : nullptr);
+      void* c = Connection();
+      if (query && reply && c) {
+        static const char name[] = "XInputExtension";
+        if (uint8_t* r = reply(c, query(c, sizeof name - 1, name), nullptr)) {
+          if (r[8]) FInputExtension = r[9];
+          std::free(r);
+        }
+      }
+    }
+    return FInputExtension;
+  }
 
   static QWindow* OurWindow(uint32_t id) {
     for (QWindow* w : QGuiApplication::allWindows())
@@ -1095,17 +1151,27 @@ private:
     return m;
   }
 
-  bool TakeKey(const TXEvent& e) {
+  static QWidget* TopOf(QWindow* window) {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (top->windowHandle() == window) return top;
+    return nullptr;
+  }
+
+  bool TakeKey(const TXEvent& e, QWindow* window) {
     const int qtKey = QtKeyOfKeySym(KeySym(e.Detail));
     const Word key = qtKey ? VirtualKeyFromQtKey(qtKey) : 0;
     if (key == 0) return false;
     const TShortCut sc = ShortCut(key, ShiftFromQt(Modifiers(e.State), Qt::NoButton));
     const TUrgentKey& u = Urgent();
+    const bool blocked = Blocked(window);
     if (u.Key != scNone && u.Run && sc == u.Key) {
+      QWidget* top = TopOf(window);
+      if (!blocked && top && top->property(kOwnShortCuts).toList().contains(QVariant(static_cast<int>(sc))))
+        return false;
       CallFromEventLoop(u.Run);
       return true;
     }
-    if (sc == VK_ESCAPE && TProgressWindow::AnyRunning()) {
+    if (blocked && sc == VK_ESCAPE && TProgressWindow::AnyRunning()) {
       QPointer<QProgressDialog> task = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
       if (!task) return false;
       CallFromEventLoop([task] {
@@ -1118,16 +1184,13 @@ private:
 
   static bool TakeClick(const TXEvent& e, QWindow* window) {
     const TUrgentKey& u = Urgent();
-    if (e.Detail != 1 || u.Key == scNone || !u.Run) return false;
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-      if (top->windowHandle() != window) continue;
-      const QPointF at = QPointF(e.EventX, e.EventY) / window->devicePixelRatio();
-      QWidget* hit = top->childAt(at.toPoint());
-      if (!UrgentClickAt(hit ? hit : top)) return false;
-      CallFromEventLoop(u.Run);
-      return true;
-    }
-    return false;
+    QWidget* top = TopOf(window);
+    if (e.Detail != 1 || u.Key == scNone || !u.Run || !top) return false;
+    const QPointF at = QPointF(e.EventX, e.EventY) / window->devicePixelRatio();
+    QWidget* hit = top->childAt(at.toPoint());
+    if (!hit || !hit->isEnabled() || !UrgentClickAt(hit)) return false;
+    CallFromEventLoop(u.Run);
+    return true;
   }
 
   // The key's symbol without modifiers, from the server's keyboard map
@@ -1139,19 +1202,15 @@ private:
   }
 
   void ReadKeyboardMap() {
-    struct TCookie {
-      unsigned int Sequence;
-    };
     using TGetSetup = const uint8_t* (*)(void*);
     using TGetMapping = TCookie (*)(void*, uint8_t, uint8_t);
     using TGetMappingReply = uint8_t* (*)(void*, TCookie, void**);
-    static void* const lib = ::dlopen("libxcb.so.1", RTLD_LAZY | RTLD_NOLOAD);
+    void* lib = Xcb();
     if (!lib) return;
     const auto setup = reinterpret_cast<TGetSetup>(::dlsym(lib, "xcb_get_setup"));
     const auto mapping = reinterpret_cast<TGetMapping>(::dlsym(lib, "xcb_get_keyboard_mapping"));
     const auto reply = reinterpret_cast<TGetMappingReply>(::dlsym(lib, "xcb_get_keyboard_mapping_reply"));
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    void* c = x11 ? static_cast<void*>(x11->connection()) : nullptr;
+    void* c = Connection();
     if (!setup || !mapping || !reply || !c) return;
     // The connection's setup holds the lowest and highest key codes.
     const uint8_t* s = setup(c);
@@ -1193,6 +1252,7 @@ private:
 
   std::vector<uint32_t> FKeySyms;
   uint8_t FFirstCode = 0, FPerCode = 0;
+  int FInputExtension = -2;
   // Presses taken here: their releases (and a held key's repeats) go too.
   std::vector<uint8_t> FTakenKeys, FTakenButtons;
 };
