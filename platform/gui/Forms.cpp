@@ -1073,8 +1073,13 @@ public:
       taken.erase(was);
       return true;
     }
-    // A key held down repeats: taken once, its repeats go with it.
-    if (was != taken.end()) return true;
+    // A key held down repeats: taken once, its repeats go with it. A press
+    // of the pointer comes once for each device that reports it, and so
+    // does its release: each one taken goes.
+    if (was != taken.end()) {
+      if (kind == kButtonPress) taken.push_back(e.Detail);
+      return true;
+    }
     QWindow* window = OurWindow(e.Event);
     if (!window) return false;
     bool take = false;

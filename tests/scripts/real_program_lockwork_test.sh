@@ -12,8 +12,9 @@
 # must be up within seconds of the work's end (the box the work ends with
 # shown over it), what could stop stopped as its Cancel would (the entry as
 # it was, nothing deleted), and Alt+O must reach the cover. The rounds of
-# "clicks" ask for the lock by the Lock tool button and File > Lock with
-# the mouse during a backup, a pack, an Insert > File and the report, and
+# "clicks" ask for the lock by a click on the Lock tool button during a
+# backup, a pack, the report and an Insert > File (its progress window
+# blocking the main one), and
 # by Ctrl+L as a Save a Copy through a converter (LibreOffice's .docx,
 # pandoc's .epub) puts up its window. Without a group, "keys".
 set -uo pipefail
@@ -130,41 +131,32 @@ at=$(press_lock 0)
 locked_after 30 "" "$at"
 
 if group clicks; then
-  # A click on the Lock tool button, or on File and then its Lock (the
-  # menu opens over work that holds the input back).
+  # A click on the Lock tool button.
   click_lock() {
-    sleep "$2"
-    local at
-    at=$(date +%s.%N)
-    case "$1" in
-      button) xdotool mousemove 591 92 click 1 ;;
-      menu) xdotool mousemove 17 8 click 1; sleep 1.5; xdotool mousemove 72 365 click 1 ;;
-    esac
-    echo "$at"
+    sleep "$1"
+    date +%s.%N
+    xdotool mousemove 591 92 click 1
   }
   n=0
-  # (File > Lock cannot be reached while the box a backup or a pack ends
-  # with blocks the window, as the moments here may fall: the in-process
-  # tests click it while the work holds the input back.)
+  # (File > Lock is clicked by the in-process tests, while the work holds
+  # the input back: here the moments may fall on the box a backup or a pack
+  # ends with, which blocks the menus.)
   begin "the Lock tool button while a backup copies the files"
   xdotool key alt+s; sleep 0.5; xdotool key b
-  at=$(click_lock button "$(delay $((n++)))")
+  at=$(click_lock "$(delay $((n++)))")
   locked_after 300 "Backing up" "$at"
 
   begin "the Lock tool button while a pack rebuilds the files"
   xdotool key alt+s; sleep 0.5; xdotool key i
-  at=$(click_lock button "$(delay $((n++)))")
+  at=$(click_lock "$(delay $((n++)))")
   locked_after 300 "Pack and Regenerate Indexes" "$at"
 
-  for how in button menu; do
-    name="the Lock tool button"; [ "$how" = menu ] && name="File > Lock"
-    begin "$name while the report of every entry is built"
-    xdotool key alt+f; sleep 0.5; xdotool key f
-    window "Journal Entry Selection"; xdotool key Return
-    at=$(click_lock "$how" "$(delay $((n++)))")
-    locked_after 300 "" "$at"
-    shown "Quillory Print Preview" && failed "the report came up as a preview after the lock"
-  done
+  begin "the Lock tool button while the report of every entry is built"
+  xdotool key alt+f; sleep 0.5; xdotool key f
+  window "Journal Entry Selection"; xdotool key Return
+  at=$(click_lock "$(delay $((n++)))")
+  locked_after 300 "" "$at"
+  shown "Quillory Print Preview" && failed "the report came up as a preview after the lock"
 
   # The insert's progress window blocks the main one: its Lock button is
   # heard there all the same.
@@ -173,7 +165,7 @@ if group clicks; then
   xdotool key alt+i; sleep 0.5; xdotool key f
   window "Open"
   xdotool key ctrl+a; typed "$work/long.rtf"; xdotool key Return
-  at=$(click_lock button "$(delay $((n++)))")
+  at=$(click_lock "$(delay $((n++)))")
   locked_after 180 "" "$at"
   text="$(copied ctrl+End shift+Home ctrl+c)"
   case "$text" in Lorem*) failed "the insert went on into the locked journal: the entry ends \"${text:0:60}\"" ;; esac
