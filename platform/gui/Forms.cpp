@@ -17,7 +17,6 @@
 
 #include <QAbstractEventDispatcher>
 #include <QAbstractNativeEventFilter>
-#include <QProgressDialog>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -1033,8 +1032,7 @@ void RunDroppedUrgentKey(QEvent* e) {
 // and a click on a control that asks for it are heard here, as the X server
 // hands them over, and go no further: nothing runs them twice. A window
 // that keeps the key for itself (FormKeepsShortCuts) gets it when it has the
-// keyboard. Escape meant for the window a task's progress window blocks
-// stops the task.
+// keyboard.
 class TBlockedInputFilter : public QAbstractNativeEventFilter {
 public:
   bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
@@ -1168,20 +1166,11 @@ private:
     if (key == 0) return false;
     const TShortCut sc = ShortCut(key, ShiftFromQt(Modifiers(e.State), Qt::NoButton));
     const TUrgentKey& u = Urgent();
-    const bool blocked = Blocked(window);
     if (u.Key != scNone && u.Run && sc == u.Key) {
       QWidget* top = TopOf(window);
-      if (!blocked && top && top->property(kOwnShortCuts).toList().contains(QVariant(static_cast<int>(sc))))
+      if (!Blocked(window) && top && top->property(kOwnShortCuts).toList().contains(QVariant(static_cast<int>(sc))))
         return false;
       CallFromEventLoop(u.Run);
-      return true;
-    }
-    if (blocked && sc == VK_ESCAPE && TProgressWindow::AnyRunning()) {
-      QPointer<QProgressDialog> task = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
-      if (!task) return false;
-      CallFromEventLoop([task] {
-        if (task) task->reject();
-      });
       return true;
     }
     return false;
