@@ -966,9 +966,9 @@ TUrgentKey& Urgent() {
 
 // Whether the program is in a state where no window would hear the key: a
 // modal window (which keeps the main window's commands from it), a task's
-// progress window, or fenced input.
-// A window that shows work without taking the keyboard (a key watch
-// stands) may have it all the same: a window manager hands it new windows.
+// progress window, fenced input, or work shown by a window that does not
+// take the keyboard (a key watch stands), which a window manager may hand
+// the keyboard all the same.
 bool KeyHeardNowhere() {
   return QApplication::activeModalWidget() != nullptr || TProgressWindow::AnyRunning() || InputFenceStands() ||
          KeyWatchStands();

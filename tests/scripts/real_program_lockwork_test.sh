@@ -107,6 +107,9 @@ locked_after() {
   echo "the cover $(awk "BEGIN { printf \"%.1f\", $(date +%s.%N) - $pressed }") s after the key"
   rounds=$((rounds + 1))
   shot "locked-$rounds"
+  # (After a click on the main window while a task's window blocked it, the
+  # keyboard may not come back to the cover by itself: a click on it first.)
+  [ "${click_first:-}" = 1 ] && click 100 500
   xdotool key alt+o
   if ! until_true 30 uncovered; then
     failed "Alt+O did not reach the cover"
@@ -166,7 +169,7 @@ if group clicks; then
   window "Open"
   xdotool key ctrl+a; typed "$work/long.rtf"; xdotool key Return
   at=$(click_lock "$(delay $((n++)))")
-  locked_after 180 "" "$at"
+  click_first=1 locked_after 180 "" "$at"
   text="$(copied ctrl+End shift+Home ctrl+c)"
   case "$text" in Lorem*) failed "the insert went on into the locked journal: the entry ends \"${text:0:60}\"" ;; esac
 
