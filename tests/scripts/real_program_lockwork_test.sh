@@ -179,7 +179,7 @@ if group clicks; then
   command -v soffice > /dev/null && kinds+=(docx)
   command -v pandoc > /dev/null && kinds+=(epub)
   for kind in "${kinds[@]}"; do
-    for wait in 0.4 1.2; do
+    for wait in 1.2 2.0; do
       begin "Ctrl+L $wait s into a Save a Copy as .$kind"
       copy="$home/Documents/copy-$wait.$kind"
       click 300 300 0.4
