@@ -833,6 +833,17 @@ struct TTimerPause {
   ~TTimerPause() { ResumeTimer(); }
 };
 
+// The journals opened again after work that closed them. Input waits
+// meanwhile, and a lock asked for while they load (its key or a click on
+// its button) comes once they have: true when it did.
+bool ReopenJournalsAfter(const char* noun) {
+  {
+    const TWorkBeforeLock reopening(noun);
+    LoadJournalsHook();
+  }
+  return LockIfWaiting();
+}
+
 // Closes the journals for a copy or a pack; false (and the user told) when
 // an entry could not be saved, which closing would lose.
 bool CloseJournalsFor(const char* caption) {
@@ -866,7 +877,7 @@ void ActionBackupExecute(TformQuilloryMain* main) {
       cdfBackup, StatusOf(main), false, nullptr,
       [&journalsClosed] { return journalsClosed = CloseJournalsFor("Backing up"); });
   // A lock that came meanwhile, or comes now, keeps them closed.
-  if (journalsClosed && !LockIfWaiting() && LocksDone() == locks) LoadJournalsHook();
+  if (journalsClosed && !LockIfWaiting() && LocksDone() == locks) ReopenJournalsAfter("backup");
 }
 
 void ActionRestoreExecute(TformQuilloryMain* main) {
@@ -880,7 +891,7 @@ void ActionRestoreExecute(TformQuilloryMain* main) {
       cdfRestore, StatusOf(main), true, &filesClosed,
       [&journalsClosed] { return journalsClosed = CloseJournalsFor("Restoring"); });
   if (!filesClosed) {
-    if (journalsClosed && !LockIfWaiting() && LocksDone() == locks) LoadJournalsHook();
+    if (journalsClosed && !LockIfWaiting() && LocksDone() == locks) ReopenJournalsAfter("restore");
     return;
   }
   // The entries of the backup are others: no caret of these applies.
@@ -928,18 +939,19 @@ void PackAndReindexTables(TformQuilloryMain* main) {
     return;
   }
   try {
+    // A lock that comes while the journals close (a click on its button
+    // heard then) keeps them closed too.
+    const int locks = LocksDone();
     if (!CloseJournalsFor("Pack and Regenerate Indexes")) return;
     int failed = 0;
-    const int locks = LocksDone();
     {
       // Not broken off: a lock asked for meanwhile comes as it ends.
       TWorkBeforeLock work("pack");
       Application->ProcessMessages();
       failed = PackAndReindexFiles([main](const String& t) { ShowStatus(main, t); });
     }
-    const bool locked = LockIfWaiting() || LocksDone() != locks;
     ShowStatus(main, String());
-    if (!locked) LoadJournalsHook();
+    if (!LockIfWaiting() && LocksDone() == locks) ReopenJournalsAfter("pack");
     // The failures were shown one by one; the end says what was done.
     if (failed == 0)
       MessageBox("The journal's tables were packed and their indexes rebuilt.", "Pack and Regenerate Indexes",

@@ -336,8 +336,12 @@ void BuildJournalReport(TReportOutput output, TReportScope scope, TReportLayout 
         p.vlBody->Format();
         if (!Stopped()) p.VLPrint1->FormatPages();
       }
+      // What was given meanwhile is heard while the watch and the stop
+      // still stand: a lock asked for as the progress window goes never
+      // lets the preview come over the journal.
+      Application->ProcessMessages();
+      show = !Stopped() && !LockWaiting();
       progress->Close();
-      show = !Stopped();
     }
     keys.Close();
     if (show) {

@@ -306,6 +306,7 @@ void TformQuilloryMain::BuildControls() {
   pbOpenQuillory->OnClick = [this](TObject* s) { pbOpenQuilloryClick(s); };
   pbLockQuillory = button("pbLockQuillory", "&Lock Quillory");
   pbLockQuillory->OnClick = [this](TObject*) { ActionLock->Execute(); };
+  ClickRunsUrgentKey(pbLockQuillory);
   pbExitQuillory = button("pbExitQuillory", "E&xit Quillory");
   pbExitQuillory->OnClick = [this](TObject*) { ActionExit->Execute(); };
 }

@@ -10,6 +10,7 @@
 #include "app/QYProfile.h"
 #include "app/QYStartup.h"
 #include "app/QYToolBarLayout.h"
+#include "platform/gui/UrgentKey.h"
 #include "platform/gui/WindowFocus.h"
 
 #include "actions/VLActionsColor.h"
@@ -207,12 +208,14 @@ void TformQuilloryMain::BuildCommands() {
     parent->Add(m);
     return m;
   };
-  auto items = [](TMenuItem* parent, std::initializer_list<TBasicAction*> actions) {
+  auto items = [this](TMenuItem* parent, std::initializer_list<TBasicAction*> actions) {
     for (TBasicAction* a : actions) {
       auto* m = new TMenuItem(nullptr);
       if (a) m->SetAction(a);
       else m->SetCaption("-");
       parent->Add(m);
+      // The lock's item is heard however busy the program is, as its key.
+      if (a == ActionLock) ClickRunsUrgentKey(m);
     }
   };
   TMenuItem* root = MainMenu->Items();
@@ -379,6 +382,7 @@ void TformQuilloryMain::BuildCommands() {
       if (a) {
         button->SetName(String("tb") + a->GetName());
         button->SetAction(a);
+        if (a == ActionLock) ClickRunsUrgentKey(button);
       } else {
         button->SetStyle(tbsSeparator);
       }

@@ -17,6 +17,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QAbstractItemView>
+#include <QAbstractNativeEventFilter>
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
@@ -46,6 +47,9 @@
 #include <QWindowStateChangeEvent>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
 
 namespace {
 
@@ -968,9 +972,12 @@ TUrgentKey& Urgent() {
 
 // Whether the program is in a state where no window would hear the key: a
 // modal window (which keeps the main window's commands from it), a task's
-// progress window, or fenced input.
+// progress window, fenced input, or work shown by a window that does not
+// take the keyboard (a key watch stands), which a window manager may hand
+// the keyboard all the same.
 bool KeyHeardNowhere() {
-  return QApplication::activeModalWidget() != nullptr || TProgressWindow::AnyRunning() || InputFenceStands();
+  return QApplication::activeModalWidget() != nullptr || TProgressWindow::AnyRunning() || InputFenceStands() ||
+         KeyWatchStands();
 }
 
 constexpr const char* kOwnShortCuts = "qyOwnShortCuts";
@@ -1037,6 +1044,233 @@ bool AltLetterToTextBox(QObject* watched, QEvent* e) {
          qobject_cast<QPlainTextEdit*>(watched) || qobject_cast<QAbstractItemView*>(watched);
 }
 
+// What the window system gives for a window a modal one blocks (a key
+// queued for the main window while a task's window came up) the toolkit
+// drops before any event filter sees it, also when the window was blocked
+// only by the time the toolkit handed the input over (work that reads the
+// window system's events but hands input over later). So the urgent key
+// and a click on a control that asks for it are heard here, as the X server
+// hands them over, and go no further: nothing runs them twice. A window
+// that keeps the key for itself (FormKeepsShortCuts) gets it when it has the
+// keyboard.
+class TBlockedInputFilter : public QAbstractNativeEventFilter {
+public:
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t" || !message) return false;
+    const auto* raw = static_cast<const uint8_t*>(message);
+    uint8_t kind = raw[0] & 0x7f;
+    if (kind == kMappingNotify) {
+      FKeySyms.clear();
+      return false;
+    }
+    TXEvent e{};
+    if (kind == kGenericEvent) {
+      // The pointer's buttons come through the input extension.
+      uint16_t type = 0;
+      std::memcpy(&type, raw + 8, sizeof type);
+      if ((type != kButtonPress && type != kButtonRelease) || raw[1] != InputExtension()) return false;
+      kind = static_cast<uint8_t>(type);
+      uint32_t detail = 0;
+      int32_t x = 0, y = 0;
+      std::memcpy(&detail, raw + 16, sizeof detail);
+      std::memcpy(&e.Event, raw + 24, sizeof e.Event);
+      std::memcpy(&x, raw + 44, sizeof x);
+      std::memcpy(&y, raw + 48, sizeof y);
+      e.Detail = static_cast<uint8_t>(detail);
+      e.EventX = static_cast<int16_t>(x / 65536);
+      e.EventY = static_cast<int16_t>(y / 65536);
+    } else if (kind == kKeyPress || kind == kKeyRelease || kind == kButtonPress || kind == kButtonRelease) {
+      std::memcpy(&e, raw, sizeof e);
+    } else {
+      return false;
+    }
+    std::vector<uint8_t>& taken = kind == kKeyPress || kind == kKeyRelease ? FTakenKeys : FTakenButtons;
+    const auto was = std::find(taken.begin(), taken.end(), e.Detail);
+    if (kind == kKeyRelease || kind == kButtonRelease) {
+      if (was == taken.end()) return false;
+      taken.erase(was);
+      return true;
+    }
+    // A key held down repeats: taken once, its repeats go with it. A press
+    // of the pointer comes once for each device that reports it, and so
+    // does its release: each one taken goes.
+    if (was != taken.end()) {
+      if (kind == kButtonPress) taken.push_back(e.Detail);
+      return true;
+    }
+    QWindow* window = OurWindow(e.Event);
+    if (!window) return false;
+    bool take = false;
+    GuardedCall([&] { take = kind == kKeyPress ? TakeKey(e, window) : TakeClick(e, window); });
+    if (take) taken.push_back(e.Detail);
+    return take;
+  }
+
+private:
+  // The head of an X key or button event (the same for both).
+  struct TXEvent {
+    uint8_t ResponseType, Detail;
+    uint16_t Sequence;
+    uint32_t Time, Root, Event, Child;
+    int16_t RootX, RootY, EventX, EventY;
+    uint16_t State;
+  };
+  static constexpr uint8_t kKeyPress = 2, kKeyRelease = 3, kButtonPress = 4, kButtonRelease = 5, kMappingNotify = 34,
+                           kGenericEvent = 35;
+
+  struct TCookie {
+    unsigned int Sequence;
+  };
+  static void* Xcb() {
+    static void* const lib = ::dlopen("libxcb.so.1", RTLD_LAZY | RTLD_NOLOAD);
+    return lib;
+  }
+  static void* Connection() {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? static_cast<void*>(x11->connection()) : nullptr;
+  }
+
+  // The input extension's number on this server (asked once).
+  int InputExtension() {
+    if (FInputExtension == -2) {
+      FInputExtension = -1;
+      using TQuery = TCookie (*)(void*, uint16_t, const char*);
+      using TQueryReply = uint8_t* (*)(void*, TCookie, void**);
+      const auto query = reinterpret_cast<TQuery>(Xcb() ? ::dlsym(Xcb(), "xcb_query_extension") : nullptr);
+      const auto reply = reinterpret_cast<TQueryReply>(Xcb() ? ::dlsym(Xcb(), "xcb_query_extension_reply") : nullptr);
+      void* c = Connection();
+      if (query && reply && c) {
+        static const char name[] = "XInputExtension";
+        if (uint8_t* r = reply(c, query(c, sizeof name - 1, name), nullptr)) {
+          if (r[8]) FInputExtension = r[9];
+          std::free(r);
+        }
+      }
+    }
+    return FInputExtension;
+  }
+
+  static QWindow* OurWindow(uint32_t id) {
+    for (QWindow* w : QGuiApplication::allWindows())
+      if (w->handle() && w->winId() == id) return w;
+    return nullptr;
+  }
+
+  // As the toolkit tells a blocked window: by the modal window shown last.
+  static bool Blocked(QWindow* w) {
+    QWindow* modal = QGuiApplication::modalWindow();
+    if (!modal || QApplication::activePopupWidget()) return false;
+    const Qt::WindowType kind = w->type();
+    if (kind == Qt::Popup || kind == Qt::ToolTip || kind == Qt::SplashScreen) return false;
+    if (w == modal || modal->isAncestorOf(w, QWindow::IncludeTransients)) return false;
+    return modal->modality() == Qt::ApplicationModal || w->isAncestorOf(modal, QWindow::IncludeTransients);
+  }
+
+  static Qt::KeyboardModifiers Modifiers(uint16_t state) {
+    Qt::KeyboardModifiers m;
+    if (state & 0x1) m |= Qt::ShiftModifier;
+    if (state & 0x4) m |= Qt::ControlModifier;
+    if (state & 0x8) m |= Qt::AltModifier;
+    return m;
+  }
+
+  static QWidget* TopOf(QWindow* window) {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (top->windowHandle() == window) return top;
+    return nullptr;
+  }
+
+  bool TakeKey(const TXEvent& e, QWindow* window) {
+    const int qtKey = QtKeyOfKeySym(KeySym(e.Detail));
+    const Word key = qtKey ? VirtualKeyFromQtKey(qtKey) : 0;
+    if (key == 0) return false;
+    const TShortCut sc = ShortCut(key, ShiftFromQt(Modifiers(e.State), Qt::NoButton));
+    const TUrgentKey& u = Urgent();
+    if (u.Key != scNone && u.Run && sc == u.Key) {
+      QWidget* top = TopOf(window);
+      if (!Blocked(window) && top && top->property(kOwnShortCuts).toList().contains(QVariant(static_cast<int>(sc))))
+        return false;
+      CallFromEventLoop(u.Run);
+      return true;
+    }
+    return false;
+  }
+
+  static bool TakeClick(const TXEvent& e, QWindow* window) {
+    const TUrgentKey& u = Urgent();
+    QWidget* top = TopOf(window);
+    if (e.Detail != 1 || u.Key == scNone || !u.Run || !top) return false;
+    const QPointF at = QPointF(e.EventX, e.EventY) / window->devicePixelRatio();
+    QWidget* hit = top->childAt(at.toPoint());
+    if (!hit || !hit->isEnabled() || !UrgentClickAt(hit)) return false;
+    CallFromEventLoop(u.Run);
+    return true;
+  }
+
+  // The key's symbol without modifiers, from the server's keyboard map
+  // (read once, again when the map changes).
+  uint32_t KeySym(uint8_t code) {
+    if (FKeySyms.empty()) ReadKeyboardMap();
+    const size_t at = (static_cast<size_t>(code) - FFirstCode) * FPerCode;
+    return code >= FFirstCode && FPerCode > 0 && at < FKeySyms.size() ? FKeySyms[at] : 0;
+  }
+
+  void ReadKeyboardMap() {
+    using TGetSetup = const uint8_t* (*)(void*);
+    using TGetMapping = TCookie (*)(void*, uint8_t, uint8_t);
+    using TGetMappingReply = uint8_t* (*)(void*, TCookie, void**);
+    void* lib = Xcb();
+    if (!lib) return;
+    const auto setup = reinterpret_cast<TGetSetup>(::dlsym(lib, "xcb_get_setup"));
+    const auto mapping = reinterpret_cast<TGetMapping>(::dlsym(lib, "xcb_get_keyboard_mapping"));
+    const auto reply = reinterpret_cast<TGetMappingReply>(::dlsym(lib, "xcb_get_keyboard_mapping_reply"));
+    void* c = Connection();
+    if (!setup || !mapping || !reply || !c) return;
+    // The connection's setup holds the lowest and highest key codes.
+    const uint8_t* s = setup(c);
+    if (!s) return;
+    const uint8_t first = s[34], last = s[35];
+    if (last < first) return;
+    uint8_t* r = reply(c, mapping(c, first, static_cast<uint8_t>(last - first + 1)), nullptr);
+    if (!r) return;
+    uint32_t words = 0;
+    std::memcpy(&words, r + 4, sizeof words);
+    FKeySyms.resize(words);
+    std::memcpy(FKeySyms.data(), r + 32, words * sizeof(uint32_t));
+    FPerCode = r[1];
+    FFirstCode = first;
+    std::free(r);
+  }
+
+  static int QtKeyOfKeySym(uint32_t sym) {
+    if (sym >= 0x20 && sym <= 0x7e) return (sym >= 'a' && sym <= 'z') ? static_cast<int>(sym - 'a' + 'A') : static_cast<int>(sym);
+    if (sym >= 0xffbe && sym <= 0xffd5) return Qt::Key_F1 + static_cast<int>(sym - 0xffbe);
+    switch (sym) {
+      case 0xff1b: return Qt::Key_Escape;
+      case 0xff0d: return Qt::Key_Return;
+      case 0xff09: return Qt::Key_Tab;
+      case 0xff08: return Qt::Key_Backspace;
+      case 0xffff: return Qt::Key_Delete;
+      case 0xff63: return Qt::Key_Insert;
+      case 0xff50: return Qt::Key_Home;
+      case 0xff57: return Qt::Key_End;
+      case 0xff55: return Qt::Key_PageUp;
+      case 0xff56: return Qt::Key_PageDown;
+      case 0xff51: return Qt::Key_Left;
+      case 0xff52: return Qt::Key_Up;
+      case 0xff53: return Qt::Key_Right;
+      case 0xff54: return Qt::Key_Down;
+      default: return 0;
+    }
+  }
+
+  std::vector<uint32_t> FKeySyms;
+  uint8_t FFirstCode = 0, FPerCode = 0;
+  int FInputExtension = -2;
+  // Presses taken here: their releases (and a held key's repeats) go too.
+  std::vector<uint8_t> FTakenKeys, FTakenButtons;
+};
+
 // Key preview: the form sees keys before the focused control.
 class TKeyPreviewFilter : public QObject {
 public:
@@ -1098,6 +1332,7 @@ void FocusAfterPopups(std::function<void()> focus) {
 struct TApplication::TAppImpl {
   std::unique_ptr<QApplication> OwnApp;
   std::unique_ptr<TKeyPreviewFilter> Preview;
+  std::unique_ptr<TBlockedInputFilter> Blocked;
   QMetaObject::Connection IdleConnection;
   bool Hooked = false;
 };
@@ -1165,6 +1400,10 @@ void TApplication::Initialize() {
   FApp->Hooked = true;
   FApp->Preview = std::make_unique<TKeyPreviewFilter>();
   qApp->installEventFilter(FApp->Preview.get());
+  if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+    FApp->Blocked = std::make_unique<TBlockedInputFilter>();
+    qApp->installNativeEventFilter(FApp->Blocked.get());
+  }
   LastWorkFocus();  // watch the focus from the start
   if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance()) {
     FApp->IdleConnection = QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, qApp, [this] {

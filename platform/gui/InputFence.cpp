@@ -2,7 +2,10 @@
 #include "platform/gui/UrgentKey.h"
 
 #include <QApplication>
+#include <QAction>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QWidget>
@@ -13,9 +16,33 @@
 #include <utility>
 #include <vector>
 
+#include "platform/gui/Controls.h"
+#include "platform/gui/ControlsPrivate.h"
+#include "platform/gui/Menus.h"
 #include "platform/gui/Messages.h"
 
 namespace {
+constexpr const char* kUrgentClick = "qyUrgentClick";
+
+bool Urgent(const QObject* o) { return o && o->property(kUrgentClick).toBool(); }
+
+// A click that asks for the lock (on its button or its menu item), or one
+// that only opens or closes a menu on the way to that item: the menus'
+// other items still take nothing.
+bool ClickTowardsLock(QObject* watched, QEvent* e) {
+  if (!watched || !watched->isWidgetType() || e->type() == QEvent::Wheel) return false;
+  auto* w = static_cast<QWidget*>(watched);
+  if (qobject_cast<QMenuBar*>(w)) return true;
+  if (auto* menu = qobject_cast<QMenu*>(w)) {
+    const QPoint at = static_cast<QMouseEvent*>(e)->position().toPoint();
+    QAction* item = menu->rect().contains(at) ? menu->actionAt(at) : nullptr;
+    return !item || item->isSeparator() || Urgent(item);
+  }
+  for (; w; w = w->isWindow() ? nullptr : w->parentWidget())
+    if (Urgent(w)) return true;
+  return false;
+}
+
 struct TFenceState {
   int Fences = 0;
   // The modal window up when the outermost fence went up: the fence holds
@@ -133,9 +160,10 @@ bool FencedInput(QObject* watched, QEvent* e) {
           f.DroppedButtons &= ~button;
           return true;
         }
-        return f.Fences > 0 && !ModalInside(f);
+        return f.Fences > 0 && !ModalInside(f) && !ClickTowardsLock(watched, e);
       }
-      if (!HeldBack(timed, t)) return false;
+      // The lock is asked for by a click as by its key.
+      if (!HeldBack(timed, t) || ClickTowardsLock(watched, e)) return false;
       if (type != QEvent::Wheel) f.DroppedButtons |= static_cast<QMouseEvent*>(e)->button();
       return true;
     }
@@ -160,6 +188,20 @@ bool FencedInput(QObject* watched, QEvent* e) {
   return true;
 }
 
+bool UrgentClickAt(QWidget* w) {
+  for (; w; w = w->isWindow() ? nullptr : w->parentWidget())
+    if (Urgent(w)) return true;
+  return false;
+}
+
+void ClickRunsUrgentKey(TComponent* Control) {
+  if (auto* item = dynamic_cast<TMenuItem*>(Control)) {
+    item->Handle()->setProperty(kUrgentClick, true);
+  } else if (auto* control = dynamic_cast<TControl*>(Control)) {
+    if (QWidget* w = WidgetOf(control)) w->setProperty(kUrgentClick, true);
+  }
+}
+
 namespace {
 struct TWatchedKey {
   const TKeyWatch* Watch;
@@ -179,6 +221,8 @@ TKeyWatch::TKeyWatch(Word ShortCut, std::function<void()> Run) {
 TKeyWatch::~TKeyWatch() {
   std::erase_if(KeyWatches(), [this](const TWatchedKey& w) { return w.Watch == this; });
 }
+
+bool KeyWatchStands() { return !KeyWatches().empty(); }
 
 std::function<void()> WatchedKey(Word ShortCut) {
   const auto& watches = KeyWatches();

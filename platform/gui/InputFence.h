@@ -27,3 +27,10 @@ bool FencedInput(QObject* watched, QEvent* e);
 // would take it (no modal window shown inside the fence has it).
 bool InputFenceStands();
 
+
+class QWidget;
+// Whether a click on w asks for what the urgent key runs (ClickRunsUrgentKey).
+bool UrgentClickAt(QWidget* w);
+// Whether a key watch (UrgentKey.h) stands: work is shown by a window that
+// does not take the keyboard.
+bool KeyWatchStands();

@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+class TComponent;
 class TCustomForm;
 
 // A key that must be heard however the program is busy (the lock): a press
@@ -13,6 +14,12 @@ class TCustomForm;
 // fenced off runs Run instead of reaching any window. Elsewhere it reaches
 // the windows as any key does. 0 (or an empty Run) ends it.
 void SetUrgentShortCut(Word ShortCut, std::function<void()> Run);
+
+// A control or menu item that asks for what the urgent key runs (the
+// lock's buttons and menu item): a click on it is heard while input is held
+// back (the menus open then, their other items taking nothing) and over a
+// modal window that blocks its own, as the key is.
+void ClickRunsUrgentKey(TComponent* Control);
 
 // Keys a form takes for itself, even the urgent one (a dialog whose Ctrl+L
 // turns a side on and off).

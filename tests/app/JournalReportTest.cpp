@@ -270,9 +270,12 @@ TEST_F(JournalReportTest, EscapeOrALockWhileThePagesAreLaidOutStopsTheReport) {
     Qt::Key Key;
     Qt::KeyboardModifiers Mods;
     bool Locks;
+    // A window manager may give the progress window the keyboard.
+    bool ToProgress;
   } cases[] = {
-      {"Escape", Qt::Key_Escape, Qt::NoModifier, false},
-      {"Ctrl+L", Qt::Key_L, Qt::ControlModifier, true},
+      {"Escape", Qt::Key_Escape, Qt::NoModifier, false, false},
+      {"Ctrl+L", Qt::Key_L, Qt::ControlModifier, true, false},
+      {"Ctrl+L to the progress window", Qt::Key_L, Qt::ControlModifier, true, true},
   };
   for (const auto& c : cases) {
     for (TReportOutput output : {roPreview, roPrint}) {
@@ -285,7 +288,9 @@ TEST_F(JournalReportTest, EscapeOrALockWhileThePagesAreLaidOutStopsTheReport) {
       QObject::connect(&presser, &QTimer::timeout, [&] {
         if (pressed || W.Progress->sbProgress->Panels()[0]->GetText() != "Laying out the pages...") return;
         pressed = true;
+        if (c.ToProgress) qytest::TWindowSeam::Activate(WidgetOf(W.Progress.get())->window());
         QWidget* to = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+        if (c.ToProgress) to = WidgetOf(W.Progress.get())->window();
         QTest::keyClick(to ? to : WidgetOf(W.Main)->window(), c.Key, c.Mods);
       });
       presser.start(0);

@@ -18,6 +18,9 @@
 #include "platform/gui/ProgressWindow.h"
 
 #include <QElapsedTimer>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -316,6 +319,29 @@ TEST(LockWhileBusy, ALockAskedForDuringAnyWorkOrDialogComes) {
          ProfileSettings.AutoLockOn = true;
          AutomaticSaveTimerTimer(LastActivityTime + (ProfileSettings.AutoLockInterval + 1) / 1440.0);
        }},
+      // Clicks as the window system gives them: a fence standing drops all
+      // but these.
+      {"a click on the Lock tool button",
+       [&w] {
+         QWidget* button = WidgetOf(dynamic_cast<TControl*>(w.Main->FindComponent("tbActionLock")));
+         ASSERT_TRUE(button && button->isVisible());
+         QTest::mouseClick(button, Qt::LeftButton);
+       }},
+      {"a click on File, then on Lock",
+       [&w] {
+         auto* bar = WidgetOf(w.Main)->window()->findChild<QMenuBar*>();
+         ASSERT_NE(bar, nullptr);
+         TMenuItem* item = nullptr;
+         TMenuItem* bar0 = w.Main->MainMenu->Items();
+         for (int m = 0; m < bar0->Count() && !item; ++m)
+           for (int k = 0; k < bar0->Items(m)->Count(); ++k)
+             if (bar0->Items(m)->Items(k)->GetAction() == w.Main->ActionLock) item = bar0->Items(m)->Items(k);
+         ASSERT_TRUE(item && item->Parent());
+         QMenu* file = item->Parent()->SubMenu();
+         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(file->menuAction()).center());
+         ASSERT_TRUE(qytest::TWindowSeam::WaitFor([file] { return file->isVisible(); }, 10000)) << "File did not open";
+         QTest::mouseClick(file, Qt::LeftButton, {}, file->actionGeometry(item->Handle()).center());
+       }},
   };
   // Each runs what keeps the program busy, asks for the lock from inside it
   // and says what it saw there.
@@ -323,6 +349,9 @@ TEST(LockWhileBusy, ALockAskedForDuringAnyWorkOrDialogComes) {
     const char* Name;
     std::function<std::string(const std::function<void()>& ask)> Run;
     const char* Saw;
+    // A modal window blocks the main one: a click there meets the window
+    // system's blocking, which only the program itself meets.
+    bool Modal = false;
   } busy[] = {
       {"a box (Confirm Delete)",
        [](const std::function<void()>& ask) {
@@ -330,7 +359,7 @@ TEST(LockWhileBusy, ALockAskedForDuringAnyWorkOrDialogComes) {
          const int answer = MessageBox("Delete this entry?", "Confirm Delete", MB_YESNO | MB_ICONQUESTION);
          return std::string(answer == IDNO ? "No" : "another answer") + (JournalsLoaded ? ", open" : ", locked");
        },
-       "No, open"},
+       "No, open", true},
       {"a dialog (Preferences)",
        [](const std::function<void()>& ask) {
          std::unique_ptr<TForm> dialog(new TForm(nullptr));
@@ -339,7 +368,7 @@ TEST(LockWhileBusy, ALockAskedForDuringAnyWorkOrDialogComes) {
          const TModalResult result = dialog->ShowModal();
          return std::string(result == mrCancel ? "Cancel" : "another result") + (JournalsLoaded ? ", open" : ", locked");
        },
-       "Cancel, open"},
+       "Cancel, open", true},
       {"a task's progress window (Insert > File)",
        [](const std::function<void()>& ask) {
          TProgressWindow progress("Quillory", "Inserting the document\u2026", 0);
@@ -350,7 +379,7 @@ TEST(LockWhileBusy, ALockAskedForDuringAnyWorkOrDialogComes) {
          }
          return std::string(progress.Cancelled() ? "cancelled" : "not cancelled") + (JournalsLoaded ? ", open" : ", locked");
        },
-       "cancelled, open"},
+       "cancelled, open", true},
       {"a report being built",
        [](const std::function<void()>& ask) {
          bool stopped = false;
@@ -385,6 +414,7 @@ TEST(LockWhileBusy, ALockAskedForDuringAnyWorkOrDialogComes) {
   };
   for (const auto& route : routes)
     for (const auto& b : busy) {
+      if (b.Modal && std::string(route.Name).starts_with("a click")) continue;
       SCOPED_TRACE(std::string(b.Name) + ", " + route.Name);
       ASSERT_EQ(ScreenMode, smOpen);
       ASSERT_TRUE(JournalsLoaded);
@@ -394,10 +424,12 @@ TEST(LockWhileBusy, ALockAskedForDuringAnyWorkOrDialogComes) {
           << "no lock came";
       EXPECT_FALSE(LockWaiting());
       EXPECT_FALSE(Application->ModalShowing());
-      // (Without a window manager a window gone hands the activation to none.)
+      // (Without a window manager a window gone hands the activation to
+      // none, and a menu closed stays the active window.)
       QWidget* active = QApplication::activeWindow();
-      EXPECT_TRUE(!active || active == WidgetOf(w.Main)->window())
-          << "the window \"" << active->windowTitle().toStdString() << "\" keeps the keyboard over the cover";
+      EXPECT_TRUE(!active || !active->isVisible() || active == WidgetOf(w.Main)->window())
+          << "the window \"" << active->windowTitle().toStdString() << "\" (" << active->metaObject()->className()
+          << ") keeps the keyboard over the cover";
       if (ActivityDisplayWindow->GetVisible()) ActivityDisplayWindow->SetVisible(false);
       ASSERT_NO_FATAL_FAILURE(OpenWithoutPassword(w));
     }

@@ -1160,6 +1160,51 @@ TEST(CoverKeys, InACellTwoTablesDeepTypingOnTheCoverLeavesTheCaretWithoutTheSele
 // Enter, with Shift, Ctrl, Alt or Super, the keypad's Enter) gives back no
 // selection: the words typed on go in at the caret and replace nothing.
 // Alt+O and a click on Open give the selection back.
+// Hidden, not locked, the journal stays as it was: when another day is
+// shown while the cover is up (its load gives back the selection it was
+// left with), a key that opens gives back no selection there either; what
+// the cover remembered belongs to the day it came over.
+TEST(CoverKeys, AfterHideAKeyThatOpensGivesBackNoSelectionOfAnotherDayShownMeanwhile) {
+  const std::pair<TIn, Qt::Key> cases[] = {{TIn::CtrlH, Qt::Key_Space}, {TIn::CtrlH, Qt::Key_Return},
+                                           {TIn::IdleHide, Qt::Key_Space}, {TIn::MenuHide, Qt::Key_Return}};
+  for (const auto& [in, key] : cases) {
+    SCOPED_TRACE(std::string(Name(in)) + (key == Qt::Key_Space ? ", Space" : ", Enter"));
+    TCoverWindow w({}, 0);
+    ASSERT_TRUE(w.Type("alpha beta gamma"));
+    ASSERT_TRUE(w.Menu("ActionDateNext"));
+    const double next = std::floor(CurrentJournal->EntryDate);
+    ASSERT_TRUE(w.Type("another day here"));
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(w.Key(Qt::Key_Left, Qt::ShiftModifier));
+    ASSERT_EQ(WideToUtf8(w.Innermost()->GetSelTextW()), "here");
+    const auto left = CurrentJournal->Document->CaretPlace().back();
+    ASSERT_TRUE(w.Menu("ActionDatePrevious"));
+    ASSERT_TRUE(w.Into(in));
+    ASSERT_EQ(ScreenMode, smCover);
+    // The next day shown under the cover, with the selection it was left with.
+    w.Main->ActionDateNextExecute(nullptr);
+    ASSERT_TRUE(w.Settle());
+    ASSERT_EQ(std::floor(CurrentJournal->EntryDate), next);
+    ASSERT_EQ(WideToUtf8(w.Innermost()->GetSelTextW()), "here") << "the day came back without its selection";
+    TTimedKeys keys;
+    keys.From(0);
+    {
+      TInteractionScript script;
+      for (int i = 0; i < 4; ++i) script.Answer(IDOK);
+      keys.Key(key, key == Qt::Key_Space ? " " : "\r", 0);
+    }
+    ASSERT_EQ(ScreenMode, smOpen) << "the key did not open the journal";
+    ASSERT_TRUE(w.Settle());
+    ASSERT_EQ(std::floor(CurrentJournal->EntryDate), next);
+    const auto back = CurrentJournal->Document->CaretPlace();
+    EXPECT_FALSE(back.back().FromItemNo >= 0 || back.back().CellsSelected)
+        << "Open gave back the selection \"" << WideToUtf8(w.Innermost()->GetSelTextW())
+        << "\" that the keys typed next would replace";
+    // The caret stays where that day's selection left it, not where the
+    // day the cover came over had it.
+    EXPECT_EQ(std::make_pair(back.back().ItemNo, back.back().Offset), std::make_pair(left.ItemNo, left.Offset));
+  }
+}
+
 TEST(CoverKeys, AKeyThatOpensGivesBackNoSelectionOnWhicheverDayOpenLands) {
   struct TOpenKey {
     const char* Name;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A lock asked for while the program is busy is never dropped: the built
 # program under Xvfb with openbox, driven by real keys (xdotool).
-#   real_program_lockwork_test.sh PROGRAM OUT WRITER
+#   real_program_lockwork_test.sh PROGRAM OUT WRITER [keys] [clicks]
 # WRITER (qy_write_entries) makes the journal some 40 MB while the program
 # is stopped, so that a backup and a pack take a while. Ctrl+L is pressed at
 # a moment drawn from a seeded list while a backup copies and a pack
@@ -11,12 +11,20 @@
 # window; the idle minute comes with Preferences up. After each the cover
 # must be up within seconds of the work's end (the box the work ends with
 # shown over it), what could stop stopped as its Cancel would (the entry as
-# it was, nothing deleted), and Alt+O must reach the cover.
+# it was, nothing deleted), and Alt+O must reach the cover. The rounds of
+# "clicks" ask for the lock by a click on the Lock tool button during a
+# backup, a pack, the report and an Insert > File (its progress window
+# blocking the main one), and
+# by Ctrl+L as a Save a Copy through a converter (LibreOffice's .docx,
+# pandoc's .epub) puts up its window. Without a group, "keys".
 set -uo pipefail
 
 program="$1"
 out="$2"
 writer="$3"
+groups=("${@:4}")
+[ ${#groups[@]} -gt 0 ] || groups=(keys)
+group() { [[ " ${groups[*]} " == *" $1 "* ]]; }
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/real_program_lib.sh"
 start_program
@@ -99,6 +107,9 @@ locked_after() {
   echo "the cover $(awk "BEGIN { printf \"%.1f\", $(date +%s.%N) - $pressed }") s after the key"
   rounds=$((rounds + 1))
   shot "locked-$rounds"
+  # (After a click on the main window while a task's window blocked it, the
+  # keyboard may not come back to the cover by itself: a click on it first.)
+  [ "${click_first:-}" = 1 ] && click 100 500
   xdotool key alt+o
   if ! until_true 30 uncovered; then
     failed "Alt+O did not reach the cover"
@@ -122,59 +133,122 @@ begin "Ctrl+L with nothing at work"
 at=$(press_lock 0)
 locked_after 30 "" "$at"
 
-begin "Ctrl+L while a backup copies the files"
-xdotool key alt+s; sleep 0.5; xdotool key b
-at=$(press_lock "$(delay 1)")
-locked_after 300 "Backing up" "$at"
+if group clicks; then
+  # A click on the Lock tool button.
+  click_lock() {
+    sleep "$1"
+    date +%s.%N
+    xdotool mousemove 591 92 click 1
+  }
+  n=0
+  # (File > Lock is clicked by the in-process tests, while the work holds
+  # the input back: here the moments may fall on the box a backup or a pack
+  # ends with, which blocks the menus.)
+  begin "the Lock tool button while a backup copies the files"
+  xdotool key alt+s; sleep 0.5; xdotool key b
+  at=$(click_lock "$(delay $((n++)))")
+  locked_after 300 "Backing up" "$at"
 
-begin "Ctrl+L while a pack rebuilds the files"
-xdotool key alt+s; sleep 0.5; xdotool key i
-at=$(press_lock "$(delay 2)")
-locked_after 300 "Pack and Regenerate Indexes" "$at"
+  begin "the Lock tool button while a pack rebuilds the files"
+  xdotool key alt+s; sleep 0.5; xdotool key i
+  at=$(click_lock "$(delay $((n++)))")
+  locked_after 300 "Pack and Regenerate Indexes" "$at"
 
-begin "Ctrl+L while a long RTF is inserted"
-click 300 300 0.4; xdotool key ctrl+End
-xdotool key alt+i; sleep 0.5; xdotool key f
-window "Open"
-xdotool key ctrl+a; typed "$work/long.rtf"; xdotool key Return
-at=$(press_lock "$(delay 3)")
-locked_after 180 "" "$at"
-text="$(copied ctrl+End shift+Home ctrl+c)"
-case "$text" in Lorem*) failed "the insert went on into the locked journal: the entry ends \"${text:0:60}\"" ;; esac
+  begin "the Lock tool button while the report of every entry is built"
+  xdotool key alt+f; sleep 0.5; xdotool key f
+  window "Journal Entry Selection"; xdotool key Return
+  at=$(click_lock "$(delay $((n++)))")
+  locked_after 300 "" "$at"
+  shown "Quillory Print Preview" && failed "the report came up as a preview after the lock"
 
-begin "Ctrl+L while the report of every entry is built"
-xdotool key alt+f; sleep 0.5; xdotool key f
-window "Journal Entry Selection"; xdotool key Return
-at=$(press_lock "$(delay 4)")
-locked_after 300 "" "$at"
-shown "Quillory Print Preview" && failed "the report came up as a preview after the lock"
+  # The insert's progress window blocks the main one: its Lock button is
+  # heard there all the same.
+  begin "the Lock tool button while a long RTF is inserted"
+  click 300 300 0.4; xdotool key ctrl+End
+  xdotool key alt+i; sleep 0.5; xdotool key f
+  window "Open"
+  xdotool key ctrl+a; typed "$work/long.rtf"; xdotool key Return
+  at=$(click_lock "$(delay $((n++)))")
+  click_first=1 locked_after 180 "" "$at"
+  text="$(copied ctrl+End shift+Home ctrl+c)"
+  case "$text" in Lorem*) failed "the insert went on into the locked journal: the entry ends \"${text:0:60}\"" ;; esac
 
-for dialog in "Quillory Preferences" "Thesaurus" "Confirm Delete" "Quillory Print Preview" "Activity Window"; do
-  begin "Ctrl+L in $dialog"
+  # Ctrl+L given while the entry's source is written, before the
+  # converter's window has the keyboard.
+  kinds=()
+  command -v soffice > /dev/null && kinds+=(docx)
+  command -v pandoc > /dev/null && kinds+=(epub)
+  for kind in "${kinds[@]}"; do
+    for wait in 1.2 2.0; do
+      begin "Ctrl+L $wait s into a Save a Copy as .$kind"
+      copy="$home/Documents/copy-$wait.$kind"
+      click 300 300 0.4
+      xdotool key alt+f; sleep 0.5; xdotool key e
+      window "Save"
+      xdotool key ctrl+a; typed "$copy"; xdotool key Return
+      at=$(press_lock "$wait")
+      locked_after 120 "" "$at"
+    done
+  done
+fi
+
+if group keys; then
+
+  begin "Ctrl+L while a backup copies the files"
+  xdotool key alt+s; sleep 0.5; xdotool key b
+  at=$(press_lock "$(delay 1)")
+  locked_after 300 "Backing up" "$at"
+
+  begin "Ctrl+L while a pack rebuilds the files"
+  xdotool key alt+s; sleep 0.5; xdotool key i
+  at=$(press_lock "$(delay 2)")
+  locked_after 300 "Pack and Regenerate Indexes" "$at"
+
+  begin "Ctrl+L while a long RTF is inserted"
+  click 300 300 0.4; xdotool key ctrl+End
+  xdotool key alt+i; sleep 0.5; xdotool key f
+  window "Open"
+  xdotool key ctrl+a; typed "$work/long.rtf"; xdotool key Return
+  at=$(press_lock "$(delay 3)")
+  locked_after 180 "" "$at"
+  text="$(copied ctrl+End shift+Home ctrl+c)"
+  case "$text" in Lorem*) failed "the insert went on into the locked journal: the entry ends \"${text:0:60}\"" ;; esac
+
+  begin "Ctrl+L while the report of every entry is built"
+  xdotool key alt+f; sleep 0.5; xdotool key f
+  window "Journal Entry Selection"; xdotool key Return
+  at=$(press_lock "$(delay 4)")
+  locked_after 300 "" "$at"
+  shown "Quillory Print Preview" && failed "the report came up as a preview after the lock"
+
+  for dialog in "Quillory Preferences" "Thesaurus" "Confirm Delete" "Quillory Print Preview" "Activity Window"; do
+    begin "Ctrl+L in $dialog"
+    click 300 300 0.4
+    case "$dialog" in
+      "Quillory Preferences") xdotool key alt+s; sleep 0.5; xdotool key p ;;
+      Thesaurus) xdotool key shift+F7 ;;
+      "Confirm Delete") xdotool key ctrl+d ;;
+      "Quillory Print Preview") xdotool key alt+f; sleep 0.5; xdotool key v ;;
+      "Activity Window") xdotool key ctrl+alt+w ;;
+    esac
+    window "$dialog"
+    xdotool windowactivate "$(xdotool search --onlyvisible --name "^$dialog" | head -1)" 2> /dev/null; sleep 0.5
+    at=$(press_lock 0.3)
+    locked_after 60 "" "$at"
+    [ "$dialog" = "Activity Window" ] && { xdotool key ctrl+alt+w; sleep 0.5; }
+    shown "$dialog" && [ "$dialog" != "Activity Window" ] && failed "\"$dialog\" stayed up over the cover"
+  done
+
+  begin "the idle minute with Preferences up"
+  idle_setting lock 1
   click 300 300 0.4
-  case "$dialog" in
-    "Quillory Preferences") xdotool key alt+s; sleep 0.5; xdotool key p ;;
-    Thesaurus) xdotool key shift+F7 ;;
-    "Confirm Delete") xdotool key ctrl+d ;;
-    "Quillory Print Preview") xdotool key alt+f; sleep 0.5; xdotool key v ;;
-    "Activity Window") xdotool key ctrl+alt+w ;;
-  esac
-  window "$dialog"
-  xdotool windowactivate "$(xdotool search --onlyvisible --name "^$dialog" | head -1)" 2> /dev/null; sleep 0.5
-  at=$(press_lock 0.3)
-  locked_after 60 "" "$at"
-  [ "$dialog" = "Activity Window" ] && { xdotool key ctrl+alt+w; sleep 0.5; }
-  shown "$dialog" && [ "$dialog" != "Activity Window" ] && failed "\"$dialog\" stayed up over the cover"
-done
+  xdotool key alt+s; sleep 0.5; xdotool key p
+  window "Quillory Preferences"
+  at=$(date +%s.%N)
+  locked_after 240 "" "$at"
+  shown "Quillory Preferences" && failed "Preferences stayed up over the cover"
 
-begin "the idle minute with Preferences up"
-idle_setting lock 1
-click 300 300 0.4
-xdotool key alt+s; sleep 0.5; xdotool key p
-window "Quillory Preferences"
-at=$(date +%s.%N)
-locked_after 240 "" "$at"
-shown "Quillory Preferences" && failed "Preferences stayed up over the cover"
+fi
 
 [ "$failures" -eq 0 ] || { echo "$failures checks of locks during work failed" >&2; exit 1; }
 echo "every lock asked for during work came"

@@ -5,12 +5,15 @@
 #include "platform/gui/InputFence.h"
 #include "platform/gui/Menus.h"
 #include "platform/gui/StdCtrls.h"
+#include "platform/gui/UrgentKey.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QMenu>
 #include <QMessageBox>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -401,4 +404,118 @@ TEST(KeyboardInput, AModalWindowShownInsideAFenceTakesTheKeysGivenOnceItIsUp) {
   }
   EXPECT_EQ(told, "");
   EXPECT_EQ(answer, IDYES);
+}
+
+namespace {
+// The urgent key set for a test and ended after it.
+struct TUrgentLock {
+  int Runs = 0;
+  TUrgentLock() { SetUrgentShortCut(scCtrl | 'L', [this] { ++Runs; }); }
+  ~TUrgentLock() { SetUrgentShortCut(scNone, nullptr); }
+};
+}  // namespace
+
+// The lock's key is heard whenever it was given: while a fence stands,
+// queued inside one and handed over after it fell (dropped as every key
+// given then, it still runs), and while work is shown by a window that does
+// not take the keyboard (a key watch stands), whichever window has it then.
+// Given after the fence fell it reaches the window as any key does. Never
+// twice, and never as a key of the window.
+TEST(KeyboardInput, TheUrgentKeyIsHeardWhenItWasGivenHoweverLateItIsHandedOver) {
+  struct TCase {
+    const char* Name;
+    bool Fence;       // a fence stands when the key is given
+    bool Late;        // handed over only after the fence fell
+    bool Watch;       // a key watch stands
+    bool AfterFall;   // stamped after the fence fell
+    int Runs;
+    size_t WindowDowns;
+  };
+  const TCase cases[] = {
+      {"typed while a fence stands", true, false, false, false, 1, 0},
+      {"stamped inside a fence, handed over after it fell", true, true, false, false, 1, 0},
+      {"given after the fence fell", false, false, false, true, 0, 1},
+      {"while work is shown by a window without the keyboard", false, false, true, true, 1, 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TUrgentLock urgent;
+    TKeyProbe probe;
+    QWidget* to = WidgetOf(&probe.Edit);
+    auto give = [&](unsigned long time) {
+      for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent e(type, Qt::Key_L, Qt::ControlModifier, QString(QChar(0x0c)));
+        e.setTimestamp(time);
+        QCoreApplication::sendEvent(to, &e);
+      }
+    };
+    {
+      std::unique_ptr<TKeyWatch> watch(c.Watch ? new TKeyWatch(VK_ESCAPE, [] {}) : nullptr);
+      unsigned long inside = 0;
+      {
+        const TInputFence fence;
+        inside = WindowSystemNow();
+        if (c.Fence && !c.Late) give(inside);
+      }
+      if (c.Late) give(inside);
+      if (c.AfterFall) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        give(WindowSystemNow());
+      }
+      QCoreApplication::processEvents();
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(urgent.Runs, c.Runs) << "the lock's key ran what it asks for " << urgent.Runs << " times";
+    EXPECT_EQ(probe.Downs.size(), c.WindowDowns) << "the window saw the lock's key " << probe.Downs.size() << " times";
+  }
+}
+
+// While a fence stands, a click on a control or menu item that asks for
+// the lock reaches it (the menus open on the way); every other click goes
+// nowhere, whether on a button or on another item of the same menu.
+TEST(KeyboardInput, AClickThatAsksForTheLockPassesAFenceAndNoOtherClick) {
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 400, 300);
+  TButton lockButton(&form), otherButton(&form);
+  lockButton.SetParent(&form);
+  otherButton.SetParent(&form);
+  lockButton.SetBounds(10, 10, 100, 30);
+  otherButton.SetBounds(10, 60, 100, 30);
+  TPopupMenu menu(&form);
+  auto* lockItem = new TMenuItem(nullptr);
+  lockItem->SetCaption("Lock");
+  auto* otherItem = new TMenuItem(nullptr);
+  otherItem->SetCaption("Other");
+  menu.Items()->Add(otherItem);
+  menu.Items()->Add(lockItem);
+  ClickRunsUrgentKey(&lockButton);
+  ClickRunsUrgentKey(lockItem);
+  std::string clicked;
+  lockButton.OnClick = [&](TObject*) { clicked += "button:lock "; };
+  otherButton.OnClick = [&](TObject*) { clicked += "button:other "; };
+  lockItem->OnClick = [&](TObject*) { clicked += "item:lock "; };
+  otherItem->OnClick = [&](TObject*) { clicked += "item:other "; };
+  form.Show();
+  QCoreApplication::processEvents();
+  QMenu* popup = menu.Items()->SubMenu();
+  ASSERT_NE(popup, nullptr);
+  auto clickAll = [&] {
+    QTest::mouseClick(WidgetOf(&otherButton), Qt::LeftButton);
+    QTest::mouseClick(WidgetOf(&lockButton), Qt::LeftButton);
+    for (TMenuItem* item : {otherItem, lockItem}) {
+      popup->popup(QPoint(0, 0));
+      QCoreApplication::processEvents();
+      QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(item->Handle()).center());
+      QCoreApplication::processEvents();
+      popup->hide();
+    }
+  };
+  clickAll();
+  ASSERT_EQ(clicked, "button:other button:lock item:other item:lock ") << "the clicks miss their controls";
+  clicked.clear();
+  {
+    const TInputFence fence;
+    clickAll();
+  }
+  EXPECT_EQ(clicked, "button:lock item:lock ");
 }
