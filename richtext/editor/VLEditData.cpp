@@ -290,7 +290,24 @@ void TVLEditVLData::BuildStopsPlain(Integer d, bool firstOfLine, Integer target,
 
 void TVLEditVLData::BuildCharPositions(Integer target) {
   CharPositions.clear();
+  const Integer typedItem = TypedItemNo, typedOffs = TypedOffs;
   TypedItemNo = TypedOffs = -1;
+  // Stops built anew over the same text for the same caret (lines laid out
+  // again as Ctrl goes down for a style key, or after the size box) keep
+  // the place the last key left.
+  struct TKeep {
+    TVLEditVLData& D;
+    Integer Item, Offs;
+    ~TKeep() {
+      if (Item < 0 || D.EditStamp != D.TypedStamp || !D.CaretStop()) return;
+      const TVLDrawLineInfo* di = D.DrawItems[D.CaretDrawItemNo];
+      if (di->ItemNo != D.TypedCaretItem || D.GetItemStyle(di->ItemNo) < 0 ||
+          di->TextOffset + D.CaretStop()->Offset - 1 != D.TypedCaretOffs)
+        return;
+      D.TypedItemNo = Item;
+      D.TypedOffs = Offs;
+    }
+  } keep{*this, typedItem, typedOffs};
   if (CaretDrawItemNo < 0 || CaretDrawItemNo >= DrawItems.Count()) {
     if (CaretDrawItemNo >= DrawItems.Count()) CaretDrawItemNo = -1;
     return;

@@ -463,6 +463,10 @@ public:
   // next line's start). Rebuilt stops or a key that moves the caret forget
   // it.
   Integer TypedItemNo = -1, TypedOffs = -1;
+  // Where the caret showed then, and the edit count: stops built anew for
+  // the same caret over the same text keep the place.
+  Integer TypedCaretItem = -1, TypedCaretOffs = -1;
+  Cardinal TypedStamp = 0;
   // The jump of the link the caret stands on (-1: none).
   Integer CaretJumpID = -1;
   // The caret as drawn, in document coordinates.

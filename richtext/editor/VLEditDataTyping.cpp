@@ -147,6 +147,9 @@ void TVLEditVLData::InsertTypedString(const AnsiString& s, bool asTyping) {
   if (GetCaretItemNo() != itemNo || GetCaretOffset() != pos + l) {
     TypedItemNo = itemNo;
     TypedOffs = pos + l;
+    TypedCaretItem = GetCaretItemNo();
+    TypedCaretOffs = GetCaretOffset();
+    TypedStamp = EditStamp;
   }
   NotifyChange(true);
 }
