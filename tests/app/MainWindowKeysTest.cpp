@@ -152,9 +152,8 @@ TEST(WrappedLineStyleKeys, WordsAroundAStyleChangeGoInInOrderAtAWrappedLinesEnd)
   const std::string words = "Inner precious words notwithstanding incomprehensibilities, counterrevolutionaries";
   int cases = 0;
   for (size_t depth = 0; depth <= 3; ++depth)
-    for (const auto& change : changes)
-      for (int line = 0;; ++line) {
-      SCOPED_TRACE(std::to_string(depth) + " deep, " + change.Name + ", line " + std::to_string(line + 1));
+    for (const auto& change : changes) {
+      SCOPED_TRACE(std::to_string(depth) + " deep, " + change.Name);
       qytest::TDiaryWindow w;
       for (size_t i = 0; i < depth; ++i) ASSERT_TRUE(w.InsertTable(2, 2));
       ASSERT_TRUE(w.Type(words + " " + words + " " + words + " " + words));
@@ -173,25 +172,40 @@ TEST(WrappedLineStyleKeys, WordsAroundAStyleChangeGoInInOrderAtAWrappedLinesEnd)
         for (Integer i = first; i < d.GetCaretItemNo(); ++i) at += e->GetItemTextUtf8(i).size();
         return at + static_cast<size_t>(d.GetCaretOffset() - 1);
       };
-      int lines = 0;
-      for (Integer n = 0; n < d.DrawItems.Count(); ++n)
-        if (d.DrawItems[n]->ItemNo >= first && (n == 0 || d.DrawItems[n]->StartsNewLine)) ++lines;
-      ASSERT_GE(lines, 3) << "the paragraph wraps";
-      if (line + 1 >= lines) break;
-      ASSERT_TRUE(w.Keys(Qt::Key_Up, lines - 1 - line));
-      ASSERT_TRUE(w.Key(Qt::Key_End));
-      ASSERT_EQ(w.Innermost(), e);
-      std::string expected = text();
-      const size_t at = caretAt();
-      ASSERT_LT(at, expected.size()) << "the caret at the first line's end";
-      expected.insert(at, "dear diary more");
-      ASSERT_TRUE(w.Type("dear "));
-      ASSERT_TRUE(change.Change(w));
-      ASSERT_EQ(w.Innermost(), e);
-      ASSERT_TRUE(w.Type("diary"));
-      ASSERT_TRUE(w.Type(" more"));
-      EXPECT_EQ(text(), expected) << "typed at " << at;
-      ++cases;
+      // The paragraph's lines, and the one the caret is on.
+      auto lineStarts = [&] {
+        std::vector<Integer> starts;
+        for (Integer n = 0; n < d.DrawItems.Count(); ++n)
+          if (d.DrawItems[n]->ItemNo >= first && (n == 0 || d.DrawItems[n]->StartsNewLine)) starts.push_back(n);
+        return starts;
+      };
+      // Each line's end in turn (all but the last), the words typed there
+      // and undone.
+      const std::string original = text();
+      for (int line = 0;; ++line) {
+        SCOPED_TRACE("line " + std::to_string(line + 1));
+        const std::vector<Integer> starts = lineStarts();
+        ASSERT_GE(starts.size(), 3u) << "the paragraph wraps";
+        if (line + 1 >= static_cast<int>(starts.size())) break;
+        const int on = static_cast<int>(std::upper_bound(starts.begin(), starts.end(), d.CaretDrawItemNo) -
+                                        starts.begin()) - 1;
+        ASSERT_TRUE(on >= line ? w.Keys(Qt::Key_Up, on - line) : w.Keys(Qt::Key_Down, line - on));
+        ASSERT_TRUE(w.Key(Qt::Key_End));
+        ASSERT_EQ(w.Innermost(), e);
+        std::string expected = text();
+        const size_t at = caretAt();
+        ASSERT_LT(at, expected.size()) << "the caret at a wrapped line's end";
+        expected.insert(at, "dear diary more");
+        ASSERT_TRUE(w.Type("dear "));
+        ASSERT_TRUE(change.Change(w));
+        ASSERT_EQ(w.Innermost(), e);
+        ASSERT_TRUE(w.Type("diary"));
+        ASSERT_TRUE(w.Type(" more"));
+        ASSERT_EQ(text(), expected) << "typed at " << at;
+        for (int i = 0; i < 40 && text() != original; ++i) ASSERT_TRUE(w.WindowKey(Qt::Key_Z, Qt::ControlModifier));
+        ASSERT_EQ(text(), original);
+        ++cases;
+      }
     }
   EXPECT_GE(cases, 4 * 4 * 2);
 }
