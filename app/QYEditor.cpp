@@ -719,6 +719,8 @@ Integer TformQuilloryEditor::LinkStyleFor(Integer styleNo) {
   copy.JumpCursor = crJump;
   copy.Color = clBlue;
   copy.Style.Include(fsUnderline);
+  // Typing after the link goes on in the text's own style.
+  copy.NextStyleNo = styleNo;
   Integer found = styles.FindSuchStyle(styleNo, copy, vlfiAll);
   if (found < 0) {
     TFontInfo* added = styles.Add();

@@ -94,6 +94,39 @@ Integer TVLEditVLData::StyleForText(Integer styleNo, const WideString& text) {
   return UnicodeTwin(actual);
 }
 
+Integer TVLEditVLData::PlainStyleAfterLink(Integer styleNo) {
+  TVLStyle* style = GetStyle();
+  if (!style || styleNo < 0 || styleNo >= style->TextStyles->Count()) return styleNo;
+  TFontInfos& styles = *style->TextStyles;
+  const TFontInfo& link = *styles.Items(styleNo);
+  if (!link.Jump) return styleNo;
+  // The style the link was made from, where it says so.
+  const Integer next = link.NextStyleNo;
+  if (next >= 0 && next < styles.Count() && !styles.Items(next)->Jump && styles.Items(next)->Unicode == link.Unicode)
+    return next;
+  // Otherwise the link's own look without what makes it a link: the colours,
+  // underline and pointer of the document's normal text.
+  TFontInfo plain(nullptr);
+  plain.Assign(&link);
+  TFontInfo defaults(nullptr);
+  const TFontInfo& normal = styleNo != 0 && !styles.Items(0)->Jump ? *styles.Items(0) : defaults;
+  plain.Jump = false;
+  plain.NextStyleNo = -1;
+  plain.Color = normal.Color;
+  plain.BackColor = normal.BackColor;
+  plain.HoverColor = normal.HoverColor;
+  plain.HoverBackColor = normal.HoverBackColor;
+  plain.JumpCursor = normal.JumpCursor;
+  if (normal.Style.Contains(fsUnderline)) plain.Style.Include(fsUnderline);
+  else plain.Style.Exclude(fsUnderline);
+  const Integer found = styles.FindSuchStyle(styleNo, plain, vlfiAll);
+  if (found >= 0) return found;
+  TFontInfo* added = styles.Add();
+  added->Assign(&plain);
+  added->Standard = false;
+  return styles.Count() - 1;
+}
+
 // ---------------------------------------------------------------------------
 // Undo sequences
 
@@ -257,7 +290,24 @@ void TVLEditVLData::BuildStopsPlain(Integer d, bool firstOfLine, Integer target,
 
 void TVLEditVLData::BuildCharPositions(Integer target) {
   CharPositions.clear();
+  const Integer typedItem = TypedItemNo, typedOffs = TypedOffs;
   TypedItemNo = TypedOffs = -1;
+  // Stops built anew over the same text for the same caret (lines laid out
+  // again as Ctrl goes down for a style key, or after the size box) keep
+  // the place the last key left.
+  struct TKeep {
+    TVLEditVLData& D;
+    Integer Item, Offs;
+    ~TKeep() {
+      if (Item < 0 || D.EditStamp != D.TypedStamp || !D.CaretStop()) return;
+      const TVLDrawLineInfo* di = D.DrawItems[D.CaretDrawItemNo];
+      if (di->ItemNo != D.TypedCaretItem || D.GetItemStyle(di->ItemNo) < 0 ||
+          di->TextOffset + D.CaretStop()->Offset - 1 != D.TypedCaretOffs)
+        return;
+      D.TypedItemNo = Item;
+      D.TypedOffs = Offs;
+    }
+  } keep{*this, typedItem, typedOffs};
   if (CaretDrawItemNo < 0 || CaretDrawItemNo >= DrawItems.Count()) {
     if (CaretDrawItemNo >= DrawItems.Count()) CaretDrawItemNo = -1;
     return;
@@ -372,8 +422,14 @@ void TVLEditVLData::PlaceCaret(bool scrollToCaret, bool updateFirst, bool keepCu
             !style->TextStyles->Items(last)->Protection.Contains(vlprDoNotAutoSwitch))
           SetCurTextStyleNo(last);
       } else {
-        SetCurTextStyleNo(item->StyleNo);
-        LastAutoStyleNo = item->StyleNo;
+        // A link ends where it was made: what is typed at its end (by any
+        // route there) goes on in plain text, and so does Return's new line.
+        Integer typing = item->StyleNo;
+        if (!SelectionExists() && style && actual >= 0 && actual < style->TextStyles->Count() &&
+            style->TextStyles->Items(actual)->Jump && GetCaretOffset() >= GetItemEndOffset(itemNo))
+          typing = PlainStyleAfterLink(item->StyleNo);
+        SetCurTextStyleNo(typing);
+        LastAutoStyleNo = typing;
       }
     }
     // A link whose look changes under the mouse shows as hovered while the

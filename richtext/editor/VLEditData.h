@@ -98,6 +98,9 @@ public:
   // The current text style, or its Unicode twin (found or made) / the
   // default Unicode style when text cannot be held in its code page.
   Integer StyleForText(Integer styleNo, const WideString& text);
+  // The style typing goes on in after a link of styleNo (found or made);
+  // styleNo itself when it is no link.
+  Integer PlainStyleAfterLink(Integer styleNo);
   Integer UnicodeTwin(Integer styleNo);
 
   // ---- undo ----------------------------------------------------------------
@@ -238,10 +241,12 @@ public:
   Integer WidthHeldBy(Integer first, Integer last);
 
   // ---- inserting and deleting (VLEditDataInsert.cpp) ----------------------
+  // At placeItem's offset placeOffs instead of the caret's stop, when given
+  // (a place among spaces a soft break swallows, which has no stop).
   bool InsertItemAtCaret(AnsiString& text, TCustomVLItemInfo* item, bool caretBefore,
-                         bool inheritTag);
+                         bool inheritTag, Integer placeItem = -1, Integer placeOffs = -1);
   bool InsertTextItemAtCaret(const AnsiString& text, Integer styleNo, bool inheritTag,
-                             bool caretBefore);
+                             bool caretBefore, Integer placeItem = -1, Integer placeOffs = -1);
   bool CanDeleteSelection();
   // A selection bound on a list marker moves into the text after it (when
   // it stands after the marker, preferNext is set, or the marker is the
@@ -458,6 +463,10 @@ public:
   // next line's start). Rebuilt stops or a key that moves the caret forget
   // it.
   Integer TypedItemNo = -1, TypedOffs = -1;
+  // Where the caret showed then, and the edit count: stops built anew for
+  // the same caret over the same text keep the place.
+  Integer TypedCaretItem = -1, TypedCaretOffs = -1;
+  Cardinal TypedStamp = 0;
   // The jump of the link the caret stands on (-1: none).
   Integer CaretJumpID = -1;
   // The caret as drawn, in document coordinates.

@@ -71,14 +71,14 @@ std::unique_ptr<TCustomVLItemInfo> TVLEditVLData::CopyTextItem(Integer itemNo) {
 // Inserting
 
 bool TVLEditVLData::InsertTextItemAtCaret(const AnsiString& text, Integer styleNo, bool inheritTag,
-                                          bool caretBefore) {
+                                          bool caretBefore, Integer placeItem, Integer placeOffs) {
   AnsiString t = text;
   return InsertItemAtCaret(t, CreateTextItem(styleNo, CurParaStyleNo, false, false).release(), caretBefore,
-                           inheritTag);
+                           inheritTag, placeItem, placeOffs);
 }
 
 bool TVLEditVLData::InsertItemAtCaret(AnsiString& text, TCustomVLItemInfo* itemIn, bool caretBefore,
-                                      bool inheritTag) {
+                                      bool inheritTag, Integer placeItem, Integer placeOffs) {
   std::unique_ptr<TCustomVLItemInfo> item(itemIn);
   const bool isBreak = item->StyleNo == vlsBreak;
   const bool anchored = item->Checkpoint && item->Checkpoint->Persistent;
@@ -96,7 +96,8 @@ bool TVLEditVLData::InsertItemAtCaret(AnsiString& text, TCustomVLItemInfo* itemI
   }
   const TVLCharPos stop = *CaretStop();
   const TVLDrawLineInfo* di = DrawItems[stop.DrawItemNo];
-  const Integer n = di->ItemNo;
+  const bool placed = placeItem >= 0 && placeItem < GetItemCount();
+  const Integer n = placed ? placeItem : di->ItemNo;
   TCustomVLItemInfo* cur = GetItem(n);
   if (!fullLine && !anchored && !marker) {
     item->ItemOptions = static_cast<Byte>((item->ItemOptions & ~LineBits) | vlioSameAsPrev);
@@ -114,7 +115,7 @@ bool TVLEditVLData::InsertItemAtCaret(AnsiString& text, TCustomVLItemInfo* itemI
   if (inheritTag && item->StyleNo >= 0 && item->Tag == TVLTag() && item->StyleNo == CurTextStyleNo)
     item->Tag = CopyTag(CurTag);
   const bool curText = cur->StyleNo >= 0;
-  const Integer pos = curText ? di->TextOffset + stop.Offset - 1 : stop.Offset;
+  const Integer pos = placed ? placeOffs : curText ? di->TextOffset + stop.Offset - 1 : stop.Offset;
   const Integer len = curText ? GetItemLength(n) : 0;
   const TVLReformatRange range = CaretLineRange();
   Integer delta = 1, at = n;

@@ -66,6 +66,7 @@ void TVLEditVLData::InsertTypedString(const AnsiString& s, bool asTyping) {
   }
   Integer k = CaretStop()->Offset - 1;
   Integer shift = 1;
+  bool typedPlace = false;
   // Where the last key left the caret, among spaces a soft break
   // swallows, not the next line's start where the caret shows.
   if (TypedItemNo >= 0 && TypedItemNo < GetItemCount() && GetItemStyle(TypedItemNo) >= 0 &&
@@ -73,6 +74,7 @@ void TVLEditVLData::InsertTypedString(const AnsiString& s, bool asTyping) {
     itemNo = TypedItemNo;
     d = Item2FirstDrawItem(itemNo);
     k = TypedOffs - DrawItems[d]->TextOffset;
+    typedPlace = true;
   }
   bool newItem = false;
   auto fits = [&](Integer i) {
@@ -113,7 +115,12 @@ void TVLEditVLData::InsertTypedString(const AnsiString& s, bool asTyping) {
   }
   if (newItem) {
     BeginUndoSequence(vlutInsert, true);
-    InsertTextItemAtCaret(s, CurTextStyleNo, true, false);
+    // A style changed since the last key: the new text still goes where
+    // that key left off, not where the caret shows past the spaces.
+    if (typedPlace && shift == 1)
+      InsertTextItemAtCaret(s, CurTextStyleNo, true, false, itemNo, DrawItems[d]->TextOffset + k);
+    else
+      InsertTextItemAtCaret(s, CurTextStyleNo, true, false);
     NotifyChange(true);
     return;
   }
@@ -140,6 +147,9 @@ void TVLEditVLData::InsertTypedString(const AnsiString& s, bool asTyping) {
   if (GetCaretItemNo() != itemNo || GetCaretOffset() != pos + l) {
     TypedItemNo = itemNo;
     TypedOffs = pos + l;
+    TypedCaretItem = GetCaretItemNo();
+    TypedCaretOffs = GetCaretOffset();
+    TypedStamp = EditStamp;
   }
   NotifyChange(true);
 }

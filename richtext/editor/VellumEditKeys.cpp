@@ -106,6 +106,8 @@ void TCustomVellumEdit::MouseDown(TMouseButton button, TShiftState shift, int x,
     const TVLEditVLData::THoldView still{*GetRootEditor()->EditData()};
     EditData()->EnterJumpMode(false);
   }
+  // A press places the caret: the next key goes where it shows.
+  EditData()->TypedItemNo = EditData()->TypedOffs = -1;
   TCustomVellum::MouseDown(button, shift, x, y);
 }
 

@@ -18,9 +18,11 @@
 #include "richtext/rtf/VLOfficeCnv.h"
 #include "richtext/view/VLCopy.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QDropEvent>
 #include <QFocusEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QMimeData>
@@ -611,6 +613,164 @@ TEST(EditorLinksInCells, ACtrlClickedLinkIsFollowedAtEveryDepth) {
         }
       }
   SetUrlOpener(saved);
+}
+
+// A link at a line's end however it came in (pasted HTML or RTF, the
+// program's own clipboard form, Ctrl+K, Insert > Hyperlink, a drop), the
+// caret taken to its end by any route (Ctrl+End, End, a click past the end,
+// arrow keys), then words typed, typed on a new line, or pasted as plain
+// text: the words are no link and do not look like one, in the entry and in
+// the RTF and web page a copy of it puts on the clipboard; the link stays.
+TEST(EditorLinksTyping, WordsAfterALinkAreNoLinkHoweverTheCaretGotThere) {
+  const String target = "https://example.org";
+  struct TLinkWindow : qytest::TMouseOn<qytest::TDiaryWindow> {};
+  const auto hyperlinkForm = [&](TInteractionScript& dialog) {
+    dialog.Do([&](TInteraction& r) {
+      auto* f = dynamic_cast<TfrmVLHyp*>(r.Form);
+      if (!f) return static_cast<int>(mrCancel);
+      f->txtText->SetText("linkform");
+      f->txtTarget->SetText(target);
+      f->UpdateOkButton();
+      return static_cast<int>(mrOk);
+    });
+  };
+  const auto ctrlK = [&](TLinkWindow& w) {
+    TInteractionScript dialog;
+    hyperlinkForm(dialog);
+    return w.WindowKey(Qt::Key_K, Qt::ControlModifier) && dialog.Pending() == 0u;
+  };
+  const struct {
+    const char* Name;
+    std::function<bool(TLinkWindow&)> Make;
+  } sources[] = {
+      {"pasted HTML",
+       [](TLinkWindow& w) {
+         auto* m = new QMimeData;
+         m->setHtml("HTMLpaste <b>boldhtml</b> <i>italichtml</i> <a href='https://example.org'>linkhtml</a>");
+         QGuiApplication::clipboard()->setMimeData(m);
+         return w.Key(Qt::Key_V, Qt::ControlModifier);
+       }},
+      {"pasted RTF",
+       [](TLinkWindow& w) {
+         Clipboard().Clear();
+         Clipboard().SetData(RegisterClipboardFormat(RTFClipboardFormatName),
+                             R"({\rtf1\ansi{\fonttbl{\f0 Arial;}}{\colortbl;\red0\green0\blue255;}\f0 RTFpaste )"
+                             R"({\field{\*\fldinst HYPERLINK "https://example.org"}{\fldrslt \cf1\ul linkrtf}}})");
+         return w.Key(Qt::Key_V, Qt::ControlModifier);
+       }},
+      {"Ctrl+K", ctrlK},
+      {"Insert > Hyperlink",
+       [&](TLinkWindow& w) {
+         TInteractionScript dialog;
+         hyperlinkForm(dialog);
+         return w.Menu("vlActionInsertHyperlink") && dialog.Pending() == 0u;
+       }},
+      {"the program's own clipboard form",
+       [&](TLinkWindow& w) {
+         // The line with its link copied, pasted on a line of its own.
+         return ctrlK(w) && w.Key(Qt::Key_Home, Qt::ShiftModifier) && w.Key(Qt::Key_C, Qt::ControlModifier) &&
+                w.Key(Qt::Key_End) && w.Key(Qt::Key_Return) && w.Key(Qt::Key_V, Qt::ControlModifier);
+       }},
+      {"a dropped link", [&](TLinkWindow& w) { return DropLink(w.Edit(), target); }},
+  };
+  const struct {
+    const char* Name;
+    std::function<bool(TLinkWindow&)> Go;
+  } routes[] = {
+      {"Ctrl+End",
+       [](TLinkWindow& w) { return w.Key(Qt::Key_Home, Qt::ControlModifier) && w.Key(Qt::Key_End, Qt::ControlModifier); }},
+      {"End", [](TLinkWindow& w) { return w.Key(Qt::Key_End, Qt::ControlModifier) && w.Key(Qt::Key_Home) && w.Key(Qt::Key_End); }},
+      {"a click past the end",
+       [](TLinkWindow& w) {
+         TVLEditVLData& d = *w.Edit()->EditData();
+         const TVLDrawLineInfo* last = d.DrawItems[d.DrawItems.Count() - 1];
+         // First into the link, then past the line's end.
+         const QPoint in(last->Left + last->Width / 2 - d.GetHOffset(), last->Top + last->Height / 2 - d.GetVOffset());
+         const QPoint past(last->Left + last->Width + 20 - d.GetHOffset(), in.y());
+         return w.Click(w.Edit(), in) && d.CurTextStyleNo == d.GetItemStyle(d.GetItemCount() - 1) &&
+                w.Click(w.Edit(), past);
+       }},
+      {"Left and Right",
+       [](TLinkWindow& w) {
+         return w.Key(Qt::Key_End, Qt::ControlModifier) && w.Keys(Qt::Key_Left, 3) && w.Keys(Qt::Key_Right, 3);
+       }},
+  };
+  const struct {
+    const char* Name;
+    std::function<bool(TLinkWindow&)> Do;
+  } thens[] = {
+      {"typed", [](TLinkWindow& w) { return w.Type("Plain words"); }},
+      {"Return, typed", [](TLinkWindow& w) { return w.Key(Qt::Key_Return) && w.Type("Plain words"); }},
+      {"pasted as plain text",
+       [](TLinkWindow& w) {
+         Clipboard().Clear();
+         Clipboard().SetAsUnicodeText(u"Plain words");
+         return w.Key(Qt::Key_V, Qt::ControlModifier);
+       }},
+  };
+  // The text of each field group of RTF, or of each anchor of a web page.
+  const auto fields = [](const String& rtf) {
+    std::vector<String> out;
+    for (size_t at = rtf.find("{\\field"); at != String::npos; at = rtf.find("{\\field", at + 1)) {
+      size_t end = at;
+      for (int depth = 0; end < rtf.size(); ++end) {
+        if (rtf[end] == '\\') ++end;
+        else if (rtf[end] == '{') ++depth;
+        else if (rtf[end] == '}' && --depth == 0) break;
+      }
+      out.push_back(rtf.substr(at, end - at));
+    }
+    return out;
+  };
+  const auto anchors = [](const String& html) {
+    std::vector<String> out;
+    const std::regex anchor(R"(<a\s[^>]*>([\s\S]*?)</a>)", std::regex::icase);
+    for (auto it = std::sregex_iterator(html.begin(), html.end(), anchor); it != std::sregex_iterator(); ++it)
+      out.push_back((*it)[1]);
+    return out;
+  };
+  const auto typedIn = [](const String& s) {
+    return s.find("Plain") != String::npos || s.find("words") != String::npos;
+  };
+  for (const auto& source : sources)
+    for (const auto& route : routes)
+      for (const auto& then : thens) {
+        SCOPED_TRACE(std::string(source.Name) + ", " + route.Name + ", " + then.Name);
+        TLinkWindow w;
+        ASSERT_TRUE(w.Type("Body text"));
+        ASSERT_TRUE(w.Key(Qt::Key_Return));
+        ASSERT_TRUE(w.Type("Link: "));
+        ASSERT_TRUE(source.Make(w));
+        const std::vector<String> links = Links(w.J);
+        ASSERT_FALSE(links.empty()) << w.Shown();
+        ASSERT_TRUE(route.Go(w));
+        ASSERT_TRUE(then.Do(w));
+        ASSERT_NE(w.Shown().find("Plain words"), std::string::npos) << w.Shown();
+        EXPECT_EQ(Links(w.J), links);
+        // In the entry: no letter of the words in a link's style, nor looking like one.
+        TVellumEdit* e = w.Edit();
+        TFontInfos& styles = *w.J->EditorWindow->QuilloryStyle->TextStyles;
+        for (Integer i = 0; i < e->ItemCount(); ++i) {
+          const Integer style = e->VLData()->GetItemStyle(i);
+          if (style < 0 || !typedIn(e->GetItemTextUtf8(i))) continue;
+          SCOPED_TRACE("item \"" + e->GetItemTextUtf8(i) + "\"");
+          EXPECT_FALSE(styles.Items(style)->Jump);
+          EXPECT_TRUE(e->GetItem(i)->Tag.Str.empty()) << e->GetItem(i)->Tag.Str;
+          EXPECT_FALSE(styles.Items(style)->Style.Contains(fsUnderline));
+          EXPECT_NE(styles.Items(style)->Color, clBlue);
+        }
+        // What a copy of the entry writes.
+        e->Format();
+        e->SelectAll();
+        ASSERT_TRUE(e->Copy());
+        const String rtf = Clipboard().GetData(RegisterClipboardFormat(RTFClipboardFormatName));
+        const String html = Clipboard().GetData(ClipboardFormatHTML());
+        EXPECT_EQ(FieldTargets(rtf).size(), links.size()) << rtf;
+        for (const String& field : fields(rtf)) EXPECT_FALSE(typedIn(field)) << field;
+        EXPECT_EQ(anchors(html).size(), links.size()) << html;
+        for (const String& a : anchors(html)) EXPECT_FALSE(typedIn(a)) << a;
+        EXPECT_TRUE(typedIn(rtf) && typedIn(html));
+      }
 }
 
 }  // namespace

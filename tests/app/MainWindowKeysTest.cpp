@@ -125,6 +125,91 @@ TEST_F(MainWindowKeysTest, AStyleKeyWithNothingSelectedStylesWhatIsTypedNext) {
   EXPECT_TRUE(typed.Contains(fsItalic));
 }
 
+// "dear ", a style change (Ctrl+B, Ctrl+I, Ctrl+U, or a size typed in the
+// toolbar's size box with Enter), "diary" and " more" typed at the end of a
+// wrapped line (Up to the paragraph's first line, End), in the entry's text
+// and in a cell one to three tables deep: the words go in, in order, where
+// the caret stood, not the styled ones past the spaces a soft break swallows.
+TEST(WrappedLineStyleKeys, WordsAroundAStyleChangeGoInInOrderAtAWrappedLinesEnd) {
+  const struct {
+    const char* Name;
+    std::function<bool(qytest::TDiaryWindow&)> Change;
+  } changes[] = {
+      {"Ctrl+B", [](qytest::TDiaryWindow& w) { return w.WindowKey(Qt::Key_B, Qt::ControlModifier); }},
+      {"Ctrl+I", [](qytest::TDiaryWindow& w) { return w.WindowKey(Qt::Key_I, Qt::ControlModifier); }},
+      {"Ctrl+U", [](qytest::TDiaryWindow& w) { return w.WindowKey(Qt::Key_U, Qt::ControlModifier); }},
+      {"the toolbar's size box",
+       [](qytest::TDiaryWindow& w) {
+         w.Main->tbFontSize->SetFocus();
+         EXPECT_TRUE(w.Settle() && w.Main->tbFontSize->Focused());
+         w.Main->tbFontSize->SetText("16");
+         EXPECT_TRUE(w.Key(Qt::Key_Return));
+         EXPECT_TRUE(w.Innermost()->Focused());
+         return !testing::Test::HasFailure();
+       }},
+  };
+  // (Long words: the lines end with room for "dear" before the space.)
+  const std::string words = "Inner precious words notwithstanding incomprehensibilities, counterrevolutionaries";
+  int cases = 0;
+  for (size_t depth = 0; depth <= 3; ++depth)
+    for (const auto& change : changes) {
+      SCOPED_TRACE(std::to_string(depth) + " deep, " + change.Name);
+      qytest::TDiaryWindow w;
+      for (size_t i = 0; i < depth; ++i) ASSERT_TRUE(w.InsertTable(2, 2));
+      ASSERT_TRUE(w.Type(words + " " + words + " " + words + " " + words));
+      TCustomVellumEdit* e = w.Innermost();
+      TVLEditVLData& d = *e->EditData();
+      // The paragraph is the editor's last; its text and the caret's place in it.
+      Integer first = d.GetItemCount() - 1;
+      while (first > 0 && !d.GetItem(first)->IsParaStart()) --first;
+      auto text = [&] {
+        std::string t;
+        for (Integer i = first; i < d.GetItemCount(); ++i) t += e->GetItemTextUtf8(i);
+        return t;
+      };
+      auto caretAt = [&] {
+        size_t at = 0;
+        for (Integer i = first; i < d.GetCaretItemNo(); ++i) at += e->GetItemTextUtf8(i).size();
+        return at + static_cast<size_t>(d.GetCaretOffset() - 1);
+      };
+      // The paragraph's lines, and the one the caret is on.
+      auto lineStarts = [&] {
+        std::vector<Integer> starts;
+        for (Integer n = 0; n < d.DrawItems.Count(); ++n)
+          if (d.DrawItems[n]->ItemNo >= first && (n == 0 || d.DrawItems[n]->StartsNewLine)) starts.push_back(n);
+        return starts;
+      };
+      // Each line's end in turn (all but the last), the words typed there
+      // and undone.
+      const std::string original = text();
+      for (int line = 0;; ++line) {
+        SCOPED_TRACE("line " + std::to_string(line + 1));
+        const std::vector<Integer> starts = lineStarts();
+        ASSERT_GE(starts.size(), 3u) << "the paragraph wraps";
+        if (line + 1 >= static_cast<int>(starts.size())) break;
+        const int on = static_cast<int>(std::upper_bound(starts.begin(), starts.end(), d.CaretDrawItemNo) -
+                                        starts.begin()) - 1;
+        ASSERT_TRUE(on >= line ? w.Keys(Qt::Key_Up, on - line) : w.Keys(Qt::Key_Down, line - on));
+        ASSERT_TRUE(w.Key(Qt::Key_End));
+        ASSERT_EQ(w.Innermost(), e);
+        std::string expected = text();
+        const size_t at = caretAt();
+        ASSERT_LT(at, expected.size()) << "the caret at a wrapped line's end";
+        expected.insert(at, "dear diary more");
+        ASSERT_TRUE(w.Type("dear "));
+        ASSERT_TRUE(change.Change(w));
+        ASSERT_EQ(w.Innermost(), e);
+        ASSERT_TRUE(w.Type("diary"));
+        ASSERT_TRUE(w.Type(" more"));
+        ASSERT_EQ(text(), expected) << "typed at " << at;
+        for (int i = 0; i < 40 && text() != original; ++i) ASSERT_TRUE(w.WindowKey(Qt::Key_Z, Qt::ControlModifier));
+        ASSERT_EQ(text(), original);
+        ++cases;
+      }
+    }
+  EXPECT_GE(cases, 4 * 4 * 2);
+}
+
 // Alt+O on the cover clicks its Open button a moment later, as the mouse
 // would. A Space or a click on the button before that click comes opens the
 // journal at once; the click of Alt+O, come while the entries are read

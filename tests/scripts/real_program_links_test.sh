@@ -13,6 +13,8 @@
 # makes its own files with 077 (0600, as real_program_files checks), but
 # the program a link opens (a browser that saves the user's downloads) gets
 # the user's own mask, and the program's own is 077 again after it.
+# Before the tables, words typed and pasted on new lines after a link pasted
+# as a web page are no link in the entry's web page copy.
 # Screenshots of a failing step and the logs stay in OUT; without Xvfb,
 # openbox, xdotool, xclip or ImageMagick the test skips (exit 77).
 set -uo pipefail
@@ -42,6 +44,37 @@ step="first start"
 first_start "Diary"
 [ "$(own_mask)" = 0077 ] || failed "the program makes its files with the mask $(own_mask), not 0077: they are open to others"
 click 300 300 0.4
+
+# Typing on after a pasted link: an entry with text; Ctrl+End, Return,
+# "HTML: " and a web page holding a link pasted from another program; Ctrl+End,
+# Return, "Plain: " and plain text pasted. The entry's web page copy
+# (Ctrl+A, Ctrl+C) holds the pasted link and no link around the words after
+# it.
+step="typing after a pasted link"
+typed "An entry with text"
+xdotool key ctrl+End Return; typed "HTML: "
+printf '%s' "HTMLpaste <b>boldhtml</b> <i>italichtml</i> <a href='https://example.org'>linkhtml</a>" > "$work/link.html"
+xclip -selection clipboard -t text/html -i "$work/link.html" > /dev/null 2>&1
+until_true 10 test "$(xclip -o -selection clipboard -t text/html 2> /dev/null)" = "$(cat "$work/link.html")" ||
+  fail "xclip did not take the clipboard"
+xdotool key ctrl+v; caught_up
+xdotool key ctrl+End Return; typed "Plain: "
+printf 'pasted words' | xclip -selection clipboard -i > /dev/null 2>&1
+until_true 10 test "$(xclip -o -selection clipboard 2> /dev/null)" = "pasted words" || fail "xclip did not take the clipboard"
+xdotool key ctrl+v; caught_up
+text="$(entry_text)"
+[[ "$text" == *"Plain: pasted words"* ]] || failed "the entry reads \"$text\", without the words typed and pasted"
+xclip -o -selection clipboard -t text/html > "$work/entry.html" 2> /dev/null
+python3 - "$work/entry.html" << 'PY' || failed "the entry's web page copy holds a link besides the pasted one (or not that one)"
+import re, sys
+html = open(sys.argv[1], encoding="utf-8", errors="replace").read()
+anchors = [re.sub(r"<[^>]*>", "", a) for a in re.findall(r"<a\s[^>]*>(.*?)</a>", html, re.I | re.S)]
+print(anchors)
+if anchors != ["linkhtml"]:
+    sys.exit("its links hold %r, not the pasted link alone" % anchors)
+PY
+shot "typed-after-link"
+xdotool key ctrl+a Delete; sleep 0.5
 
 # The middle of the link's blue on a screenshot, within the entry's area.
 cat > "$work/blue.py" << 'PY'

@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -336,11 +338,25 @@ TEST(CellTyping, ASpaceTypedAtAParagraphsEndInAnotherStyleStaysBeforeTheNextKeys
 // and Right, by a click past its end, by End, Left and Right, and by Left
 // from the next line's start (a typed space among those a soft break
 // swallows left the caret at the next line's start, and the next letters
-// went in after the spaces that were there). Home then puts the next key at
-// the line's start, where the caret shows.
+// went in after the spaces that were there), with or without a change of
+// style (bold, italic, underline, a larger size, as the font commands give)
+// after the word's first spaces: the text of the new style goes in there
+// too, not past the spaces a soft break swallowed. Home then puts the next
+// key at the line's start, where the caret shows.
 TEST(CellTyping, WordsTypedAtAWrappedLinesEndGoInWhereTheCaretStands) {
   const char* texts[] = {"Inner precious words", "one two  three four five six seven"};
-  const char* words[] = {"dear diary", "x y", "x  y z "};
+  const char* words[] = {"dear diary more", "x y", "x  y z "};
+  struct TChange {
+    const char* Name;
+    std::function<void(TFontInfo&)> Apply;
+  };
+  const TChange changes[] = {
+      {"no change of style", nullptr},
+      {"bold", [](TFontInfo& f) { f.Style.Include(fsBold); }},
+      {"italic", [](TFontInfo& f) { f.Style.Include(fsItalic); }},
+      {"underline", [](TFontInfo& f) { f.Style.Include(fsUnderline); }},
+      {"a larger size", [](TFontInfo& f) { f.Size = 14; }},
+  };
   // Each way: where its click goes (on the line, past its end, on the next
   // line), then its keys.
   enum TClick { OnLine, PastLine, OnNext };
@@ -364,12 +380,24 @@ TEST(CellTyping, WordsTypedAtAWrappedLinesEndGoInWhereTheCaretStands) {
         for (int line = 0;; ++line) {
           bool more = false;
           for (const TWay& way : ways)
-            for (const char* word : words) {
+            for (const char* word : words)
+              for (const TChange& change : changes) {
               const std::string what = std::string("depth ") + std::to_string(depth) + ", \"" + text + "\" " +
                                        std::to_string(width) + " px wide, line " + std::to_string(line + 1) + ", " +
-                                       way.Name + ", \"" + word + "\" typed";
+                                       way.Name + ", \"" + word + "\" typed, " + change.Name;
               SCOPED_TRACE(what);
               qytest::TEditor e;
+              // The font commands' conversion: the style with the change, found or added.
+              e.Edit->OnStyleConversion = [&](TCustomVellumEdit*, Integer styleNo, Integer, bool, Integer& out) {
+                TFontInfos& styles = *e.Style.TextStyles;
+                TFontInfo f(nullptr);
+                f.Assign(styles.Items(styleNo));
+                change.Apply(f);
+                out = styles.FindSuchStyle(styleNo, f, vlfiAll);
+                if (out >= 0) return;
+                styles.Add()->Assign(&f);
+                out = styles.Count() - 1;
+              };
               VLRegisterTableItem();
               TVLEditVLData& body = e.D();
               body.Clear();
@@ -428,19 +456,33 @@ TEST(CellTyping, WordsTypedAtAWrappedLinesEndGoInWhereTheCaretStands) {
               ASSERT_FALSE(d.SelectionExists());
               const Integer item = d.GetCaretItemNo(), offs = d.GetCaretOffset();
               ASSERT_EQ(item, d.GetItemCount() - 1);
-              // (The paragraph is the document's last item, of plain letters.)
-              auto typedAt = [&](std::string text, Integer o, const std::string& typed) {
-                return text.insert(text.size() - static_cast<size_t>(d.GetItemLength(item) - o + 1), typed);
+              // Where the caret stands in the document's text (its items
+              // of plain letters, the paragraph the last).
+              auto caretAt = [&] {
+                const Integer n = d.GetCaretItemNo();
+                std::string before = celltest::DocText(&d);
+                for (Integer i = n; i < d.GetItemCount(); ++i)
+                  before.resize(before.size() - static_cast<size_t>(d.GetItemLength(i)));
+                return before.size() + static_cast<size_t>(d.GetCaretOffset() - 1);
               };
-              const std::string expected = typedAt(celltest::DocText(&d), offs, word);
+              auto typedAt = [](std::string text, size_t at, const std::string& typed) {
+                return text.insert(at, typed);
+              };
+              const std::string expected = typedAt(celltest::DocText(&d), caretAt(), word);
+              // The change of style after the word's first spaces.
+              const char* changeAt = std::strchr(word, ' ');
+              while (*changeAt == ' ') ++changeAt;
               for (const char* c = word; *c; ++c) {
+                if (c == changeAt && change.Apply) {
+                  editor->ApplyStyleConversion(0);
+                  QApplication::processEvents();
+                }
                 qytest::TypeKeys(keys, std::string(1, *c));
                 for (int i = 0; i < 3; ++i) QApplication::processEvents();
               }
               ASSERT_EQ(celltest::DocText(&d), expected) << "typed at offset " << offs;
               QTest::keyClick(keys, Qt::Key_Home);
-              ASSERT_EQ(d.GetCaretItemNo(), item);
-              const std::string homed = typedAt(expected, d.GetCaretOffset(), "#");
+              const std::string homed = typedAt(expected, caretAt(), "#");
               qytest::TypeKeys(keys, "#");
               QApplication::processEvents();
               ASSERT_EQ(celltest::DocText(&d), homed) << "typed after Home";
@@ -449,5 +491,5 @@ TEST(CellTyping, WordsTypedAtAWrappedLinesEndGoInWhereTheCaretStands) {
           if (!more) break;
         }
   // (Lines wrapped at every depth.)
-  EXPECT_GT(cases, 4 * 2 * 3 * 6 * 3);
+  EXPECT_GT(cases, 4 * 2 * 3 * 6 * 3 * 5);
 }
