@@ -128,14 +128,21 @@ saved_state "$work/state-after.png"
 ! same_state || failed "the status bar does not show the inserted entry as modified"
 click 300 300 0.4
 # Its first and last lines (the whole is too long for the clipboard).
-first="$(copied ctrl+Home shift+End ctrl+c)"
-last="$(copied ctrl+End shift+Home ctrl+c)"
-case "$first" in
-  "$before"Lorem*) ;;
-  *) failed "after the whole insert, keys typed meanwhile, the entry starts \"${first:0:60}\"" ;;
-esac
-[ "$last" = "Zebrafinch last line." ] ||
-  failed "after the whole insert, keys typed meanwhile, the entry ends \"$last\""
+# (A copy that never came is the check's failure, told as such.)
+if first="$(copied ctrl+Home shift+End ctrl+c)"; then
+  case "$first" in
+    "$before"Lorem*) ;;
+    *) failed "after the whole insert, keys typed meanwhile, the entry starts \"${first:0:60}\"" ;;
+  esac
+else
+  failed "the entry's first line could not be read after the whole insert"
+fi
+if last="$(copied ctrl+End shift+Home ctrl+c)"; then
+  [ "$last" = "Zebrafinch last line." ] ||
+    failed "after the whole insert, keys typed meanwhile, the entry ends \"$last\""
+else
+  failed "the entry's last line could not be read after the whole insert"
+fi
 
 [ "$failures" -eq 0 ] || { echo "$failures checks of the insert failed" >&2; exit 1; }
 echo "the real program's insert passed"
