@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A table's borders pressed in the built program, as its user does it
 # (Xvfb with openbox, a fresh HOME, xdotool's presses and moves):
-#   real_program_border_test.sh PROGRAM OUT [top|drags|deep]
+#   real_program_border_test.sh PROGRAM OUT [top|nested]
 # "Monday entry line." above a 2x2 table inserted by the Table menu.
 # "Monday" double-clicked, then the line between the columns (or the rows)
 # pressed, the mouse moved and let go, and a letter typed. Let go within the
@@ -17,19 +17,20 @@
 # on screenshots of the window (its fixed size puts the tables in the same
 # place every time). Screenshots of a failing step and the logs stay in
 # OUT; without Xvfb, openbox, xdotool, xclip or ImageMagick the test skips
-# (exit 77). The sweep runs in parts by depth, each a session of its own
-# that CTest runs beside the others: top (the first table's clicks and
-# drags), drags (the nested tables' borders dragged with "Monday"
-# selected), deep (the table three deep pressed on every pixel of its
-# lines); with no part named, all of them in one session.
+# (exit 77). The sweep runs in two parts by depth, each a session of its
+# own that CTest runs beside the other: top (the first table's clicks and
+# drags) and nested (the nested tables' borders dragged with "Monday"
+# selected, then the table three deep pressed on every pixel of its lines,
+# its first column as wide as those drags left it); with no part named,
+# both in one session.
 set -uo pipefail
 
 program="$1"
 out="$2"
 part="${3:-all}"
 case "$part" in
-  all | top | drags | deep) ;;
-  *) echo "no part \"$part\" (top, drags or deep)"; exit 2 ;;
+  all | top | nested) ;;
+  *) echo "no part \"$part\" (top or nested)"; exit 2 ;;
 esac
 # Whether the part named runs in this session.
 runs() { [ "$part" = all ] || [ "$part" = "$1" ]; }
@@ -316,7 +317,7 @@ nested() {
 }
 # (A row border two deep and a column border three deep, dragged after
 # these, did not move in the first runs: left out until that is known.)
-runs drags && for depth_kind in "2 column" "3 row"; do
+runs nested && for depth_kind in "2 column" "3 row"; do
   for _ in 1; do
     read -r depth kind <<< "$depth_kind"
     step="a $kind border of the table $depth deep dragged with \"Monday\" selected"
@@ -392,7 +393,7 @@ nested_press() {  # name right|gap OFFSET DX LETTER
     xdotool key ctrl+z; sleep 0.4; xdotool key ctrl+z; sleep 0.5
   fi
 }
-if runs deep; then
+if runs nested; then
   nested_press right-out right 0 1 W
   nested_press right-in right 0 -1 X
   nested 3 "selected-right-in" && for ((o = 0; o <= cr - cl; o++)); do nested_press "gap-$o" gap "$o" 14 Y; done
