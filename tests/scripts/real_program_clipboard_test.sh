@@ -103,6 +103,14 @@ runs routes && for route in key menu button cover; do
   echo "after Lock by $route another program reads: clipboard \"${clipboard:0:60}\", primary \"${primary:0:60}\""
   [[ "$clipboard" != *Kestrel* ]] || failed "after Lock by $route the clipboard still offers the line copied: \"$clipboard\""
   [[ "$primary" != *Kestrel* ]] || failed "after Lock by $route the primary selection still offers the line: \"$primary\""
+  # Under the cover no key copies: the check's copy must say it never
+  # came, not read as an empty entry.
+  if [ "$route" = key ]; then
+    if under_cover="$(copied ctrl+a ctrl+c)"; then
+      failed "under the cover Ctrl+A Ctrl+C read as a copy: \"${under_cover:0:60}\" (no copy should have come)"
+    fi
+    rm -f "$work/own-step-failed"
+  fi
   if [ "$memory" = 1 ]; then
     counted="$(line_copies)"
     echo "after Lock by $route: the line $(cut -d' ' -f2- <<< "$counted")"
