@@ -81,9 +81,17 @@ line_copies() {
   done
   printf '%s' "$now"
 }
-open_again() {
+# Open by its key and the password, waited for until the program says the
+# journal is open and has caught up: keys given while it still opens are
+# dropped.
+opened() {
   xdotool key alt+o; window "Password"; typed "$password"; xdotool key Return
-  gone "Password"; sleep 3
+  gone "Password"
+  until_true 120 open_for_keys || fail "the journal did not open in two minutes after the password"
+  caught_up
+}
+open_again() {
+  opened
   click 300 300 0.4
   local text
   text="$(entry_text)"
@@ -224,8 +232,7 @@ PY
     done <<< "$counts"
   }
   open_entry() {
-    xdotool key alt+o; window "Password"; typed "$password"; xdotool key Return
-    gone "Password"; sleep 3
+    opened
     click 300 300 0.4
   }
   # Pasted from another program's clipboard as $1 (a MIME type), the file
