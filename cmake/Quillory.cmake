@@ -61,7 +61,8 @@ function(quillory_test_run name target filter)
   set_tests_properties(${name} PROPERTIES TIMEOUT ${QY_TEST_TIMEOUT} ENVIRONMENT "${env};${ARG_ENV}")
 endfunction()
 
-# quillory_tests(<target> DEPS <libs...> [TIMEOUT <seconds>] [SHARDS <n>])
+# quillory_tests(<target> DEPS <libs...> [TIMEOUT <seconds>] [SHARDS <n>]
+#                [FILTER <gtest filter>])
 # Builds every .cpp of the calling test folder into one GoogleTest program
 # registered with CTest; it runs headless, in a temporary folder of its own,
 # with the fonts of tests/fonts.conf only (the programs' *_systemfonts runs
@@ -71,9 +72,10 @@ endfunction()
 # program takes on a machine held busy by other builds (five times as many
 # runnable processes as cores). A long program runs as SHARDS parts
 # (GoogleTest's own sharding, each part a process with its own folder),
-# side by side, each under the timeout.
+# side by side, each under the timeout. FILTER leaves the tests it names
+# out of those runs, for entries of their own (quillory_test_run).
 function(quillory_tests target)
-  cmake_parse_arguments(ARG "" "TIMEOUT;SHARDS" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT;SHARDS;FILTER" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   # Those the sanitizer program runs are compiled there only.
   if(QY_SANITIZED_TEST_SOURCES)
@@ -101,14 +103,18 @@ function(quillory_tests target)
     set(ARG_SHARDS 1)
   endif()
   quillory_test_environment(env)
+  set(filter)
+  if(ARG_FILTER)
+    set(filter --gtest_filter=${ARG_FILTER})
+  endif()
   if(ARG_SHARDS EQUAL 1)
-    add_test(NAME ${target} COMMAND ${target})
+    add_test(NAME ${target} COMMAND ${target} ${filter})
     set_tests_properties(${target} PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${env}")
     return()
   endif()
   math(EXPR last "${ARG_SHARDS} - 1")
   foreach(i RANGE ${last})
-    add_test(NAME ${target}_part${i} COMMAND ${target})
+    add_test(NAME ${target}_part${i} COMMAND ${target} ${filter})
     set_tests_properties(${target}_part${i} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
       ENVIRONMENT "${env};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${i}")
   endforeach()

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A table's borders pressed in the built program, as its user does it
 # (Xvfb with openbox, a fresh HOME, xdotool's presses and moves):
-#   real_program_border_test.sh PROGRAM OUT
+#   real_program_border_test.sh PROGRAM OUT [top|nested]
 # "Monday entry line." above a 2x2 table inserted by the Table menu.
 # "Monday" double-clicked, then the line between the columns (or the rows)
 # pressed, the mouse moved and let go, and a letter typed. Let go within the
@@ -17,13 +17,25 @@
 # on screenshots of the window (its fixed size puts the tables in the same
 # place every time). Screenshots of a failing step and the logs stay in
 # OUT; without Xvfb, openbox, xdotool, xclip or ImageMagick the test skips
-# (exit 77). With "held" after OUT: words typed in a table two deep, its
-# column line held past the automatic save's wait, the program killed and
-# started again (see below).
+# (exit 77). The sweep runs in two parts by depth, each a session of its
+# own that CTest runs beside the other: top (the first table's clicks and
+# drags) and nested (the nested tables' borders dragged with "Monday"
+# selected, then the table three deep pressed on every pixel of its lines,
+# its first column as wide as those drags left it); with no part named,
+# both in one session. With "held" after OUT: words typed in a table two
+# deep, its column line held past the automatic save's wait, the program
+# killed and started again (see below).
 set -uo pipefail
 
 program="$1"
 out="$2"
+part="${3:-all}"
+case "$part" in
+  all | top | nested | held) ;;
+  *) echo "no part \"$part\" (top, nested or held)"; exit 2 ;;
+esac
+# Whether the part named runs in this session.
+runs() { [ "$part" = all ] || [ "$part" = "$1" ]; }
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/real_program_lib.sh"
 start_program
@@ -289,6 +301,7 @@ press() {  # name column|row middle|first|last dx dy side|drag [letter]
   esac
 }
 
+if runs top; then
 # Clicks: along the line's normal, within the distance diagonally, and let
 # go across the line (pressed on its first or last pixel, let go in the
 # cell past it: the caret goes beside the press).
@@ -321,7 +334,13 @@ press col-diagonal-drag column middle $((d - 1)) "$d" drag
 press col-drag column middle 40 0 drag
 press row-drag row middle 0 "$d" drag
 press row-diagonal-drag row middle "$d" $((d - 1)) drag
+fi
 
+if [ "$part" = top ]; then
+  [ "$failures" -eq 0 ] || { echo "$failures checks of the real program failed" >&2; exit 1; }
+  echo "the real program passed ($part)"
+  exit 0
+fi
 # Tables nested two and three deep in the first cell of a second table.
 step="tables nested in a second table"
 top_end=$end
@@ -337,7 +356,7 @@ nested() {
 }
 # (A row border two deep and a column border three deep, dragged after
 # these, did not move in the first runs: left out until that is known.)
-for depth_kind in "2 column" "3 row"; do
+runs nested && for depth_kind in "2 column" "3 row"; do
   for _ in 1; do
     read -r depth kind <<< "$depth_kind"
     step="a $kind border of the table $depth deep dragged with \"Monday\" selected"
@@ -413,12 +432,14 @@ nested_press() {  # name right|gap OFFSET DX LETTER
     xdotool key ctrl+z; sleep 0.4; xdotool key ctrl+z; sleep 0.5
   fi
 }
-nested_press right-out right 0 1 W
-nested_press right-in right 0 -1 X
-nested 3 "selected-right-in" && for ((o = 0; o <= cr - cl; o++)); do nested_press "gap-$o" gap "$o" 14 Y; done
+if runs nested; then
+  nested_press right-out right 0 1 W
+  nested_press right-in right 0 -1 X
+  nested 3 "selected-right-in" && for ((o = 0; o <= cr - cl; o++)); do nested_press "gap-$o" gap "$o" 14 Y; done
+fi
 step="the letters typed in the table 3 deep taken back"
 first="$(entry_text | tr -d '\r' | head -n1)"
 [ "$first" = "Monday entry line." ] || failed "the first line became \"$first\""
 
 [ "$failures" -eq 0 ] || { echo "$failures checks of the real program failed" >&2; exit 1; }
-echo "the real program passed"
+echo "the real program passed ($part)"

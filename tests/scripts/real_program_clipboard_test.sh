@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Text copied from the entry before a lock, in the built program as its
 # user runs it (Xvfb with openbox, a fresh HOME, xdotool's keys and clicks):
-#   real_program_clipboard_test.sh PROGRAM OUT
+#   real_program_clipboard_test.sh PROGRAM OUT [routes|histories|keys]
 # A line of the protected entry selected and copied by Ctrl+C, then Lock by
 # each route that takes no idle minutes (Ctrl+L, File > Lock, the tool
 # button, the cover's Lock button): another program (xclip) then reads
@@ -15,12 +15,30 @@
 # of RTF, a file pasted as a file, a paste over text in a Japanese font,
 # Save a Copy in each kind, Insert > File, Ctrl+C), each ended by a lock,
 # leave no copy of any marker met so far.
+# Last, two-byte characters pasted as RTF and edited by keys.
 # Screenshots of a failing step and the logs stay in OUT; without Xvfb,
-# openbox, xdotool, xclip or ImageMagick the test skips (exit 77).
+# openbox, xdotool, xclip or ImageMagick the test skips (exit 77). The
+# session runs in parts, each a session of its own that CTest runs beside
+# the others: routes (the copy before each route into Lock, another
+# program's clipboard and the long file pasted), histories (the sessions
+# with histories, one after another in one program, so that each lock is
+# checked for every marker met before it) and keys (the two-byte
+# characters); with no part named, all of them in one session.
 set -uo pipefail
 
 program="$1"
 out="$2"
+part="${3:-all}"
+case "$part" in
+  all | routes | histories | keys) ;;
+  *) echo "no part \"$part\" (routes, histories or keys)"; exit 2 ;;
+esac
+# Whether the part named runs in this session.
+runs() { [ "$part" = all ] || [ "$part" = "$1" ]; }
+if [ "$part" = histories ] && [ "$(id -u)" -ne 0 ]; then
+  echo "SKIP: the histories are counted in the program's memory, which needs root"
+  exit 77
+fi
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/real_program_lib.sh"
 start_program
@@ -63,16 +81,24 @@ line_copies() {
   done
   printf '%s' "$now"
 }
-open_again() {
+# Open by its key and the password, waited for until the program says the
+# journal is open and has caught up: keys given while it still opens are
+# dropped.
+opened() {
   xdotool key alt+o; window "Password"; typed "$password"; xdotool key Return
-  gone "Password"; sleep 3
+  gone "Password"
+  until_true 120 open_for_keys || fail "the journal did not open in two minutes after the password"
+  caught_up
+}
+open_again() {
+  opened
   click 300 300 0.4
   local text
   text="$(entry_text)"
   [ "$text" = "$line" ] || fail "Open brought back \"$text\", not the entry \"$line\""
 }
 
-for route in key menu button cover; do
+runs routes && for route in key menu button cover; do
   step="Ctrl+C, then Lock by $route"
   click 300 300 0.4
   copied_text="$(copied ctrl+Home shift+End ctrl+c)"
@@ -85,6 +111,14 @@ for route in key menu button cover; do
   echo "after Lock by $route another program reads: clipboard \"${clipboard:0:60}\", primary \"${primary:0:60}\""
   [[ "$clipboard" != *Kestrel* ]] || failed "after Lock by $route the clipboard still offers the line copied: \"$clipboard\""
   [[ "$primary" != *Kestrel* ]] || failed "after Lock by $route the primary selection still offers the line: \"$primary\""
+  # Under the cover no key copies: the check's copy must say it never
+  # came, not read as an empty entry.
+  if [ "$route" = key ]; then
+    if under_cover="$(copied ctrl+a ctrl+c)"; then
+      failed "under the cover Ctrl+A Ctrl+C read as a copy: \"${under_cover:0:60}\" (no copy should have come)"
+    fi
+    rm -f "$work/own-step-failed"
+  fi
   if [ "$memory" = 1 ]; then
     counted="$(line_copies)"
     echo "after Lock by $route: the line $(cut -d' ' -f2- <<< "$counted")"
@@ -94,6 +128,7 @@ for route in key menu button cover; do
   open_again
 done
 
+if runs routes; then
 step="another program's clipboard"
 click 300 300 0.4
 copied_text="$(copied ctrl+Home shift+End ctrl+c)"
@@ -145,13 +180,14 @@ else
 fi
 text="$(entry_text)"
 [ "$text" = "$text_before" ] || failed "after the refused paste the entry holds \"${text:0:60}\", not \"$text_before\""
+fi
 
 # Sessions with histories, each ended by a lock (the routes in turn): a
 # paste of text, then Find and Advanced Find in it; a paste of RTF; a paste
 # of HTML, printed, previewed, in the journal's report and spell-checked;
 # Save a Copy in each kind, Insert > File, Ctrl+C. After each lock no copy of any
 # marker line or word met so far (in any form) stays in memory.
-if [ "$memory" = 1 ]; then
+if [ "$memory" = 1 ] && runs histories; then
   python3 - "$work" << 'PY'
 import random, sys
 r = random.Random()
@@ -196,8 +232,7 @@ PY
     done <<< "$counts"
   }
   open_entry() {
-    xdotool key alt+o; window "Password"; typed "$password"; xdotool key Return
-    gone "Password"; sleep 3
+    opened
     click 300 300 0.4
   }
   # Pasted from another program's clipboard as $1 (a MIME type), the file
@@ -293,6 +328,7 @@ fi
 # Japanese kept as 8-bit Shift-JIS, as RTF brings it, and an emoji (a
 # surrogate pair): the arrow keys, Backspace and Delete take whole
 # characters, and a letter typed lands between two of them.
+if runs keys; then
 step="two-byte characters edited by keys"
 printf '%s' '{\rtf1\ansi\ansicpg932{\fonttbl{\f0\fnil\fcharset128 MS Mincho;}}\f0 a\'"'"'82\'"'"'a0\'"'"'82\'"'"'a2\'"'"'82\'"'"'a4z \u-10179?\u-8704?y}' > "$work/jp.rtf"
 xclip -selection clipboard -t text/rtf -i "$work/jp.rtf" > /dev/null 2>&1
@@ -347,5 +383,7 @@ for pasted in "ko|가${nbsp}가•가?가" "zh|啊${nbsp}啊•啊啊" "tw|一${
   [ "$text" = "${pasted#*|}" ] || failed "the pasted RTF ${pasted%%|*} reads \"$text\", not \"${pasted#*|}\""
 done
 
-[ "$failures" -eq 0 ] || { echo "$failures checks of the clipboard after Lock failed" >&2; exit 1; }
-echo "after every Lock no program could read the line copied, nor was a copy left in memory"
+fi
+
+[ "$failures" -eq 0 ] || { echo "$failures checks of the clipboard ($part) failed" >&2; exit 1; }
+echo "the clipboard's checks passed ($part)"

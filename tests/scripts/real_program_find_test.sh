@@ -9,9 +9,10 @@
 # or clicks the Lock tool button. After each press the program must answer
 # (the search window goes and opens again on its key; a lock covers the
 # journal and Open uncovers it). Each round logs when its press fell
-# against the first hit shown (the hit's selection seen on the screen),
-# and a share of the rounds aims its press at the moments before the hit
-# showed in the rounds before. At the end a word is typed into today's
+# against the first hit shown (the hit's selection seen on the screen); a
+# third of the rounds aims its press at the moments before the hit showed
+# in the rounds before, and a third presses while the hit is shown: 0 to
+# 400 ms after the screen is seen with it. At the end a word is typed into today's
 # entry, a search started, and SIGTERM at a drawn moment must end the
 # program with the word stored; the five long entries must read back as
 # they were written.
@@ -141,14 +142,21 @@ seen_at=""
 for round in $(seq "$rounds"); do
   press=${presses[$((RANDOM % ${#presses[@]}))]}
   ms=$((RANDOM % 3001))
-  aimed=""
+  aimed="" on_hit=""
   # A third of the rounds press in the 800 ms before the hit showed last:
   # while it is being laid out and shown.
   if [ -n "$seen_at" ] && [ $((round % 3)) = 0 ]; then
     ms=$((seen_at - RANDOM % 800)); [ "$ms" -lt 0 ] && ms=0
     aimed=" (aimed before the hit seen at $seen_at ms)"
   fi
-  begin "round $round: $press $ms ms after Return$aimed"
+  # A third while the hit is shown: the moment is counted from the screen
+  # seen with it, whenever a busy machine shows it.
+  if [ $((round % 3)) = 1 ]; then
+    on_hit=1 ms=$((RANDOM % 401))
+    begin "round $round: $press $ms ms after the hit is seen"
+  else
+    begin "round $round: $press $ms ms after Return$aimed"
+  fi
   # Today's entry first: the hit a round before left selected would be
   # taken for this round's.
   xdotool key alt+t
@@ -161,6 +169,10 @@ for round in $(seq "$rounds"); do
   rm -f "$work/watch" "$work/watch.stop"
   watch_hit "$returned" "$work/watch" "$out/round-$round-hit.png" &
   watcher=$!
+  # (The watcher ends by itself once it has seen the hit.)
+  if [ -n "$on_hit" ] && ! until_true 90 test -s "$work/watch"; then
+    failed "the search showed no hit in 90 s"
+  fi
   sleep "$(printf '%d.%03d' $((ms / 1000)) $((ms % 1000)))"
   pressed=$(( $(now_ms) - returned ))
   touch "$work/watch.stop"
@@ -205,6 +217,9 @@ for round in $(seq "$rounds"); do
 done
 for k in "${!tally[@]}"; do echo "rounds ended by $k: ${tally[$k]}"; done
 echo "presses before the hit was seen: ${fell[before]:-0}, around it: ${fell[around]:-0}, after it: ${fell[after]:-0}"
+on_hits=$(( (rounds + 2) / 3 ))
+[ $((${fell[around]:-0} + ${fell[after]:-0})) -ge "$on_hits" ] ||
+  failed "of the $on_hits presses timed to the hit shown only $((${fell[around]:-0} + ${fell[after]:-0})) came while it showed"
 
 # SIGTERM while a search runs ends the program, with the word typed
 # before the search stored.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Insert > File of a long RTF document in the built program, as its user
 # runs it (Xvfb, openbox, xdotool):
-#   real_program_insert_test.sh PROGRAM OUT
+#   real_program_insert_test.sh PROGRAM OUT [click|escape]
 # Checks that Cancel clicked and Escape pressed (a key of the window
 # system's, as typed) on the progress window at several points of its bar
 # (read off the screen: while the RTF is read, while the document is read
@@ -10,11 +10,20 @@
 # through the clipboard, the window's title and the status bar's panel that
 # says whether it is saved), that the window goes within ten seconds of the
 # press, and that an insert left to finish goes in whole, a space, Return
-# and letters typed meanwhile doing nothing.
+# and letters typed meanwhile doing nothing. Two sessions side by side may
+# share the presses: click (Cancel clicked at every point) and escape
+# (Escape pressed at every point, then the insert left to finish); with no
+# part named, both in one session.
 set -uo pipefail
 
 program="$1"
 out="$2"
+part="${3:-all}"
+case "$part" in
+  all) ways=(click escape) ;;
+  click | escape) ways=("$part") ;;
+  *) echo "no part \"$part\" (click or escape)"; exit 2 ;;
+esac
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/real_program_lib.sh"
 start_program
@@ -70,7 +79,7 @@ insert_file() {
 # two as the layout ends.
 presses=0
 for at in 5 30 49 65 80 97 99; do
-  for way in click escape; do
+  for way in "${ways[@]}"; do
     step="$way at $at %"
     insert_file
     w=$(progress_window)
@@ -111,7 +120,13 @@ for at in 5 30 49 65 80 97 99; do
   done
 done
 
-[ "$presses" -ge 7 ] || failed "only $presses of the 14 presses came before the insert's end"
+given=$((7 * ${#ways[@]}))
+[ "$presses" -ge $((given / 2)) ] || failed "only $presses of the $given presses came before the insert's end"
+if [ "$part" = click ]; then
+  [ "$failures" -eq 0 ] || { echo "$failures checks of the insert failed" >&2; exit 1; }
+  echo "the real program's insert passed ($part)"
+  exit 0
+fi
 step="an insert left to finish, keys typed meanwhile"
 xdotool key ctrl+End
 insert_file
@@ -128,14 +143,21 @@ saved_state "$work/state-after.png"
 ! same_state || failed "the status bar does not show the inserted entry as modified"
 click 300 300 0.4
 # Its first and last lines (the whole is too long for the clipboard).
-first="$(copied ctrl+Home shift+End ctrl+c)"
-last="$(copied ctrl+End shift+Home ctrl+c)"
-case "$first" in
-  "$before"Lorem*) ;;
-  *) failed "after the whole insert, keys typed meanwhile, the entry starts \"${first:0:60}\"" ;;
-esac
-[ "$last" = "Zebrafinch last line." ] ||
-  failed "after the whole insert, keys typed meanwhile, the entry ends \"$last\""
+# (A copy that never came is the check's failure, told as such.)
+if first="$(copied ctrl+Home shift+End ctrl+c)"; then
+  case "$first" in
+    "$before"Lorem*) ;;
+    *) failed "after the whole insert, keys typed meanwhile, the entry starts \"${first:0:60}\"" ;;
+  esac
+else
+  failed "the entry's first line could not be read after the whole insert"
+fi
+if last="$(copied ctrl+End shift+Home ctrl+c)"; then
+  [ "$last" = "Zebrafinch last line." ] ||
+    failed "after the whole insert, keys typed meanwhile, the entry ends \"$last\""
+else
+  failed "the entry's last line could not be read after the whole insert"
+fi
 
 [ "$failures" -eq 0 ] || { echo "$failures checks of the insert failed" >&2; exit 1; }
 echo "the real program's insert passed"

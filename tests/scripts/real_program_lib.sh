@@ -54,14 +54,22 @@ begin() {
   echo "[$SECONDS s] $1"
 }
 shot() { import -window root "$out/$1.png" 2> /dev/null; }
+# A step of the check's own that failed just before (copied: a copy that
+# never came), told with the failure that follows it: what was read then
+# is not the program's.
+own_step_failed() {
+  [ -s "$work/own-step-failed" ] || return 0
+  echo "  (the check's own step failed before this: $(cat "$work/own-step-failed"))"
+  rm -f "$work/own-step-failed"
+}
 # A check that failed: told, and the session goes on to the next one.
 failed() {
-  echo "FAIL ($step): $*" >&2
+  echo "FAIL ($step): $*$(own_step_failed)" >&2
   failures=$((failures + 1))
   shot "failed-$failures"
 }
 fail() {
-  echo "FAIL ($step): $*" >&2
+  echo "FAIL ($step): $*$(own_step_failed)" >&2
   shot "failed"
   for w in $(xdotool search --onlyvisible --name . 2> /dev/null); do echo "window: $(xdotool getwindowname "$w")" >&2; done
   exit 1
@@ -84,25 +92,50 @@ resident() { awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status"; }
 copies() { python3 "$here/memory_copies.py" "$pid" "$@"; }
 # What the keys $@ put on the clipboard (they end with a copy). A busy
 # machine may still be opening the journal, which drops keys given
-# meanwhile: the keys are given again, up to ten times, three seconds apart.
+# meanwhile: the keys are given again, up to ten times, each time once the
+# program has handled the last (caught_up), so that a copy it is still
+# making is waited for, not given again. The clipboard is taken from the
+# program once, before the first try, with a word of the check's own:
+# taking it again under a copy still to come would leave the program's
+# copy (stamped earlier) no clipboard to take. A copy that never came (the
+# word is still there) is no text of the program's: copied prints nothing,
+# says so, and returns 1; an empty copy is the program's own "".
 copied() {
-  local text="" try
+  local text="" try mark refused_before
+  mark="check's own clipboard $RANDOM$RANDOM"
+  rm -f "$work/own-step-failed"
+  refused_before=$(grep -c 'Cannot set X11 selection owner' "$out/program.log" 2> /dev/null)
+  caught_up
+  # (Its daemon must not hold the output of the caller's $(...).)
+  printf '%s' "$mark" | xclip -selection clipboard -i > /dev/null 2>&1
+  until_true 10 test "$(xclip -o -selection clipboard 2> /dev/null)" = "$mark"
   for try in 1 2 3 4 5 6 7 8 9 10; do
-    # (Its daemon must not hold the output of the caller's $(...).)
-    xclip -selection clipboard -i /dev/null > /dev/null 2>&1
     xdotool key "$@"
     for _ in $(seq 15); do
       sleep 0.2
       text="$(xclip -o -selection clipboard 2> /dev/null)"
-      [ -n "$text" ] && break 2
+      [ "$text" != "$mark" ] && break 2
     done
+    caught_up
+    text="$(xclip -o -selection clipboard 2> /dev/null)"
+    [ "$text" != "$mark" ] && break
   done
+  if [ "$text" = "$mark" ]; then
+    local why="the copy by $* never came in 10 tries: the program put nothing on the clipboard"
+    [ "$(grep -c 'Cannot set X11 selection owner' "$out/program.log" 2> /dev/null)" = "$refused_before" ] ||
+      why="the copy by $* was refused: the window system did not let the program take the clipboard"
+    echo "NOTE ($step): $why" >&2
+    echo "$why" > "$work/own-step-failed"
+    return 1
+  fi
   printf '%s' "$text" | tr -d '\r'
 }
-# The whole text of the entry the keys reach.
+# The whole text of the entry the keys reach (copied's status).
 entry_text() {
-  copied ctrl+a ctrl+c
+  local status=0
+  copied ctrl+a ctrl+c || status=$?
   xdotool key ctrl+End
+  return "$status"
 }
 # Waits until check (a command) succeeds, at most $1 seconds.
 until_true() {
@@ -110,19 +143,36 @@ until_true() {
   for _ in $(seq $((seconds * 5))); do "$@" && return 0; sleep 0.2; done
   return 1
 }
-# Waits (at most 30 s) until the program has done what it was given: its
-# processor time holds still (a tick at most, the caret's blink) over two
-# looks 0.3 s apart. On a busy machine the pointer moved on before then
-# would be where the program finds it while it still handles the rest.
+# Waits (at most about 30 s) until the program has done what it was
+# given: its main thread is not running nor waiting to run, nothing waits
+# unread on its sockets (the window system's events among them), and its
+# processor time holds still (a tick at most, the caret's blink) over
+# three looks 0.1 s apart. On a busy machine the pointer moved on before
+# then would be where the program finds it while it still handles the
+# rest. Returns 1 (and says so) if it never held still.
 caught_up() {
-  local ticks last=-1 still=0
-  for _ in $(seq 100); do
-    ticks="$(awk '{ print $14 + $15 }' "/proc/$pid/stat" 2> /dev/null)" || return 0
-    if [ "$last" -ge 0 ] && [ $((ticks - last)) -le 1 ]; then still=$((still + 1)); else still=0; fi
-    [ "$still" -ge 2 ] && return 0
-    last=$ticks
-    sleep 0.3
+  local stat ticks base=-1 still=0 sockets fields
+  sockets=$(find "/proc/$pid/fd" -lname 'socket:*' -printf '%l\n' 2> /dev/null | tr -dc '0-9\n' | paste -sd'|')
+  for _ in $(seq 300); do
+    stat="$(cat "/proc/$pid/stat" 2> /dev/null)" || return 0
+    # (The name in parentheses may hold spaces: the fields after it.)
+    read -r -a fields <<< "${stat##*) }"
+    ticks=$((fields[11] + fields[12]))
+    if [ "$base" -ge 0 ] && [ $((ticks - base)) -le 1 ] && [ "${fields[0]}" != R ] && ! unread "$sockets"; then
+      still=$((still + 1))
+    else
+      still=0 base=$ticks
+    fi
+    [ "$still" -ge 3 ] && return 0
+    sleep 0.1
   done
+  echo "NOTE ($step): the program did not hold still in 30 s" >&2
+  return 1
+}
+# Whether any of the sockets (inode numbers, joined by |) has bytes unread.
+unread() {
+  [ -n "$1" ] && command -v ss > /dev/null || return 1
+  ss -xn 2> /dev/null | awk -v inodes="^($1)\$" '$3 > 0 && $6 ~ inodes { found = 1 } END { exit !found }'
 }
 
 # The program's environment besides the caller's PATH: the fresh HOME
