@@ -252,6 +252,9 @@ void WipeSessionCopies() {
   // What the window system carried last (a paste, a copy another program
   // read) stays in the connection's buffers until more of its size passes.
   WipeWindowSystemQueues();
+  // The words a spelling check ignored, changed or accepted stay with the
+  // checker for the rest of the run.
+  ForgetSpellingSession();
 }
 
 bool LockJournal(bool automatic) {

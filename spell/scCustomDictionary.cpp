@@ -1,5 +1,7 @@
 #include "spell/scCustomDictionary.h"
 
+#include "platform/base/Wipe.h"
+
 #include "platform/base/FindFiles.h"
 #include "platform/base/IniFiles.h"
 #include "platform/base/Streams.h"
@@ -637,4 +639,16 @@ void TCustomDictionary::Clear() {
   if (!FActive) SetActive(true);
   ResetContents();
   FPending.clear();
+}
+
+void TCustomDictionary::Wipe() {
+  // A short pool or word lies inside its string, which clearing leaves as
+  // it was.
+  WipeText(FPool);
+  for (TPending& p : FPending) {
+    WipeText(p.Word);
+    WipeText(p.Replacement);
+  }
+  FPending.clear();
+  ResetContents();
 }

@@ -2,6 +2,7 @@
 
 #include "platform/base/FindFiles.h"
 #include "platform/base/SysUtils.h"
+#include "platform/base/Wipe.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/FormMonitor.h"
 #include "platform/gui/Forms.h"
@@ -1522,6 +1523,22 @@ void TSpellCheckerBase::CheckParser(TControlParser* Parser, Byte CheckType) {
   if (!(DialogShowImmediate && DialogShowModal)) ContinueCheck();
   if (SynchronousCheck)
     while (FCheckRunning) HandleOneMessage();
+}
+
+void TSpellCheckerBase::ForgetSession() {
+  if (FCheckRunning) return;
+  FInternal->Wipe();
+  FPreviousCached = nullptr;
+  if (FAccepted) FAccepted->Wipe();
+  for (auto& r : FUndo) {
+    WipeText(r->Word);
+    WipeText(r->Replacement);
+  }
+  FUndo.clear();
+  WipeText(FCurrentWord);
+  WipeText(FPreviousWord);
+  WipeText(FNearKey);
+  FGenerator->ForgetWord();
 }
 
 void TSpellCheckerBase::ContinueCheck() {

@@ -1,6 +1,7 @@
 #pragma once
 // Near-miss candidates of a misspelt word: single edits and splits, each
 // tested through the engine's word check.
+#include "platform/base/Wipe.h"
 #include "platform/base/Strings.h"
 #include "spell/scUtil.h"
 
@@ -67,6 +68,8 @@ public:
   // in the same order.
   void SetSieve(std::function<bool(const AnsiString&)> Sieve) { FSieve = std::move(Sieve); }
   void ClearSieve() { FSieve = nullptr; }
+  // Overwrites the last word suggestions were made for.
+  void ForgetWord() { WipeText(FWord); }
   void ForgetPassedEdits() { FPassedValid = false; }
 
   int Language() const { return FLanguage; }
