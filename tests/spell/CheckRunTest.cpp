@@ -1,5 +1,6 @@
 // The check's word cache and what a run of the check decides with it:
 // repeated words, addresses and accepted words across prompts.
+#include "spell/scCustomDictionary.h"
 #include "spell/scSpellBase.h"
 #include "spell/scStringParser.h"
 #include "spell/scWordCache.h"
