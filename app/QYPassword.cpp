@@ -77,6 +77,8 @@ TPasswordDlg::TPasswordDlg(TComponent* AOwner) : TForm(AOwner) {
   // cancelled (or refused) would stay in the box until its next showing,
   // through a lock.
   OnHide = [this](TObject*) {
+    String held = TakeEditText(*ePassword);
+    WipeString(held);
   };
 }
 

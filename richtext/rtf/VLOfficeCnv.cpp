@@ -1500,7 +1500,7 @@ void TVLOfficeCnvList::AddInstalled(bool excludeHTML) {
                                String("--to=") + f.Writer, "--output=%1", "%2"};
     // Given the entry on its standard input (a page's pictures are found
     // from the folder it runs in, where the page was written).
-    info->ReadsStandardInput = false;
+    info->ReadsStandardInput = true;
     FItems.insert(at, std::move(info));
   }
 }
@@ -2011,7 +2011,7 @@ void TVLOfficeCnvList::Export(const String& fileName, const std::vector<String>&
   if (code == 0)
     code = RunProgram(Substitute(run, names), String(), *FOwner, work.Path(), work.TempFolder(),
                       byPipe ? (inMemory ? inMemory : &piped) : nullptr);
-  //
+  ::unlink(names.Rtf.c_str());
   WipeText(piped);
   const String result = !ready ? String() : Mentions(command, "%1") ? names.Foreign : OnlyFileIn(names.Result);
   struct stat st {};
