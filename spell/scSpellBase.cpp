@@ -1526,7 +1526,7 @@ void TSpellCheckerBase::CheckParser(TControlParser* Parser, Byte CheckType) {
 }
 
 void TSpellCheckerBase::ForgetSession() {
-  if (FCheckRunning || true) return;
+  if (FCheckRunning) return;
   FInternal->Wipe();
   FPreviousCached = nullptr;
   if (FAccepted) FAccepted->Wipe();

@@ -27,8 +27,7 @@ public:
 
   // Forgets every word and overwrites the slots: Clear leaves the words'
   // bytes in place, and a lock must leave none of an entry's words.
-  void Wipe() { Clear(); }
-  void WipeX() {
+  void Wipe() {
     for (TSlot& s : FSlots) {
       s.Key[0] = s.Key[1] = s.Key[2] = 0;
       s.Length = 0;

@@ -7,7 +7,8 @@ Each FILE holds one text (UTF-8). Its copies are counted in every writable
 mapping of the process, those of a file or a shared memory segment too
 (read through /proc/PID/mem, as a debugger or a core file would see them),
 in every form the program holds text in: UTF-8, UTF-16 (also the entries'
-stored form), Latin-1 and UTF-32, each in the text's case and in its other
+stored form), Latin-1, UTF-32 and code page 932 (Japanese as RTF brings
+it), each in the text's case and in its other
 cases (all lower, all upper, the first letter upper: a word folded for a
 look-up or capitalised at a sentence's start is a copy as much).
 Prints one line per file, "<file> <total> utf8=N utf16=N latin1=N utf32=N",
@@ -50,7 +51,7 @@ def cases(text):
 
 def forms(text):
     """Each encoding's byte patterns of the text in all its cases."""
-    found = {"utf8": [], "utf16": [], "latin1": [], "utf32": []}
+    found = {"utf8": [], "utf16": [], "latin1": [], "utf32": [], "cp932": []}
     for cased in cases(text):
         utf8 = cased.encode("utf-8")
         found["utf8"].append(utf8)
@@ -60,6 +61,13 @@ def forms(text):
             latin1 = cased.encode("latin-1")
             if latin1 != utf8:
                 found["latin1"].append(latin1)
+        except UnicodeEncodeError:
+            pass
+        # Japanese kept as RTF brought it, in its code page's bytes.
+        try:
+            sjis = cased.encode("cp932")
+            if sjis != utf8:
+                found["cp932"].append(sjis)
         except UnicodeEncodeError:
             pass
     return {form: patterns for form, patterns in found.items() if patterns}
