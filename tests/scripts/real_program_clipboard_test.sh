@@ -337,7 +337,7 @@ PY
   open_entry
   xdotool key alt+s; sleep 0.5; xdotool key b
   # The message names the copy's folder; the journals load again at OK.
-  window "Backing up"; sleep 1
+  until_true 300 shown "Backing up" || failed "no message after the backup"; sleep 1
   xdotool key Return; gone "Backing up"; sleep 2
   history_locked key
 
