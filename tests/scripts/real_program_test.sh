@@ -40,7 +40,7 @@ routes=("$@")
 [ ${#routes[@]} -gt 0 ] || routes=(key menu button cover idle backup)
 case "$pass" in open | locked | both) ;; *) echo "no pass called $pass" >&2; exit 2 ;; esac
 for route in "${routes[@]}"; do
-  case "$route" in key | menu | button | cover | idle) ;; *) echo "no route into Lock called $route" >&2; exit 2 ;; esac
+  case "$route" in key | menu | button | cover | idle | backup) ;; *) echo "no route into Lock called $route" >&2; exit 2 ;; esac
 done
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/real_program_lib.sh"
