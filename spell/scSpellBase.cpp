@@ -1528,6 +1528,13 @@ void TSpellCheckerBase::CheckParser(TControlParser* Parser, Byte CheckType) {
 void TSpellCheckerBase::ForgetSession() {
   if (FCheckRunning) return;
   FInternal->Wipe();
+  // The user's dictionaries hold words of the text too (corrections learnt
+  // from Change, words added): written to their files and closed, wiped;
+  // each is read again when next asked.
+  for (TCustomDictionary* d : {FActiveCustom.get(), FLearning.get(), FMapping.get()})
+    if (d) d->SetActive(false);
+  for (auto& d : FCustom)
+    if (d) d->SetActive(false);
   FPreviousCached = nullptr;
   if (FAccepted) FAccepted->Wipe();
   for (auto& r : FUndo) {

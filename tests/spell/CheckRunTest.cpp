@@ -277,6 +277,17 @@ TEST(CheckRun, ForgettingTheSessionDropsItsWordsAndAsksAgain) {
     e->ForgetSession();
     EXPECT_EQ(e->InternalDictionary().EntryCount(), 0);
     EXPECT_EQ(e->InternalDictionary().PoolSize(), 0);
+    // The corrections learnt are written to their file and closed; read
+    // again when asked, none is lost.
+    if (TCustomDictionary* learnt = e->LearningDictionary()) {
+      EXPECT_FALSE(learnt->Active());
+      EXPECT_EQ(learnt->PoolSize(), 0);
+      AnsiString replacement;
+      EXPECT_EQ(learnt->FindAutoCorrect("zzyzx", replacement), std::string(c.Name) == "Change All");
+      EXPECT_EQ(replacement, std::string(c.Name) == "Change All" ? "cat" : "");
+    } else {
+      ADD_FAILURE() << "no dictionary of corrections learnt";
+    }
     EXPECT_TRUE(e->UndoList().empty());
     EXPECT_EQ(e->CurrentWord(), "");
     text = "cat zzyzx dog zzyzx cat";
