@@ -68,8 +68,14 @@ public:
   // in the same order.
   void SetSieve(std::function<bool(const AnsiString&)> Sieve) { FSieve = std::move(Sieve); }
   void ClearSieve() { FSieve = nullptr; }
-  // Overwrites the last word suggestions were made for.
-  void ForgetWord() { WipeText(FWord); }
+  // Overwrites the last word suggestions were made for, and the record of
+  // the edits passed for it.
+  void ForgetWord() {
+    WipeText(FWord);
+    WipeText(FPassedKey.Word);
+    FPassed.clear();
+    FPassedValid = false;
+  }
   void ForgetPassedEdits() { FPassedValid = false; }
 
   int Language() const { return FLanguage; }
