@@ -345,9 +345,17 @@ PY
   # long text pasted there, each cancelled.
   step="a wrong password and a long paste cancelled in the Password box"
   markers+=("$work/m-wrong" "$work/m-boxpaste")
-  xdotool key alt+o; window "Password"; typed "$(cat "$work/m-wrong")"; xdotool key Escape; gone "Password"
+  # The cover given the keyboard first (a box closed over it may have had
+  # it), Alt+O asked again if the box has not come.
+  password_box() {
+    xdotool windowactivate --sync "$main" 2> /dev/null
+    xdotool key alt+o
+    until_true 60 shown "Password" || { xdotool key alt+o; window "Password"; }
+    sleep 0.5
+  }
+  password_box; typed "$(cat "$work/m-wrong")"; xdotool key Escape; gone "Password"
   xclip -selection clipboard -i "$work/boxpaste.txt" > /dev/null 2>&1
-  xdotool key alt+o; window "Password"; sleep 0.5; xdotool key ctrl+v; sleep 2; xdotool key Escape; gone "Password"
+  password_box; xdotool key ctrl+v; sleep 2; xdotool key Escape; gone "Password"
   history_locked none
   open_entry
 fi
