@@ -14,6 +14,7 @@
 #include "platform/gui/Forms.h"
 #include "platform/gui/InputFence.h"
 #include "platform/gui/ProgressWindow.h"
+#include "platform/gui/TextMeasure.h"
 #include "platform/gui/UrgentKey.h"
 #include "platform/gui/Messages.h"
 #include "platform/gui/ModalWatch.h"
@@ -270,6 +271,12 @@ void WipeSessionCopies() {
   // What the window system carried last (a paste, a copy another program
   // read) stays in the connection's buffers until more of its size passes.
   WipeWindowSystemQueues();
+  // The words a spelling check ignored, changed or accepted stay with the
+  // checker for the rest of the run.
+  ForgetSpellingSession();
+  // Text that needed shaping (Japanese, Hebrew, marks) is kept by its
+  // characters with its measures.
+  ClearTextMeasureCache();
 }
 
 bool LockJournal(bool automatic) {

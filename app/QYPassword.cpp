@@ -73,6 +73,13 @@ TPasswordDlg::TPasswordDlg(TComponent* AOwner) : TForm(AOwner) {
   pbHelp->OnClick = [this](TObject* s) { pbHelpClick(s); };
   lEnterPassword->SetFocusControl(ePassword);
   OnShow = [this](TObject* s) { FormShow(s); };
+  // The dialog lives for the whole run: what was typed or pasted and then
+  // cancelled (or refused) would stay in the box until its next showing,
+  // through a lock.
+  OnHide = [this](TObject*) {
+    String held = TakeEditText(*ePassword);
+    WipeString(held);
+  };
 }
 
 TPasswordDlg::~TPasswordDlg() {

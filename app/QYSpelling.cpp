@@ -87,6 +87,10 @@ void CancelSpellCheck() {
   if (formQuilloryMain && formQuilloryMain->VLSpellChecker) formQuilloryMain->VLSpellChecker->CancelCheck();
 }
 
+void ForgetSpellingSession() {
+  if (formQuilloryMain && formQuilloryMain->VLSpellChecker) formQuilloryMain->VLSpellChecker->ForgetSession();
+}
+
 void TformQuilloryMain::BuildSpelling() {
   TCustomDictionary::OnDamaged = [](const String& fileName, const String& setAside, int recovered) {
     MessageBox("The dictionary\r\n" + fileName + "\r\ncould not be read whole, so it was set aside as\r\n" + setAside +

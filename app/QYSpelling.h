@@ -4,6 +4,10 @@
 // Ends a running spelling check as cancelled, before the entry it checks
 // is replaced or the journal is locked.
 void CancelSpellCheck();
+// Overwrites what the checks of this run learned of the journal's words
+// (ignored and changed throughout, accepted, undone); after the check is
+// cancelled, at the lock.
+void ForgetSpellingSession();
 
 class TSpellCheckerBase;
 

@@ -1,5 +1,7 @@
 #include "spell/scCustomDictionary.h"
 
+#include "platform/base/Wipe.h"
+
 #include "platform/base/FindFiles.h"
 #include "platform/base/IniFiles.h"
 #include "platform/base/Streams.h"
@@ -222,8 +224,8 @@ void TCustomDictionary::SetActive(bool Value) {
   // Pending words are kept in memory while they cannot be written.
   if (FModified && !Save()) return;
   FModified = false;
-  ResetContents();
-  FPending.clear();
+  // Closed (as at a lock) the words go from memory; the file keeps them.
+  Wipe();
   FActive = false;
 }
 
@@ -315,7 +317,12 @@ const char* TCustomDictionary::EntryAt(int32_t SlotValue, size_t* Length) const 
 }
 
 bool TCustomDictionary::SaveToFile(const String& FileName) {
-  std::string out(kSpuBanner, kSpuBannerLength);
+  // The user's words pass through one buffer, of its whole size at once
+  // (no smaller one left behind as it grows), overwritten once written.
+  std::string out;
+  const TWipeTextOnExit<char> wipeOut(out, true);
+  out.reserve(kSpuBannerLength + 2 + 4 * (6 + FTable.size()) + FPool.size());
+  out.assign(kSpuBanner, kSpuBannerLength);
   out += '\0';
   out += '\x1A';
   PutI32(out, FAddedCount);
@@ -526,6 +533,12 @@ bool TCustomDictionary::Save() {
   }
   if (!ok) return false;
   FModified = false;
+  // Written: the words recorded for it are overwritten, not left in the
+  // list's room.
+  for (TPending& p : FPending) {
+    WipeText(p.Word);
+    WipeText(p.Replacement);
+  }
   FPending.clear();
   return true;
 }
@@ -637,4 +650,16 @@ void TCustomDictionary::Clear() {
   if (!FActive) SetActive(true);
   ResetContents();
   FPending.clear();
+}
+
+void TCustomDictionary::Wipe() {
+  // A short pool or word lies inside its string, which clearing leaves as
+  // it was.
+  WipeText(FPool);
+  for (TPending& p : FPending) {
+    WipeText(p.Word);
+    WipeText(p.Replacement);
+  }
+  FPending.clear();
+  ResetContents();
 }

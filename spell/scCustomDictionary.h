@@ -72,6 +72,9 @@ public:
   virtual bool RemoveExcludedWord(const AnsiString& Word);
   virtual bool RemoveAutoCorrect(const AnsiString& Word);
   virtual void Clear();
+  // Clear, with every word and replacement it held overwritten first (the
+  // session's words of a journal that is being locked).
+  void Wipe();
 
   const String& FileName() const { return FFileName; }
   bool Active() const { return FActive; }

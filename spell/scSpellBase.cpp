@@ -2,6 +2,7 @@
 
 #include "platform/base/FindFiles.h"
 #include "platform/base/SysUtils.h"
+#include "platform/base/Wipe.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/FormMonitor.h"
 #include "platform/gui/Forms.h"
@@ -1522,6 +1523,29 @@ void TSpellCheckerBase::CheckParser(TControlParser* Parser, Byte CheckType) {
   if (!(DialogShowImmediate && DialogShowModal)) ContinueCheck();
   if (SynchronousCheck)
     while (FCheckRunning) HandleOneMessage();
+}
+
+void TSpellCheckerBase::ForgetSession() {
+  if (FCheckRunning) return;
+  FInternal->Wipe();
+  // The user's dictionaries hold words of the text too (corrections learnt
+  // from Change, words added): written to their files and closed, wiped;
+  // each is read again when next asked.
+  for (TCustomDictionary* d : {FActiveCustom.get(), FLearning.get(), FMapping.get()})
+    if (d) d->SetActive(false);
+  for (auto& d : FCustom)
+    if (d) d->SetActive(false);
+  FPreviousCached = nullptr;
+  if (FAccepted) FAccepted->Wipe();
+  for (auto& r : FUndo) {
+    WipeText(r->Word);
+    WipeText(r->Replacement);
+  }
+  FUndo.clear();
+  WipeText(FCurrentWord);
+  WipeText(FPreviousWord);
+  WipeText(FNearKey);
+  FGenerator->ForgetWord();
 }
 
 void TSpellCheckerBase::ContinueCheck() {

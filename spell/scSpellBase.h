@@ -217,6 +217,12 @@ public:
   // words and changes and records nothing.
   bool ReportOnly() const;
   virtual void ClearUndo() { FUndo.clear(); }
+  // Forgets and overwrites what checks learned of the text: the words
+  // ignored or changed throughout (and their replacements), the words the
+  // dictionaries accepted, the undo records and the word at hand; the
+  // user's dictionaries are saved and closed. For a lock: none of the
+  // journal's words may stay in memory. Not while a check runs.
+  void ForgetSession();
 
   // --- dialog commands
   virtual void Ignore();

@@ -1,6 +1,7 @@
 #pragma once
 // Near-miss candidates of a misspelt word: single edits and splits, each
 // tested through the engine's word check.
+#include "platform/base/Wipe.h"
 #include "platform/base/Strings.h"
 #include "spell/scUtil.h"
 
@@ -67,6 +68,14 @@ public:
   // in the same order.
   void SetSieve(std::function<bool(const AnsiString&)> Sieve) { FSieve = std::move(Sieve); }
   void ClearSieve() { FSieve = nullptr; }
+  // Overwrites the last word suggestions were made for, and the record of
+  // the edits passed for it.
+  void ForgetWord() {
+    WipeText(FWord);
+    WipeText(FPassedKey.Word);
+    FPassed.clear();
+    FPassedValid = false;
+  }
   void ForgetPassedEdits() { FPassedValid = false; }
 
   int Language() const { return FLanguage; }

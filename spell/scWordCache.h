@@ -25,6 +25,21 @@ public:
     FCount = 0;
   }
 
+  // Forgets every word and overwrites the slots: Clear leaves the words'
+  // bytes in place, and a lock must leave none of an entry's words.
+  void Wipe() {
+    for (TSlot& s : FSlots) {
+      s.Key[0] = s.Key[1] = s.Key[2] = 0;
+      s.Length = 0;
+      s.Generation = 0;
+      s.Value = TValue{};
+    }
+    // The stores stay: the compiler may not drop them as dead.
+    asm volatile("" : : "r"(FSlots.data()) : "memory");
+    FGeneration = 1;
+    FCount = 0;
+  }
+
   // The value stored for the word, or nullptr.
   const TValue* Find(const char* Word, size_t Length) const {
     if (Length == 0 || Length > kMaxLength) return nullptr;

@@ -863,6 +863,11 @@ bool SecretTextActive() { return SecretText; }
 void ClearTextMeasureCache() {
   TShapeCache& cache = ShapeCache();
   std::lock_guard<std::mutex> guard(cache.Lock);
+  // The keys are the texts measured: a short one lies inside its node.
+  for (auto& [key, shaped] : cache.Map) {
+    std::u16string& text = const_cast<std::u16string&>(key.Text);
+    WipeBytes(text.data(), text.capacity() * sizeof(char16_t));
+  }
   cache.Map.clear();
   cache.Units = 0;
 }

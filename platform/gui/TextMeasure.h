@@ -171,7 +171,8 @@ private:
 };
 bool SecretTextActive();
 
-// Drops every cached shaping result (fonts installed or removed).
+// Drops every cached shaping result (fonts installed or removed), the texts
+// they were kept by overwritten (at a lock: they are an entry's words).
 void ClearTextMeasureCache();
 // Shaping results currently cached (for tests of the cache bounds).
 size_t TextMeasureCacheSize();

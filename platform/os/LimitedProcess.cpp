@@ -89,6 +89,58 @@ private:
   std::string FText;
 };
 
+// What the program reads on its standard input, fed through a pipe as it
+// takes it: the text never lies in a file. A program that stops reading
+// (it ended, or needs no more) ends the feed; its failed write must not
+// end this program.
+class TInputFeed {
+public:
+  TInputFeed(int fd, const std::string* input) : FFd(fd), FInput(input) {
+    if (FFd >= 0) fcntl(FFd, F_SETFL, fcntl(FFd, F_GETFL) | O_NONBLOCK);
+  }
+  ~TInputFeed() { End(); }
+  TInputFeed(const TInputFeed&) = delete;
+  TInputFeed& operator=(const TInputFeed&) = delete;
+  // Writes what the pipe takes without waiting; at the end closes it, which
+  // the program reads as the input's end.
+  void Give() {
+    if (FFd < 0) return;
+    sigset_t pipeSignal, kept, pending;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    sigpending(&pending);
+    const bool wasPending = sigismember(&pending, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, &kept);
+    while (FAt < FInput->size()) {
+      const ssize_t n = write(FFd, FInput->data() + FAt, FInput->size() - FAt);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno == EPIPE) {
+        if (!wasPending) {
+          const timespec now{0, 0};
+          sigtimedwait(&pipeSignal, nullptr, &now);
+        }
+        FAt = FInput->size();
+        break;
+      }
+      if (n <= 0) break;
+      FAt += static_cast<size_t>(n);
+    }
+    pthread_sigmask(SIG_SETMASK, &kept, nullptr);
+    if (FAt >= FInput->size()) End();
+  }
+  // The descriptor to wait on for room, or -1 once all is given.
+  int Waiting() const { return FFd; }
+  void End() {
+    if (FFd >= 0) close(FFd);
+    FFd = -1;
+  }
+
+private:
+  int FFd;
+  const std::string* FInput;
+  size_t FAt = 0;
+};
+
 // The address space the program's own image takes once loaded (the span
 // of an ELF file's loadable segments), in bytes; 0 when not known (a script,
 // another format). A limit below it ends the program in its start, by a
@@ -130,7 +182,7 @@ off_t SizeOf(int fd) {
 
 TProcessResult RunLimitedProgram(const std::vector<String>& Args, const std::vector<String>& Environment,
                                  const String& WorkFolder, const String& StdoutFile, const TProcessLimits& Limits,
-                                 const std::function<bool()>& KeepWaiting) {
+                                 const std::function<bool()>& KeepWaiting, const std::string* Input) {
   TProcessResult result;
   if (Args.empty()) return result;
   // Everything the child needs is made before the fork: after it only calls
@@ -145,12 +197,17 @@ TProcessResult RunLimitedProgram(const std::vector<String>& Args, const std::vec
   envp.push_back(nullptr);
   const int out = StdoutFile.empty() ? open("/dev/null", O_WRONLY | O_CLOEXEC)
                                      : open(StdoutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  const int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  int feed[2] = {-1, -1};
+  if (Input && pipe2(feed, O_CLOEXEC) != 0) feed[0] = feed[1] = -1;
+  const int in = Input ? feed[0] : open("/dev/null", O_RDONLY | O_CLOEXEC);
   if (out < 0 || in < 0) {
     if (out >= 0) close(out);
     if (in >= 0) close(in);
+    if (feed[1] >= 0) close(feed[1]);
     return result;
   }
+  // Ours alone: closed in the guard, so that the program sees the input end.
+  TInputFeed input(feed[1], Input);
   // The write end stays with us alone: when this program ends, killed or
   // not, the guard sees the pipe close and ends the group.
   int alive[2];
@@ -188,6 +245,7 @@ TProcessResult RunLimitedProgram(const std::vector<String>& Args, const std::vec
     setpgid(0, 0);
     close(alive[1]);
     close(errors[0]);
+    if (feed[1] >= 0) close(feed[1]);
     umask(077);
     sigset_t none;
     sigemptyset(&none);
@@ -286,7 +344,11 @@ TProcessResult RunLimitedProgram(const std::vector<String>& Args, const std::vec
       close(notRun[0]);
       return result;
     }
-    usleep(KeepWaiting ? 20000 : 5000);
+    // Waits for room in the input pipe, or as long without it.
+    input.Give();
+    pollfd room{input.Waiting(), POLLOUT, 0};
+    if (room.fd >= 0) poll(&room, 1, KeepWaiting ? 20 : 5);
+    else usleep(KeepWaiting ? 20000 : 5000);
   }
   // What the group's other processes still do goes with it.
   kill(-pid, SIGKILL);

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 struct TProcessLimits {
@@ -42,7 +43,8 @@ struct TProcessResult {
 // program's whole environment. StdoutFile (made 0600) gets its standard
 // output; empty: /dev/null. KeepWaiting, when given, is called about every
 // 20 ms while the program runs (a progress window pumps its events there);
-// false stops the program.
+// false stops the program. Input, when given, is its standard input, fed
+// through a pipe (else it reads /dev/null).
 TProcessResult RunLimitedProgram(const std::vector<String>& Args, const std::vector<String>& Environment,
                                  const String& WorkFolder, const String& StdoutFile, const TProcessLimits& Limits,
-                                 const std::function<bool()>& KeepWaiting = {});
+                                 const std::function<bool()>& KeepWaiting = {}, const std::string* Input = nullptr);

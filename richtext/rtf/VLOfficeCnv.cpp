@@ -8,6 +8,7 @@
 #include "platform/base/Streams.h"
 #include "platform/base/Strings.h"
 #include "platform/base/SysUtils.h"
+#include "platform/base/Wipe.h"
 #include "platform/os/LimitedProcess.h"
 #include "platform/os/SysPaths.h"
 
@@ -123,7 +124,7 @@ std::vector<String> ConverterEnvironment(const String& tempFolder) {
 // Runs the program within the owner's limits, its standard output going to
 // stdoutFile (when given). Answers an error code of TVLOfficeConverter.
 Integer RunProgram(const std::vector<String>& args, const String& stdoutFile, TVLOfficeConverter& owner,
-                   const String& runFolder, const String& tempFolder) {
+                   const String& runFolder, const String& tempFolder, const std::string* input = nullptr) {
   owner.Signal = 0;
   owner.ConverterSaid.clear();
   owner.Program = args.empty() ? String() : args[0];
@@ -135,7 +136,7 @@ Integer RunProgram(const std::vector<String>& args, const String& stdoutFile, TV
   // Whatever a program leaves in the folder it runs in (the office suite's
   // key database files when its profile cannot be used) goes with the run.
   const TProcessResult r = RunLimitedProgram(args, ConverterEnvironment(tempFolder), runFolder, stdoutFile, limits,
-                                             owner.OnWait);
+                                             owner.OnWait, input);
   owner.Signal = r.Signal;
   owner.ConverterSaid = r.Said;
   switch (r.End) {
@@ -1497,6 +1498,9 @@ void TVLOfficeCnvList::AddInstalled(bool excludeHTML) {
     // --standalone, and a Markdown file then starts without a title block.
     info->ExportHTMLCommand = {pandoc, "--from=html-native_divs+empty_paragraphs", "--lua-filter=%5",
                                String("--to=") + f.Writer, "--output=%1", "%2"};
+    // Given the entry on its standard input (a page's pictures are found
+    // from the folder it runs in, where the page was written).
+    info->ReadsStandardInput = true;
     FItems.insert(at, std::move(info));
   }
 }
@@ -1666,9 +1670,16 @@ void TVLOfficeCnvList::ExportRTF(const String& fileName, Integer index, TMemoryS
     FOwner->ErrorCode = 2;
     Abort();
   }
-  Export(fileName, GetItem(index)->ExportCommand, "entry.rtf", [&](const String& input) {
-    return WritePrivateFile(input, stream.Memory() + start, static_cast<size_t>(total));
-  });
+  const bool byPipe = GetItem(index)->ReadsStandardInput;
+  std::string entry;
+  const TWipeTextOnExit<char> wipeEntry(entry, true);
+  if (byPipe) entry.assign(reinterpret_cast<const char*>(stream.Memory()) + start, static_cast<size_t>(total));
+  Export(
+      fileName, GetItem(index)->ExportCommand, "entry.rtf",
+      [&](const String& input) {
+        return WritePrivateFile(input, stream.Memory() + start, static_cast<size_t>(total));
+      },
+      true, byPipe, byPipe ? &entry : nullptr);
 }
 
 void TVLOfficeCnvList::ExportHTML(const String& fileName, Integer index,
@@ -1683,10 +1694,28 @@ void TVLOfficeCnvList::ExportHTML(const String& fileName, Integer index,
         struct stat st {};
         return writePage && writePage(input) && ::stat(input.c_str(), &st) == 0 && st.st_size > 0;
       },
-      GetItem(index)->KeepsPictures);
+      GetItem(index)->KeepsPictures, GetItem(index)->ReadsStandardInput);
 }
 
 namespace {
+
+// The file's bytes, the file removed: false when it could not be read.
+bool TakeFile(const String& name, std::string& into) {
+  const int fd = OpenRegularFile(name, O_RDONLY | O_CLOEXEC);
+  bool ok = fd >= 0;
+  char buffer[65536];
+  while (ok) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    into.append(buffer, static_cast<size_t>(n));
+  }
+  WipeBytes(buffer, sizeof buffer);
+  if (fd >= 0) ::close(fd);
+  ::unlink(name.c_str());
+  return ok && !into.empty();
+}
 
 bool WritesBook(const std::vector<String>& command) {
   return std::any_of(command.begin(), command.end(), [](const String& a) { return a.rfind("--to=epub", 0) == 0; });
@@ -1955,7 +1984,8 @@ void NumberNestedListsByTheirLevels(const String& document) {
 }  // namespace
 
 void TVLOfficeCnvList::Export(const String& fileName, const std::vector<String>& command, const String& inputName,
-                              const std::function<bool(const String&)>& writeInput, bool withPictures) {
+                              const std::function<bool(const String&)>& writeInput, bool withPictures, bool byPipe,
+                              const std::string* inMemory) {
   if (FOwner->OnConverting) FOwner->OnConverting(FOwner, 0);
   const TWorkFolder work;
   // Through a symbolic link the file it leads to is replaced, not the link.
@@ -1971,8 +2001,20 @@ void TVLOfficeCnvList::Export(const String& fileName, const std::vector<String>&
   if (code == 0 && Mentions(command, "%5") &&
       !WritePageFilter(names.Filter, ExtractFileName(target), FOwner->Title, withPictures))
     code = 4;
-  if (code == 0 && !writeInput(names.Rtf)) code = 4;
-  if (code == 0) code = RunProgram(Substitute(command, names), String(), *FOwner, work.Path(), work.TempFolder());
+  // The entry in clear: on the program's standard input where it reads
+  // one, else in a file that lives as long as the program runs (a kill of
+  // this program leaves it to the next start to remove).
+  std::string piped;
+  const TWipeTextOnExit<char> wipePiped(piped, true);
+  std::vector<String> run = command;
+  if (byPipe) std::erase(run, String("%2"));
+  if (code == 0 && !(byPipe && inMemory) && !writeInput(names.Rtf)) code = 4;
+  if (code == 0 && byPipe && !inMemory && !TakeFile(names.Rtf, piped)) code = 4;
+  if (code == 0)
+    code = RunProgram(Substitute(run, names), String(), *FOwner, work.Path(), work.TempFolder(),
+                      byPipe ? (inMemory ? inMemory : &piped) : nullptr);
+  ::unlink(names.Rtf.c_str());
+  WipeText(piped);
   const String result = !ready ? String() : Mentions(command, "%1") ? names.Foreign : OnlyFileIn(names.Result);
   struct stat st {};
   const bool made = !result.empty() && ::stat(result.c_str(), &st) == 0 && S_ISREG(st.st_mode);

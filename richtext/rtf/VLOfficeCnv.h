@@ -80,6 +80,10 @@ public:
   bool OpenDocument = false;
   // Its reader leaves out the tables that stand in another table's cells.
   bool LeavesOutNestedTables = false;
+  // Reads the entry on its standard input when its export command leaves
+  // out the argument "%2" (the document converter): the entry's text never
+  // lies in a file while it works.
+  bool ReadsStandardInput = false;
 };
 
 class TVLOfficeConverter;
@@ -112,8 +116,12 @@ public:
 
 private:
   // withPictures false: the page filter leaves the pictures out.
+  // byPipe: the input goes to the program's standard input, the argument
+  // "%2" left out; inMemory, when given, is that input (else writeInput's
+  // file is read and removed before the program starts).
   void Export(const String& fileName, const std::vector<String>& command, const String& inputName,
-              const std::function<bool(const String&)>& writeInput, bool withPictures = true);
+              const std::function<bool(const String&)>& writeInput, bool withPictures = true, bool byPipe = false,
+              const std::string* inMemory = nullptr);
   TVLOfficeConverter* FOwner;
   bool FImport;
   std::vector<std::unique_ptr<TVLOfficeConverterInfo>> FItems;

@@ -15,7 +15,13 @@
 #include "platform/gui/Clipbrd.h"
 #include "platform/gui/ComCtrls.h"
 #include "platform/gui/Forms.h"
+#include "platform/gui/Graphics.h"
 #include "platform/gui/ProgressWindow.h"
+#include "platform/gui/TextMeasure.h"
+#include "spell/scCustomDictionary.h"
+#include "spellvl/VLSpellChecker.h"
+
+#include <QImage>
 
 #include <QElapsedTimer>
 #include <QMenu>
@@ -145,6 +151,39 @@ TEST_F(LockTest, LockForgetsEntryAndPasswordAndOnlyThePasswordBringsThemBack) {
       EXPECT_THROW(q.Open(), EDBPasswordError);
     }
   }
+}
+
+// What the session kept of the journal's words outside its entries is
+// emptied by the lock: the spelling session's words, the shaped texts
+// measured (keyed by their characters).
+TEST_F(LockTest, LockEmptiesWhatTheSessionKeptOfTheWords) {
+  Open({kPassword}, false);
+  ASSERT_EQ(ScreenMode, smOpen);
+  const struct {
+    const char* Name;
+    std::function<void()> Fill;
+    std::function<size_t()> Held;
+  } holders[] = {
+      {"the words ignored throughout",
+       [this] { Main->VLSpellChecker->InternalDictionary().AddWord("zzyzxq"); },
+       [this] { return static_cast<size_t>(Main->VLSpellChecker->InternalDictionary().EntryCount()); }},
+      {"the shaped texts",
+       [] {
+         QImage image(400, 40, QImage::Format_RGB32);
+         TCanvas canvas(&image);
+         canvas.Font.SetName("DejaVu Sans");
+         canvas.Font.SetSize(12);
+         canvas.TextWidthW(u"\u05D0\u05D1\u05D2 \u05E9\u05D0\u05D1");
+       },
+       [] { return TextMeasureCacheSize(); }},
+  };
+  for (const auto& h : holders) {
+    h.Fill();
+    EXPECT_GT(h.Held(), 0u) << h.Name;
+  }
+  Main->ActionLock->Execute();
+  ASSERT_EQ(ScreenMode, smCover);
+  for (const auto& h : holders) EXPECT_EQ(h.Held(), 0u) << h.Name;
 }
 
 // A password longer than 15 characters is kept whole by the change box and

@@ -144,4 +144,27 @@ TEST(UnlockMemory, TypingThePasswordThenLockingLeavesNoCopyOfIt) {
   }
 }
 
+TEST(UnlockMemory, APasswordTypedThenCancelledLeavesNoCopy) {
+  // The dialog is made once and shown again at each open: a password typed
+  // (or a text put there) and cancelled must not wait in its box.
+  const TSecretText password(40, qytest::Latin1Letters);
+  auto dialog = std::make_unique<TPasswordDlg>(nullptr);
+  for (const char* how : {"Cancel", "Escape"}) {
+    SCOPED_TRACE(how);
+    TInteractionScript script;
+    script.Do([&](TInteraction& r) {
+      auto* dlg = static_cast<TPasswordDlg*>(r.Form);
+      QWidget* box = WidgetOf(dlg->ePassword);
+      TypeInto(box, password);
+      EXPECT_GE(qytest::CountInMemory(password.In(qytest::seUtf16)), 1u);
+      if (std::string(how) == "Escape") QTest::keyClick(box, Qt::Key_Escape);
+      return static_cast<int>(mrCancel);
+    });
+    EXPECT_EQ(dialog->ShowModal(), mrCancel);
+    EXPECT_EQ(script.Unexpected, 0);
+    Application->ProcessMessages();
+    EXPECT_EQ(qytest::CountSecretCopies(password), 0u) << Copies(password);
+  }
+}
+
 }  // namespace

@@ -3,12 +3,17 @@
 
   memory_copies.py PID FILE...
 
-Each FILE holds one text (UTF-8). Its copies are counted in the process's
-heap and anonymous writable mappings (read through /proc/PID/mem, as a
-debugger or a core file would see them) in every form the program holds
-text in: UTF-8, UTF-16 (also the entries' stored form), Latin-1 and UTF-32.
+Each FILE holds one text (UTF-8). Its copies are counted in every writable
+mapping of the process, those of a file or a shared memory segment too
+(read through /proc/PID/mem, as a debugger or a core file would see them),
+in every form the program holds text in: UTF-8, UTF-16 (also the entries'
+stored form), Latin-1, UTF-32 and code page 932 (Japanese as RTF brings
+it), each in the text's case and in its other
+cases (all lower, all upper, the first letter upper: a word folded for a
+look-up or capitalised at a sentence's start is a copy as much).
 Prints one line per file, "<file> <total> utf8=N utf16=N latin1=N utf32=N",
-and last "resident_kb=N" from the process's status. The memory is read once
+the other cases counted with their form, and last "resident_kb=N" from the
+process's status. The memory is read once
 for all the files. Needs the right to read
 the process's memory (root, for a program that makes itself undumpable).
 """
@@ -25,24 +30,47 @@ def ranges(pid):
         for line in maps:
             parts = line.split()
             perms = parts[1]
-            path = parts[5] if len(parts) > 5 else ""
+            path = " ".join(parts[5:])
             if not perms.startswith("rw"):
                 continue
-            if path and path != "[heap]" and not path.startswith("[anon") and not path.startswith("[stack"):
+            # The kernel's pages shared with the process hold nothing of it,
+            # and a device's may not be read.
+            if path in ("[vvar]", "[vvar_vclock]", "[vsyscall]") or path.startswith("/dev/") and not path.startswith("/dev/shm/"):
                 continue
             start, end = (int(x, 16) for x in parts[0].split("-"))
             yield start, end
 
 
-def forms(text):
-    found = {"utf8": text.encode("utf-8"), "utf16": text.encode("utf-16-le"), "utf32": text.encode("utf-32-le")}
-    try:
-        latin1 = text.encode("latin-1")
-        if latin1 != found["utf8"]:
-            found["latin1"] = latin1
-    except UnicodeEncodeError:
-        pass
+def cases(text):
+    found = [text]
+    for other in (text.lower(), text.upper(), text[:1].upper() + text[1:].lower()):
+        if other not in found:
+            found.append(other)
     return found
+
+
+def forms(text):
+    """Each encoding's byte patterns of the text in all its cases."""
+    found = {"utf8": [], "utf16": [], "latin1": [], "utf32": [], "cp932": []}
+    for cased in cases(text):
+        utf8 = cased.encode("utf-8")
+        found["utf8"].append(utf8)
+        found["utf16"].append(cased.encode("utf-16-le"))
+        found["utf32"].append(cased.encode("utf-32-le"))
+        try:
+            latin1 = cased.encode("latin-1")
+            if latin1 != utf8:
+                found["latin1"].append(latin1)
+        except UnicodeEncodeError:
+            pass
+        # Japanese kept as RTF brought it, in its code page's bytes.
+        try:
+            sjis = cased.encode("cp932")
+            if sjis != utf8:
+                found["cp932"].append(sjis)
+        except UnicodeEncodeError:
+            pass
+    return {form: patterns for form, patterns in found.items() if patterns}
 
 
 def count(pid, patterns):
@@ -84,11 +112,15 @@ def main():
     for name in names:
         with open(name, encoding="utf-8") as f:
             text = f.read().rstrip("\n")
-        for form, pattern in forms(text).items():
-            patterns[(name, form)] = pattern
+        for form, cased in forms(text).items():
+            for i, pattern in enumerate(cased):
+                patterns[(name, form, i)] = pattern
     totals = count(pid, patterns)
     for name in names:
-        found = {form: n for (of, form), n in totals.items() if of == name}
+        found = {}
+        for (of, form, _), n in totals.items():
+            if of == name:
+                found[form] = found.get(form, 0) + n
         print(name, sum(found.values()), " ".join(f"{k}={v}" for k, v in found.items()))
     with open(f"/proc/{pid}/status") as status:
         for line in status:

@@ -185,8 +185,11 @@ fi
 # Sessions with histories, each ended by a lock (the routes in turn): a
 # paste of text, then Find and Advanced Find in it; a paste of RTF; a paste
 # of HTML, printed, previewed, in the journal's report and spell-checked;
-# Save a Copy in each kind, Insert > File, Ctrl+C. After each lock no copy of any
-# marker line or word met so far (in any form) stays in memory.
+# Save a Copy in each kind, Insert > File, Ctrl+C; a paste of RTF in code
+# page 932; Spell Check with Change All and Ignore All; a backup and its
+# message; on the cover, a wrong password and a long paste cancelled in the
+# Password box. After each lock no copy of any marker line or word met so
+# far (in any form and case) stays in memory.
 if [ "$memory" = 1 ] && runs histories; then
   python3 - "$work" << 'PY'
 import random, sys
@@ -213,12 +216,29 @@ write("print.html", "<html><body>" + "".join(f"<p><b>{m['print']}</b> {m['html']
 # An entry in a Japanese font of 8-bit Shift-JIS, as RTF brings it: text
 # pasted over it is held in that code page.
 write("font.rtf", "{\\rtf1\\ansi\\ansicpg932{\\fonttbl{\\f0\\fnil\\fcharset128 MS Mincho;}}\\f0 a\\'82\\'a0z}")
+# A Japanese line and a word of it (hiragana, code page 932), 200
+# paragraphs of RTF in that code page's bytes.
+kana = lambda n: "".join(chr(r.randrange(0x3042, 0x3093)) for _ in range(n))
+jword = kana(8)
+write("m-sjisword", jword)
+write("m-sjis", kana(12) + jword + kana(12))
+hexed = lambda t: "".join("\\'%02x" % b for b in t.encode("cp932"))
+write("sjis.rtf", "{\\rtf1\\ansi\\ansicpg932\\deff0{\\fonttbl{\\f0\\fnil\\fcharset128 MS Mincho;}}\n"
+      + f"\\pard\\plain\\f0\\fs24 {hexed(open(sys.argv[1] + '/m-sjis').read())}\\par\n" * 200 + "}")
+# A misspelt word changed throughout to another, one ignored throughout.
+for name in ("changed", "replacement", "ignored", "wrong"):
+    write(f"m-{name}", "q" + word())
+write("spell.txt", " ".join([open(f"{sys.argv[1]}/m-changed").read(), "the harbour",
+                             open(f"{sys.argv[1]}/m-ignored").read()] * 20) + "\n")
+write("m-boxpaste", "Kestrel " + word() + " box harbour")
+write("boxpaste.txt", " ".join([open(f"{sys.argv[1]}/m-boxpaste").read()] * 900))
 PY
   markers=()
   # The markers met so far, counted after a lock once the counts hold still.
   history_locked() {
     local route="$1" counts before="" f n
-    lock_by "$route"
+    # none: counted on the cover as it is.
+    [ "$route" = none ] || lock_by "$route"
     until_true 60 cover_up || { failed "no lock by $route"; return; }
     for _ in $(seq 10); do
       counts=$(copies "${markers[@]}" 2> /dev/null | grep -v resident_kb)
@@ -322,6 +342,56 @@ PY
   sleep 5
   xdotool key ctrl+End; typed " $(cat "$work/m-typed")"; xdotool key ctrl+s; sleep 1
   history_locked cover
+  open_entry
+
+  # Text of code page 932 as RTF brings it (Shift-JIS bytes), saved.
+  step="a paste of RTF in code page 932"
+  markers+=("$work/m-sjis" "$work/m-sjisword")
+  click 300 300 0.4
+  pasted text/rtf "$work/sjis.rtf"
+  text="$(entry_text)"
+  [[ "$text" == *"$(cat "$work/m-sjisword")"* ]] || failed "the pasted code page 932 RTF reads \"${text:0:40}\""
+  history_locked key
+
+  # A check that changed a word throughout and ignored one throughout:
+  # the checker's session words go with the lock.
+  step="Spell Check with Change All and Ignore All"
+  markers+=("$work/m-changed" "$work/m-replacement" "$work/m-ignored")
+  open_entry
+  pasted UTF8_STRING "$work/spell.txt"
+  xdotool key ctrl+Home F7; window "Spelling"; sleep 1
+  xdotool key alt+r ctrl+a; typed "$(cat "$work/m-replacement")"; xdotool key alt+c; sleep 2
+  xdotool key alt+i; sleep 2
+  xdotool key alt+i; sleep 2
+  for _ in 1 2 3; do shown "Spelling" || break; xdotool key Escape; sleep 1; done
+  gone "Spelling"
+  history_locked menu
+
+  # Backed up, OK on its message (the journals load again), then a lock.
+  step="a backup, its message answered"
+  open_entry
+  xdotool key alt+s; sleep 0.5; xdotool key b
+  # The message names the copy's folder; the journals load again at OK.
+  until_true 300 shown "Backing up" || failed "no message after the backup"; sleep 1
+  xdotool key Return; gone "Backing up"; sleep 2
+  history_locked key
+
+  # While locked: a wrong password typed into the Password box, then a
+  # long text pasted there, each cancelled.
+  step="a wrong password and a long paste cancelled in the Password box"
+  markers+=("$work/m-wrong" "$work/m-boxpaste")
+  # The cover given the keyboard first (a box closed over it may have had
+  # it), Alt+O asked again if the box has not come.
+  password_box() {
+    xdotool windowactivate --sync "$main" 2> /dev/null
+    xdotool key alt+o
+    until_true 60 shown "Password" || { xdotool key alt+o; window "Password"; }
+    sleep 0.5
+  }
+  password_box; typed "$(cat "$work/m-wrong")"; xdotool key Escape; gone "Password"
+  xclip -selection clipboard -i "$work/boxpaste.txt" > /dev/null 2>&1
+  password_box; xdotool key ctrl+v; sleep 2; xdotool key Escape; gone "Password"
+  history_locked none
   open_entry
 fi
 

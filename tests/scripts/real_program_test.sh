@@ -7,8 +7,10 @@
 # WRITER is the tool that writes entries into the journal while the
 # program is stopped (qy_write_entries). The routes into Lock are key
 # (Ctrl+L), menu (File > Lock Quillory), button (the tool button), cover
-# (the cover's Lock button after Ctrl+H) and idle (the idle minute with the
-# search window still up), all of them when none is given. PASS is open
+# (the cover's Lock button after Ctrl+H), idle (the idle minute with the
+# search window still up) and backup (Ctrl+L two seconds after OK on Tools >
+# Backup Database's message, the journals loading again), all of them when
+# none is given. PASS is open
 # (what Open leaves resident), locked (what a lock leaves in memory) or
 # both, one after the other (the default). ./test runs the passes and the
 # routes in sessions of a few minutes each, side by side.
@@ -35,10 +37,10 @@ writer="$3"
 pass="${4:-both}"
 shift $(($# < 4 ? $# : 4))
 routes=("$@")
-[ ${#routes[@]} -gt 0 ] || routes=(key menu button cover idle)
+[ ${#routes[@]} -gt 0 ] || routes=(key menu button cover idle backup)
 case "$pass" in open | locked | both) ;; *) echo "no pass called $pass" >&2; exit 2 ;; esac
 for route in "${routes[@]}"; do
-  case "$route" in key | menu | button | cover | idle) ;; *) echo "no route into Lock called $route" >&2; exit 2 ;; esac
+  case "$route" in key | menu | button | cover | idle | backup) ;; *) echo "no route into Lock called $route" >&2; exit 2 ;; esac
 done
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/real_program_lib.sh"
@@ -222,6 +224,12 @@ lock_by() {
     button) click 591 92 ;;
     cover) xdotool key ctrl+h; sleep 2; xdotool key alt+l ;;
     idle) sleep 60; [ "$memory" = 1 ] || sleep 15 ;;
+    backup)
+      xdotool key alt+s; sleep 0.5; xdotool key b
+      # Its message, once the copy is made and checked.
+      until_true 600 shown "Backing up" || failed "no message after the backup"
+      sleep 1; xdotool key Return; gone "Backing up"
+      sleep 2; xdotool key ctrl+l ;;
   esac
 }
 

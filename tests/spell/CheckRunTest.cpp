@@ -1,13 +1,16 @@
 // The check's word cache and what a run of the check decides with it:
 // repeated words, addresses and accepted words across prompts.
+#include "spell/scCustomDictionary.h"
 #include "spell/scSpellBase.h"
 #include "spell/scStringParser.h"
 #include "spell/scWordCache.h"
 
 #include "SpellTestSupport.h"
 
+#include "platform/base/Wipe.h"
 #include "platform/gui/Forms.h"
 #include "support/ChildProcess.h"
+#include "support/SecretMemory.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -52,6 +55,27 @@ TEST(WordCache, KeepsWordsApartAndForgetsThemOnClear) {
   cache.Clear();
   EXPECT_EQ(cache.Count(), 0u);
   for (const std::string& w : words) EXPECT_EQ(cache.Find(w.data(), w.size()), nullptr) << w;
+}
+
+TEST(WordCache, WipeLeavesNoByteOfItsWords) {
+  // A word known only masked: the cache's slots are its only copy.
+  const qytest::TSecretText word(12, qytest::Latin1Letters);
+  const qytest::TMaskedPattern& utf8 = word.In(qytest::seUtf8);
+  ASSERT_LE(utf8.Size(), TWordCache<int>::kMaxLength);
+  TWordCache<int> cache;
+  {
+    std::string held;
+    word.Into(held);
+    ASSERT_NE(cache.Add(held.data(), held.size(), 1), nullptr);
+    WipeText(held);
+  }
+  ASSERT_GE(qytest::CountInMemory(utf8), 1u);
+  cache.Wipe();
+  EXPECT_EQ(cache.Count(), 0u);
+  EXPECT_EQ(qytest::CountInMemory(utf8), 0u);
+  // Usable again afterwards.
+  EXPECT_NE(cache.Add("cat", 3, 2), nullptr);
+  EXPECT_NE(cache.Find("cat", 3), nullptr);
 }
 
 TEST(WordCache, SmallTableFillsToHalfAndStillFindsEveryWord) {
@@ -226,6 +250,71 @@ TEST(CheckRun, WordsTaughtAtAPromptCountForTheRestOfTheCheck) {
   ASSERT_TRUE(e->CheckRunning());
   e->Ignore();
   EXPECT_FALSE(e->CheckRunning());
+}
+
+TEST(CheckRun, ForgettingTheSessionDropsItsWordsAndAsksAgain) {
+  // What the user decided throughout a check (at the lock): gone, so the
+  // next check stops at the same words again.
+  const struct {
+    const char* Name;
+    void (*Decide)(TSpellCheckerBase&);
+  } cases[] = {
+      {"Ignore All", [](TSpellCheckerBase& e) { e.IgnoreAll(); }},
+      {"Change All", [](TSpellCheckerBase& e) { e.ChangeAll("cat"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    qytest::TempDir tmp;
+    auto e = spelltest::MakeEngine(tmp.str());
+    e->SynchronousCheck = false;
+    e->EndMessage = emNever;
+    AnsiString text = "cat zzyzx dog zzyzx cat";
+    e->CheckString(text);
+    ASSERT_TRUE(e->CheckRunning());
+    c.Decide(*e);
+    ASSERT_FALSE(e->CheckRunning());
+    ASSERT_GT(e->InternalDictionary().EntryCount(), 0);
+    e->ForgetSession();
+    EXPECT_EQ(e->InternalDictionary().EntryCount(), 0);
+    EXPECT_EQ(e->InternalDictionary().PoolSize(), 0);
+    // The corrections learnt are written to their file and closed; read
+    // again when asked, none is lost.
+    if (TCustomDictionary* learnt = e->LearningDictionary()) {
+      EXPECT_FALSE(learnt->Active());
+      EXPECT_EQ(learnt->PoolSize(), 0);
+      AnsiString replacement;
+      EXPECT_EQ(learnt->FindAutoCorrect("zzyzx", replacement), std::string(c.Name) == "Change All");
+      EXPECT_EQ(replacement, std::string(c.Name) == "Change All" ? "cat" : "");
+    } else {
+      ADD_FAILURE() << "no dictionary of corrections learnt";
+    }
+    EXPECT_TRUE(e->UndoList().empty());
+    EXPECT_EQ(e->CurrentWord(), "");
+    text = "cat zzyzx dog zzyzx cat";
+    e->CheckString(text);
+    ASSERT_TRUE(e->CheckRunning());
+    EXPECT_EQ(e->CurrentWord(), "zzyzx");
+    e->Cancel();
+  }
+}
+
+TEST(CheckRun, ForgettingTheSessionLeavesNoCopyOfAWordIgnoredThroughout) {
+  // A word known only masked, ignored throughout: the session dictionary's
+  // pool and its pending change hold it, then nothing.
+  const qytest::TSecretText word(10, qytest::Latin1Letters);
+  const qytest::TMaskedPattern& utf8 = word.In(qytest::seUtf8);
+  qytest::TempDir tmp;
+  auto e = spelltest::MakeEngine(tmp.str());
+  e->InternalDictionary().SetActive(true);
+  {
+    std::string held;
+    word.Into(held);
+    e->InternalDictionary().AddWord(held);
+    WipeText(held);
+  }
+  ASSERT_GE(qytest::CountInMemory(utf8), 1u);
+  e->ForgetSession();
+  EXPECT_EQ(qytest::CountInMemory(utf8), 0u);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 #include "spell/scUtil.h"
 
 #include "SpellTestSupport.h"
+#include "platform/base/Wipe.h"
+#include "support/SecretMemory.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -293,5 +295,31 @@ TEST(CustomDictionary, DictionariesAreTheirOwnersAlone) {
   for (const std::string& f : {tmp.str() + "/new", folder}) {
     ASSERT_EQ(::stat(f.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u) << f;
+  }
+}
+
+// A dictionary written and closed (as at a lock) keeps no word in memory:
+// the file has them.
+TEST(CustomDictionaryMemory, ClosedAfterItsSaveItHoldsNoWord) {
+  for (const bool saveFirst : {true, false}) {
+    SCOPED_TRACE(saveFirst ? "saved, then closed" : "closed (saved as it closes)");
+    qytest::TempDir dir;
+    const qytest::TSecretText word(10, qytest::Latin1Letters);
+    TCustomDictionary d;
+    ASSERT_TRUE(d.SetFileName(dir.str() + "/words.spu"));
+    d.SetActive(true);
+    {
+      std::string held;
+      word.Into(held);
+      ASSERT_TRUE(d.AddWord(held));
+      WipeText(held);
+    }
+    ASSERT_GE(qytest::CountInMemory(word.In(qytest::seUtf8)), 1u);
+    if (saveFirst) {
+      ASSERT_TRUE(d.Save());
+    }
+    d.SetActive(false);
+    EXPECT_EQ(qytest::CountInMemory(word.In(qytest::seUtf8)), 0u);
+    EXPECT_EQ(d.GetAddedCount(), 1);  // read again from the file
   }
 }

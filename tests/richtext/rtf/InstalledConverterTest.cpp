@@ -158,7 +158,25 @@ TEST_P(ConvertedRoundTrip, OurDocumentComesBackWithItsContent) {
   cnv.Stream.SetPosition(0);
   const Integer out = IndexOf(cnv.GetExportConverters(), c.Program, c.Mask, false);
   ASSERT_GE(out, 0);
+  // The document converter reads the entry from a pipe: while it works no
+  // file of the conversions' folder holds its text (a kill would leave it).
+  std::vector<std::string> inClear;
+  if (c.Program == TProgram::Pandoc)
+    cnv.OnWait = [&inClear] {
+      std::error_code ec;
+      for (const auto& e : fs::recursive_directory_iterator(ConversionFolder(), ec)) {
+        if (!e.is_regular_file(ec)) continue;
+        std::ifstream f(e.path(), std::ios::binary);
+        const std::string held((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        if (held.find("Plain and ") != std::string::npos &&
+            std::find(inClear.begin(), inClear.end(), e.path().string()) == inClear.end())
+          inClear.push_back(e.path().string());
+      }
+      return true;
+    };
   ASSERT_TRUE(cnv.ExportRTF(file, out)) << cnv.ErrorCode;
+  cnv.OnWait = nullptr;
+  for (const std::string& f : inClear) ADD_FAILURE() << "the entry in clear while the converter ran: " << f;
   // A copy is made as any new file, not with the hidden file's mode, and
   // nothing else is left beside it.
   const mode_t umaskNow = ::umask(0);
