@@ -62,7 +62,9 @@ void PointerActivity() {
   if (at.X == last.X && at.Y == last.Y) return;
   const bool first = last.X == -1 && last.Y == -1;
   last = at;
-  if (!first) LastActivityTime = Now();
+  if (first) return;
+  LockIfDue(true);
+  LastActivityTime = Now();
 }
 
 int WholeMinutes(TDateTime from, TDateTime to) {
@@ -398,7 +400,13 @@ TTimer* StartAutomaticSaveTimer(TformQuilloryMain* main) {
   });
   // Any key the program takes is activity, a shortcut (Alt+N, Alt+P)
   // too, and so is a click or the wheel, whichever control takes it.
-  Application->OnUserInput = [](TObject*) { LastActivityTime = Now(); };
+  // Input that comes after the lock's minutes (before the tick saw them)
+  // finds the lock due: it comes, and the key that closes a window shows
+  // nothing without the password.
+  Application->OnUserInput = [](TObject*) {
+    LockIfDue(true);
+    LastActivityTime = Now();
+  };
   auto* timer = new TAutomaticSaveTimer(main);
   timer->SetInterval(8000);
   timer->OnTimer = [](TObject*) { AutomaticSaveTimerTimer(Now()); };
