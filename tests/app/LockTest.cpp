@@ -5,8 +5,10 @@
 #include "JournalTestSupport.h"
 #include "WindowSeamSupport.h"
 
+#include "actions/VLActionsFind.h"
 #include "app/QYActivity.h"
 #include "app/QYAutoSave.h"
+#include "app/QYEditor.h"
 #include "app/QYJournalManager.h"
 #include "app/QYJournals.h"
 #include "app/QYMain.h"
@@ -249,8 +251,9 @@ std::vector<std::string> OtherWindowsShown(TformQuilloryMain* main) {
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w != own && w->isVisible()) shown.push_back(w->windowTitle().toStdString() + " (" + w->metaObject()->className() + ")");
   for (int i = 0; i < Screen->FormCount(); ++i)
-    if (TCustomForm* f = Screen->Forms(i); f != main && f->GetVisible() && WidgetOf(f)->isVisible() &&
-                                           WidgetOf(f)->window() == own)
+    // (The entries' own windows are the journal, under the cover.)
+    if (TCustomForm* f = Screen->Forms(i); f != main && !dynamic_cast<TformQuilloryEditor*>(f) && f->GetVisible() &&
+                                           WidgetOf(f)->isVisible() && WidgetOf(f)->window() == own)
       shown.push_back(f->GetCaption() + " (inside the main window)");
   return shown;
 }
@@ -413,6 +416,24 @@ TEST(LockWhileBusy, ALockAskedForDuringAnyWorkOrDialogComes) {
          return saw;
        },
        "Locking when the backup has finished\u2026, open; locked as it ended"},
+      {"the Replace window and its Search Complete box",
+       [&w](const std::function<void()>& ask) {
+         auto* replace = dynamic_cast<TvlActionReplace*>(w.Main->FindComponent("vlActionReplace"));
+         if (!replace) return std::string("no Replace command");
+         if (!CurrentJournal || !CurrentJournal->EditorWindow) return std::string("no entry");
+         CurrentJournal->EditorWindow->FocusEditor();
+         replace->Update();
+         replace->Execute();
+         TvlaReplaceDialog* dialog = replace->ReplaceDialog();
+         if (!dialog) return std::string("no Replace window");
+         dialog->FindText = "zqxjv";
+         dialog->ReplaceText = "never";
+         QTimer::singleShot(0, qApp, ask);
+         // The word is nowhere: the box says the search is complete.
+         dialog->PressFindNext();
+         return std::string("searched");
+       },
+       "searched"},
       {"the activity window active",
        [&w](const std::function<void()>& ask) {
          if (!ActivityDisplayWindow->GetVisible()) ActivityDisplayWindow->ToggleBeside(w.Main);
@@ -437,6 +458,8 @@ TEST(LockWhileBusy, ALockAskedForDuringAnyWorkOrDialogComes) {
       QWidget* active = QApplication::activeWindow();
       EXPECT_TRUE(!active || active == WidgetOf(w.Main)->window())
           << "the window \"" << active->windowTitle().toStdString() << "\" keeps the keyboard over the cover";
+      const std::vector<std::string> left = OtherWindowsShown(w.Main);
+      EXPECT_TRUE(left.empty()) << "over the cover: " << Joined(left);
       if (ActivityDisplayWindow->GetVisible()) ActivityDisplayWindow->SetVisible(false);
       ASSERT_NO_FATAL_FAILURE(OpenWithoutPassword(w));
     }
@@ -554,6 +577,20 @@ TEST(LockWhileManaging, EveryRouteLocksAndClosingNeverShowsTheJournalWithoutTheP
   TimerPaused = paused;
 }
 
+// Boxes and dialogs answered as a script answers them, but the find and
+// replace windows shown for real: they stay up beside the entry.
+class TRealFindWindows : public TInteractionScript {
+public:
+  explicit TRealFindWindows(TInteractionHook* real) : FReal(real) {}
+  int Run(TInteraction& r) override {
+    if (r.Kind == TInteractionKind::FindDialog || r.Kind == TInteractionKind::ReplaceDialog) return FReal->Run(r);
+    return TInteractionScript::Run(r);
+  }
+
+private:
+  TInteractionHook* FReal;
+};
+
 // Every command of the main window's action list run, and any window it
 // opens left up (a box it shows answered as its Cancel would), then a lock
 // by a route drawn from a seeded list: the cover comes with no other window
@@ -604,6 +641,7 @@ TEST(LockOverEveryWindow, EveryCommandsWindowsGoAtTheLockAndAltOReachesTheCover)
          return w.Settle();
        }},
   };
+  TInteractionHook* real = &InteractionHook();
   std::vector<TBasicAction*> actions;
   for (int i = 0; i < w.Main->ComponentCount(); ++i)
     if (auto* list = dynamic_cast<TActionList*>(w.Main->Components(i)))
@@ -621,31 +659,51 @@ TEST(LockOverEveryWindow, EveryCommandsWindowsGoAtTheLockAndAltOReachesTheCover)
     ASSERT_TRUE(JournalsLoaded);
     ASSERT_EQ(ScreenMode, smOpen);
     if (CurrentJournal && CurrentJournal->EditorWindow) CurrentJournal->EditorWindow->FocusEditor();
+    QElapsedTimer clock;
+    clock.start();
     std::string ran = "disabled";
+    std::vector<std::string> before;
+    bool covered = false, reached = false, during = false;
+    std::vector<std::string> after;
     {
-      TInteractionScript script;
+      TRealFindWindows script(real);
+      for (int i = 0; i < 4; ++i) script.Answer(IDOK);
+      // A command that works on in a loop of its own (a spelling check with
+      // its window up) hears the lock there, a moment after it began.
+      bool returned = false;
+      QTimer inside;
+      inside.setSingleShot(true);
+      inside.setInterval(static_cast<int>(std::rand() % 300));
+      QObject::connect(&inside, &QTimer::timeout, [&] {
+        if (returned) return;
+        during = true;
+        before = OtherWindowsShown(w.Main);
+        route.Lock();
+      });
       action->Update();
       auto* contained = dynamic_cast<TCustomAction*>(action);
       if (!contained || contained->GetEnabled()) {
+        inside.start();
         action->Execute();
         ran = "ran";
       }
+      returned = true;
+      inside.stop();
       ASSERT_TRUE(w.Settle());
-      if (!script.Shown.empty()) ran += ", " + std::to_string(script.Shown.size()) + " box(es) cancelled";
-    }
-    const std::vector<std::string> before = OtherWindowsShown(w.Main);
-    bool covered = false, reached = false;
-    std::vector<std::string> after;
-    {
-      TInteractionScript script;
-      for (int i = 0; i < 4; ++i) script.Answer(IDOK);
-      // (A command that locked or hid already: the lock locks what is left.)
-      if (JournalsLoaded || ScreenMode == smOpen || JournalsManaged()) {
-        ASSERT_TRUE(route.Lock());
+      const size_t boxes = script.Shown.size();
+      if (!during) {
+        before = OtherWindowsShown(w.Main);
+        // (A command that locked or hid already: the lock locks what is left.)
+        if (JournalsLoaded || ScreenMode == smOpen) {
+          ASSERT_TRUE(route.Lock());
+        }
       }
+      if (boxes > 0) ran += ", " + std::to_string(boxes) + " box(es) answered";
+      if (during) ran += ", locked while it worked";
       covered = qytest::TWindowSeam::WaitFor([] { return !JournalsLoaded && ScreenMode == smCover && !LockWaiting(); }, 30000);
       after = OtherWindowsShown(w.Main);
     }
+    const qint64 lockMs = clock.elapsed();
     QWidget* active = QApplication::activeWindow();
     const bool keyboard = !active || active == WidgetOf(w.Main)->window();
     EXPECT_TRUE(covered) << "no lock";
@@ -659,10 +717,12 @@ TEST(LockOverEveryWindow, EveryCommandsWindowsGoAtTheLockAndAltOReachesTheCover)
       reached = qytest::TWindowSeam::WaitFor([] { return JournalsLoaded && ScreenMode == smOpen; }, 30000);
     }
     EXPECT_TRUE(reached) << "Alt+O did not reach the cover's Open";
-    std::printf("lock sweep: %s (%s); open: %s; lock by %s: %s; left over the cover: %s; %s; Alt+O %s\n", name.c_str(),
-                ran.c_str(), Joined(before).c_str(), route.Name, covered ? "cover" : "NO LOCK", Joined(after).c_str(),
+    std::printf("lock sweep: %s (%s); open: %s; lock by %s: %s in %lld ms; left over the cover: %s; %s; Alt+O %s\n",
+                name.c_str(), ran.c_str(), Joined(before).c_str(), route.Name, covered ? "cover" : "NO LOCK",
+                static_cast<long long>(lockMs), Joined(after).c_str(),
                 keyboard ? "the cover has the keyboard" : "ANOTHER WINDOW HAS THE KEYBOARD",
                 reached ? "opened" : "DID NOT REACH OPEN");
+    std::fflush(stdout);
     if (!reached) {
       // The next round needs the journal open.
       TInteractionScript script;
