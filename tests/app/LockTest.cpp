@@ -632,12 +632,14 @@ TEST(LockOverEveryWindow, EveryCommandsWindowsGoAtTheLockAndAltOReachesTheCover)
       {"Ctrl+L", [&] { return w.WindowKey(Qt::Key_L, Qt::ControlModifier); }},
       {"File > Lock", [&] { return w.Menu("ActionLock"); }},
       {"the tool button", clickLockButton},
+      // (Auto Lock stays on till the round's lock has come: a tick inside
+      // work that holds the journals closed finds nothing open to lock,
+      // and the next one locks.)
       {"the idle minutes",
        [&] {
          ProfileSettings.AutoLockOn = true;
          LastActivityTime = Now() - 1.05 / (24.0 * 60.0);
          AutomaticSaveTimer->Fire();
-         ProfileSettings.AutoLockOn = false;
          return w.Settle();
        }},
   };
@@ -701,6 +703,7 @@ TEST(LockOverEveryWindow, EveryCommandsWindowsGoAtTheLockAndAltOReachesTheCover)
       if (boxes > 0) ran += ", " + std::to_string(boxes) + " box(es) answered";
       if (during) ran += ", locked while it worked";
       covered = qytest::TWindowSeam::WaitFor([] { return !JournalsLoaded && ScreenMode == smCover && !LockWaiting(); }, 30000);
+      ProfileSettings.AutoLockOn = false;
       after = OtherWindowsShown(w.Main);
     }
     const qint64 lockMs = clock.elapsed();
