@@ -116,8 +116,11 @@ sleep 2
 started=$SECONDS
 # The lock comes over the window within its minute and a tick; Escape
 # then closes nothing that shows the journal.
-until_true 150 cover_up || failed "no idle lock $((SECONDS - started)) s into Manage Journals"
-echo "the idle lock came $((SECONDS - started)) s into Manage Journals"
+if until_true 150 cover_up; then
+  echo "the idle lock came $((SECONDS - started)) s into Manage Journals"
+else
+  failed "no idle lock $((SECONDS - started)) s into Manage Journals"
+fi
 xdotool key Escape; sleep 2
 cover_up || failed "Escape after the idle lock shows the journal without the password"
 after_lock "Manage Journals" "the idle minute"
