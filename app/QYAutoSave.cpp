@@ -5,6 +5,7 @@
 #include "app/QYEntryStore.h"
 #include "app/QYEntryTree.h"
 #include "app/QYGlobalFind.h"
+#include "app/QYJournalManager.h"
 #include "app/QYJournals.h"
 #include "app/QYMain.h"
 #include "app/QYPassword.h"
@@ -36,7 +37,18 @@ void PauseTimer() { TimerPaused = true; }
 
 void ResumeTimer() {
   TimerPaused = false;
+  // A pause that outlasted the lock's minutes ends in the lock, not in
+  // activity that would put it off again.
+  LockIfDue(true);
   LastActivityTime = Now();
+}
+
+bool JournalInUse() { return (JournalsLoaded && CurrentJournal) || JournalsManaged(); }
+
+bool LockDue(TDateTime now) {
+  const TProfileSettings& s = ProfileSettings;
+  return s.AutoLockOn && (JournalInUse() || TWorkBeforeLock::Running()) && !LockWaiting() &&
+         WholeMinutes(LastActivityTime, now) >= s.AutoLockInterval;
 }
 
 namespace {
@@ -51,7 +63,9 @@ void PointerActivity() {
   if (at.X == last.X && at.Y == last.Y) return;
   const bool first = last.X == -1 && last.Y == -1;
   last = at;
-  if (!first) LastActivityTime = Now();
+  if (first) return;
+  LockIfDue(true);
+  LastActivityTime = Now();
 }
 
 int WholeMinutes(TDateTime from, TDateTime to) {
@@ -227,6 +241,18 @@ bool RequestLock(bool automatic) {
 
 bool LockWaiting() { return Wait().Waiting; }
 
+void LockIfDue(bool later) {
+  if (!LockDue(Now())) return;
+  if (!later) {
+    RequestLock(true);
+    return;
+  }
+  // Asked for now, it comes from the event loop, once the window that
+  // closed has gone.
+  Wait().Waiting = true;
+  TryWaitingLockLater();
+}
+
 bool LockIfWaiting() {
   const TLockWait& w = Wait();
   if (!w.Waiting || !w.Work.empty()) return false;
@@ -311,6 +337,10 @@ bool LockJournal(bool automatic) {
   Clipboard().GiveUp();
   WipeSessionCopies();
   if (automatic) Panel(2, "autolock");
+  // No window of the program stays over the cover or keeps the keyboard
+  // there (help, find and replace, a box one showed, Manage Journals): the
+  // cover's Open and Lock act at once.
+  if (AutoTimerWindows().CloseOthers) AutoTimerWindows().CloseOthers();
   ToCover(automatic, ProfileSettings.AutoLockMinimize);
   return true;
 }
@@ -323,7 +353,7 @@ String CountdownText(TDateTime now) {
     text += Countdown("save:", s.AutoSaveInterval - WholeMinutes(LastSaveTime, now));
   const int idle = WholeMinutes(LastActivityTime, now);
   if (s.AutoHideOn && OpenScreen() && CurrentJournal) text += Countdown("hide:", s.AutoHideInterval - idle);
-  if (s.AutoLockOn && JournalsLoaded && CurrentJournal) text += Countdown("lock:", s.AutoLockInterval - idle);
+  if (s.AutoLockOn && JournalInUse()) text += Countdown("lock:", s.AutoLockInterval - idle);
   return text;
 }
 
@@ -333,9 +363,7 @@ String AutomaticSaveTimerTimer(TDateTime now) {
   // pauses do; not the lock, which comes over every dialog and every long
   // piece of work (each ended or waited for as the lock's key would).
   if (TimerPaused || (Application && Application->ModalShowing())) {
-    const bool open = (JournalsLoaded && CurrentJournal) || TWorkBeforeLock::Running();
-    if (s.AutoLockOn && open && !LockWaiting() && WholeMinutes(LastActivityTime, now) >= s.AutoLockInterval)
-      RequestLock(true);
+    if (LockDue(now)) RequestLock(true);
     return String();
   }
   if (s.AutoSaveOn && OpenScreen() && CurrentJournal && CurrentJournal->Document->Modified &&
@@ -351,7 +379,7 @@ String AutomaticSaveTimerTimer(TDateTime now) {
   const String text = CountdownText(now);
   const int idle = WholeMinutes(LastActivityTime, now);
   if (s.AutoHideOn && OpenScreen() && CurrentJournal && idle >= s.AutoHideInterval) HideJournal(true);
-  if (s.AutoLockOn && JournalsLoaded && CurrentJournal && idle >= s.AutoLockInterval) RequestLock(true);
+  if (s.AutoLockOn && JournalInUse() && idle >= s.AutoLockInterval) RequestLock(true);
   Panel(3, text);
   return text;
 }
@@ -388,6 +416,7 @@ TTimer* StartAutomaticSaveTimer(TformQuilloryMain* main) {
   };
   w.Minimize = [] { Application->Minimize(); };
   w.CloseFind = nullptr;
+  w.CloseOthers = [main] { CloseWindowsBut(main); };
   w.StatusPanel = [main](int panel, const String& text) { main->SetStatusText(panel, text); };
   OnEntryStateWord = [main](const String& word) { main->SetStatusText(spState, word); };
   // A dialog the user works in is activity for as long as it is up: its
@@ -396,12 +425,19 @@ TTimer* StartAutomaticSaveTimer(TformQuilloryMain* main) {
   // the lock comes over it after the idle minutes). A lock that waits for
   // a dialog comes as it closes.
   WatchModalChanges([] {
+    LockIfDue(true);
     LastActivityTime = Now();
     if (LockWaiting()) TryWaitingLockLater();
   });
   // Any key the program takes is activity, a shortcut (Alt+N, Alt+P)
   // too, and so is a click or the wheel, whichever control takes it.
-  Application->OnUserInput = [](TObject*) { LastActivityTime = Now(); };
+  // Input that comes after the lock's minutes (before the tick saw them)
+  // finds the lock due: it comes, and the key that closes a window shows
+  // nothing without the password.
+  Application->OnUserInput = [](TObject*) {
+    LockIfDue(true);
+    LastActivityTime = Now();
+  };
   auto* timer = new TAutomaticSaveTimer(main);
   timer->SetInterval(8000);
   timer->OnTimer = [](TObject*) { AutomaticSaveTimerTimer(Now()); };

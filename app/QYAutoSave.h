@@ -24,6 +24,7 @@ struct TAutoTimerWindows {
   std::function<void()> SwitchToCover;         // screen mode 0
   std::function<void()> Minimize;              // the application
   std::function<void()> CloseFind;             // the global-find window, when visible
+  std::function<void()> CloseOthers;           // every other window of the program, at the lock
   std::function<void(int panel, const String& text)> StatusPanel;
 };
 TAutoTimerWindows& AutoTimerWindows();
@@ -53,6 +54,17 @@ bool LockJournal(bool automatic);
 bool RequestLock(bool automatic);
 // A lock was asked for and has not come yet.
 bool LockWaiting();
+// The journal is the user's: a journal open, or the journals held closed
+// by Manage Journals (whose closing opens them again).
+bool JournalInUse();
+// The automatic lock's minutes have passed at `now` with the journal in use
+// and no lock asked for yet.
+bool LockDue(TDateTime now);
+// Where a window's closing or the end of a pause would count as activity:
+// a lock that came due meanwhile is asked for first (from the event loop
+// when `later`), so no window closing shows the journal without the
+// password.
+void LockIfDue(bool later = false);
 // Where work that held a lock back has just ended: the lock comes now,
 // before anything the work shows next; true when it locked.
 bool LockIfWaiting();

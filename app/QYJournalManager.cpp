@@ -11,7 +11,15 @@
 
 #include "platform/gui/Dialogs.h"
 
-TformJournalManager::TformJournalManager(TComponent* AOwner) : TForm(AOwner) {
+namespace {
+// Manage-journals windows whose journals are not open again yet.
+int Managing = 0;
+}  // namespace
+
+bool JournalsManaged() { return Managing > 0; }
+
+TformJournalManager::TformJournalManager(TComponent* AOwner) : TForm(AOwner), FLocksAtOpen(LocksDone()) {
+  ++Managing;
   // A child window of the main window's frame.
   if (dynamic_cast<TformQuilloryMain*>(AOwner)) SetFormStyle(fsMDIChild);
   // A window closed a moment ago may not be freed yet and keeps the name.
@@ -62,7 +70,9 @@ TformJournalManager::TformJournalManager(TComponent* AOwner) : TForm(AOwner) {
   };
 }
 
-TformJournalManager::~TformJournalManager() = default;
+TformJournalManager::~TformJournalManager() {
+  if (!FReopened) --Managing;
+}
 
 void TformJournalManager::FillRow(int row, Integer id, const String& name, bool active, const String& type) {
   JournalManagerGrid->SetCell(jmcName, row, name);
@@ -193,13 +203,21 @@ bool TformJournalManager::DeleteJournalRow(int row, bool confirm) {
 }
 
 void TformJournalManager::ReopenJournals() {
+  if (FReopened) return;
   FReopened = true;
+  // A lock that came due while the window was up comes now, before any
+  // journal opens: closing the window must not show them without the
+  // password. (A lock closes this window too: then it only tidies up.)
+  if (LocksDone() == FLocksAtOpen) LockIfDue();
+  --Managing;
   if (formQuilloryMain) {
     formQuilloryMain->SetJournalCommandsEnabled(true);
     formQuilloryMain->SetStatusText(spState, String());
   }
   // Names, hidden journals and deleted entries: the tree is read again.
   if (FChanged) ReloadEntryTree();
+  // Locked meanwhile: Open reads them, after the password.
+  if (LocksDone() != FLocksAtOpen || LockWaiting()) return;
   LoadJournalsHook();
 }
 

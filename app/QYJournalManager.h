@@ -48,6 +48,9 @@ private:
   void ReopenJournals();
   Integer RowID(int row) const;
   bool FReopened = false;
+  // The locks done when the journals closed for the window: one since
+  // means the journals open again only with the password.
+  int FLocksAtOpen = 0;
   // A journal was renamed, shown, hidden, added or deleted.
   bool FChanged = false;
   void FillRow(int row, Integer id, const String& name, bool active, const String& type);
@@ -57,3 +60,6 @@ private:
 // disabled, and the window shows; its OK opens them again. The window, or
 // nullptr when the journals could not be closed.
 TformJournalManager* ActionJournalManagerExecute(TformQuilloryMain* main);
+// A manage-journals window holds the journals closed: the journal is still
+// the user's, so the idle time counts toward the lock meanwhile.
+bool JournalsManaged();

@@ -818,7 +818,8 @@ void TformQuilloryMain::SetJournalCommandsEnabled(bool enabled) {
   for (TControl* c : {static_cast<TControl*>(tbFontName), static_cast<TControl*>(tbFontSize),
                       static_cast<TControl*>(cbTextStyles), static_cast<TControl*>(cbParagraphStyles)})
     if (c) c->SetEnabled(enabled);
-  for (TAction* a : {ActionDateStamp, ActionTimeStamp, ActionDateTimeStamp, ActionLock, ActionHide,
+  // (Not the lock: it is heard whatever is open, Manage Journals too.)
+  for (TAction* a : {ActionDateStamp, ActionTimeStamp, ActionDateTimeStamp, ActionHide,
                      ActionDatePrevious, ActionDateToday, ActionDateNext, ActionNewJournal})
     a->SetEnabled(enabled);
   // Commands of other units, when they exist.

@@ -1471,6 +1471,42 @@ void CancelModalWindows() {
   QTimer::singleShot(0, qApp, [] {});
 }
 
+void CloseWindowsBut(TCustomForm* keep) {
+  QWidget* kept = keep && WindowWidgetOf(keep) ? WindowWidgetOf(keep)->window() : nullptr;
+  auto closed = [](QWidget* w) {
+    if (w && w->isVisible()) w->hide();
+  };
+  // The forms by the registry, a child window inside the kept one too, each
+  // as its close box would close it (its own ending runs).
+  std::vector<std::pair<TCustomForm*, QPointer<QWidget>>> forms;
+  for (QWidget* w : QApplication::allWidgets())
+    if (w->property(kFormProperty).isValid() && !qobject_cast<QMdiSubWindow*>(w) && !qobject_cast<QMdiArea*>(w))
+      if (TCustomForm* form = FormOfWindow(w); form && form != keep && w != kept && w->isVisible())
+        forms.emplace_back(form, w);
+  for (auto& [form, w] : forms) {
+    if (!w || !w->isVisible()) continue;
+    GuardedCall([form = form] { form->Close(); });
+    // One that refuses to close, or minimizes, goes from the screen all the
+    // same.
+    if (w && w->isVisible()) {
+      if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) closed(sub);
+      closed(w);
+    }
+  }
+  // Then every other window the toolkit has up: a dialog or box closes as
+  // its Cancel would, an open menu closes, any other window (the help
+  // window) hides.
+  std::vector<QPointer<QWidget>> windows;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w != kept && w->isVisible()) windows.emplace_back(w);
+  for (const QPointer<QWidget>& w : windows) {
+    if (!w || !w->isVisible()) continue;
+    if (auto* dialog = qobject_cast<QDialog*>(w.data())) GuardedCall([dialog] { dialog->reject(); });
+    else GuardedCall([w] { w->close(); });
+    if (w) closed(w);
+  }
+}
+
 void TApplication::ProcessMessagesExcludingInput() {
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

@@ -31,6 +31,13 @@ void FormKeepsShortCuts(TCustomForm* Form, std::vector<Word> ShortCuts);
 // event loop runs again.
 void CancelModalWindows();
 
+// Closes every window of the program but keep's (the main window), taken
+// from the form registry and the toolkit's top-level windows, so that none
+// stays over the cover or keeps the keyboard: a form closes as its close
+// box would, a dialog or box as its Cancel would, any other window (the
+// help window, a menu) closes; one that refuses hides all the same.
+void CloseWindowsBut(TCustomForm* keep);
+
 // Runs f from the event loop, after the current handler returns and at
 // least delayMs later (through GuardedCall); dropped when no application runs.
 void CallFromEventLoop(std::function<void()> f, int delayMs = 0);

@@ -5,8 +5,11 @@
 #include "JournalTestSupport.h"
 #include "WindowSeamSupport.h"
 
+#include "actions/VLActionsFind.h"
 #include "app/QYActivity.h"
 #include "app/QYAutoSave.h"
+#include "app/QYEditor.h"
+#include "app/QYJournalManager.h"
 #include "app/QYJournals.h"
 #include "app/QYMain.h"
 #include "app/QYPassword.h"
@@ -17,17 +20,25 @@
 #include "platform/gui/Forms.h"
 #include "platform/gui/Graphics.h"
 #include "platform/gui/ProgressWindow.h"
+#include "platform/gui/StdCtrls.h"
 #include "platform/gui/TextMeasure.h"
 #include "spell/scCustomDictionary.h"
 #include "spellvl/VLSpellChecker.h"
 
 #include <QImage>
 
+#include <QAbstractButton>
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 
 #include <gtest/gtest.h>
 
@@ -273,6 +284,37 @@ TEST_F(LockTest, ExitWithAnEntryThatCannotBeSavedAsksFirst) {
 // whatever the route into the lock: the program gives up the clipboard and
 // the primary selection it holds (their copies of the text wiped), so that
 // no program can paste the entry while the journal is locked.
+// The titles of the program's windows other than the main one that are
+// on the screen: its top-level windows and the forms of its registry (a
+// child window inside the main one too).
+std::vector<std::string> OtherWindowsShown(TformQuilloryMain* main) {
+  std::vector<std::string> shown;
+  QWidget* own = WidgetOf(main)->window();
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w != own && w->isVisible()) shown.push_back(w->windowTitle().toStdString() + " (" + w->metaObject()->className() + ")");
+  for (int i = 0; i < Screen->FormCount(); ++i)
+    // (The entries' own windows are the journal, under the cover.)
+    if (TCustomForm* f = Screen->Forms(i); f != main && !dynamic_cast<TformQuilloryEditor*>(f) && f->GetVisible() &&
+                                           WidgetOf(f)->isVisible() && WidgetOf(f)->window() == own)
+      shown.push_back(f->GetCaption() + " (inside the main window)");
+  return shown;
+}
+
+// Alt+O as the window system hands it over; the button's key clicks it a
+// moment later, and what the click set going has settled.
+bool AltO(qytest::TDiaryWindow& w) {
+  if (!w.WindowKey(Qt::Key_O, Qt::AltModifier)) return false;
+  auto* open = qobject_cast<QAbstractButton*>(WidgetOf(w.Main->pbOpenQuillory));
+  if (!open || !qytest::TWindowSeam::WaitFor([open] { return !open->isDown(); }, 30000)) return false;
+  return w.Settle();
+}
+
+std::string Joined(const std::vector<std::string>& parts) {
+  std::string out;
+  for (const std::string& p : parts) out += (out.empty() ? "" : ", ") + p;
+  return out.empty() ? "none" : out;
+}
+
 TEST(LockClipboard, EveryRouteIntoLockGivesUpTheEntryCopied) {
   qytest::TDiaryWindow w;
   ProfileSettings.AutoHideMinimize = ProfileSettings.AutoLockMinimize = false;
@@ -442,6 +484,24 @@ TEST(LockWhileBusy, ALockAskedForDuringAnyWorkOrDialogComes) {
          return saw;
        },
        "Locking when the backup has finished\u2026, open; locked as it ended"},
+      {"the Replace window and its Search Complete box",
+       [&w](const std::function<void()>& ask) {
+         auto* replace = dynamic_cast<TvlActionReplace*>(w.Main->FindComponent("vlActionReplace"));
+         if (!replace) return std::string("no Replace command");
+         if (!CurrentJournal || !CurrentJournal->EditorWindow) return std::string("no entry");
+         CurrentJournal->EditorWindow->FocusEditor();
+         replace->Update();
+         replace->Execute();
+         TvlaReplaceDialog* dialog = replace->ReplaceDialog();
+         if (!dialog) return std::string("no Replace window");
+         dialog->FindText = "zqxjv";
+         dialog->ReplaceText = "never";
+         QTimer::singleShot(0, qApp, ask);
+         // The word is nowhere: the box says the search is complete.
+         dialog->PressFindNext();
+         return std::string("searched");
+       },
+       "searched"},
       {"the activity window active",
        [&w](const std::function<void()>& ask) {
          if (!ActivityDisplayWindow->GetVisible()) ActivityDisplayWindow->ToggleBeside(w.Main);
@@ -469,9 +529,285 @@ TEST(LockWhileBusy, ALockAskedForDuringAnyWorkOrDialogComes) {
       EXPECT_TRUE(!active || !active->isVisible() || active == WidgetOf(w.Main)->window())
           << "the window \"" << active->windowTitle().toStdString() << "\" (" << active->metaObject()->className()
           << ") keeps the keyboard over the cover";
+      const std::vector<std::string> left = OtherWindowsShown(w.Main);
+      EXPECT_TRUE(left.empty()) << "over the cover: " << Joined(left);
       if (ActivityDisplayWindow->GetVisible()) ActivityDisplayWindow->SetVisible(false);
       ASSERT_NO_FATAL_FAILURE(OpenWithoutPassword(w));
     }
+}
+
+// Manage Journals holds the journals closed, yet the journal is the user's:
+// every route locks while it is up, and a lock that came due while it was
+// up comes as it closes, however it closes. Then the cover is up with no
+// other window, and only the password opens the journal again.
+TEST(LockWhileManaging, EveryRouteLocksAndClosingNeverShowsTheJournalWithoutThePassword) {
+  const String password = "Manage;Lock-4";
+  qytest::TDiaryWindow w([&] {
+    RestructureTablePassword("", password, "QUILLORY");
+    QuillorySession().AddPassword(password);
+    JournalPassword = password;
+  });
+  const auto box = std::make_unique<TPasswordDlg>(nullptr);
+  ProfileSettings.AutoHideMinimize = ProfileSettings.AutoLockMinimize = false;
+  ProfileSettings.AutoHideOn = false;
+  ProfileSettings.AutoLockInterval = 1;
+  ProfileSettings.BackupReminder = ProfileSettings.PasswordChangeReminder = false;
+  const bool paused = TimerPaused;
+  TimerPaused = false;
+  ASSERT_TRUE(w.Type("Names of journals and a day's line"));
+  auto idle = [] { LastActivityTime = Now() - 1.05 / (24.0 * 60.0); };
+  auto lockOn = [](bool on) { ProfileSettings.AutoLockOn = on; };
+  const struct {
+    const char* Name;
+    std::function<bool(TformJournalManager*)> Lock;
+  } routes[] = {
+      {"Ctrl+L", [&](TformJournalManager*) { return w.WindowKey(Qt::Key_L, Qt::ControlModifier); }},
+      {"File > Lock", [&](TformJournalManager*) { return w.Menu("ActionLock"); }},
+      {"the tool button",
+       [&](TformJournalManager*) {
+         for (int i = 0; i < w.Main->tbStandard->ControlCount(); ++i)
+           if (auto* b = dynamic_cast<TToolButton*>(w.Main->tbStandard->Controls(i));
+               b && b->GetAction() == w.Main->ActionLock) {
+             b->GetAction()->Update();
+             b->Click();
+             return w.Settle();
+           }
+         return false;
+       }},
+      {"the idle minutes",
+       [&](TformJournalManager*) {
+         lockOn(true);
+         idle();
+         AutomaticSaveTimer->Fire();
+         lockOn(false);
+         return w.Settle();
+       }},
+      {"Escape once the idle minutes are up",
+       [&](TformJournalManager*) {
+         lockOn(true);
+         idle();
+         const bool settled = w.WindowKey(Qt::Key_Escape);
+         lockOn(false);
+         return settled;
+       }},
+      {"OK once the idle minutes are up",
+       [&](TformJournalManager* m) {
+         lockOn(true);
+         idle();
+         m->pbOk->Click();
+         lockOn(false);
+         return w.Settle();
+       }},
+      {"the close box once the idle minutes are up",
+       [&](TformJournalManager* m) {
+         lockOn(true);
+         idle();
+         m->Close();
+         lockOn(false);
+         return w.Settle();
+       }},
+  };
+  for (const auto& route : routes) {
+    SCOPED_TRACE(route.Name);
+    ASSERT_TRUE(JournalsLoaded);
+    TformJournalManager* m = nullptr;
+    {
+      TInteractionScript script;
+      m = ActionJournalManagerExecute(w.Main);
+      ASSERT_NE(m, nullptr);
+      ASSERT_TRUE(w.Settle());
+    }
+    const QPointer<QWidget> window = WidgetOf(m);
+    {
+      TInteractionScript script;
+      for (int i = 0; i < 4; ++i) script.Answer(IDOK);
+      ASSERT_TRUE(route.Lock(m));
+      EXPECT_TRUE(qytest::TWindowSeam::WaitFor([] { return !LockWaiting(); }, 30000));
+    }
+    EXPECT_EQ(ScreenMode, smCover) << "no cover";
+    EXPECT_FALSE(JournalsLoaded) << "the journals opened without the password";
+    EXPECT_FALSE(window && window->isVisible()) << "Manage Journals stays up over the cover";
+    EXPECT_TRUE(JournalPassword.empty()) << "the password stays after the lock";
+    // Open asks for the password; cancelled, the cover stays.
+    {
+      TInteractionScript script;
+      script.Answer(mrCancel);
+      ASSERT_TRUE(AltO(w));
+      EXPECT_EQ(script.Shown.size(), 1u) << "Alt+O did not ask for the password";
+    }
+    EXPECT_FALSE(JournalsLoaded) << "the journal opened without the password";
+    {
+      TInteractionScript script;
+      script.Do([&](TInteraction& r) { return qytest::AnswerPasswordDialog(r, password); });
+      for (int i = 0; i < 4; ++i) script.Answer(IDOK);
+      ASSERT_TRUE(AltO(w));
+    }
+    ASSERT_TRUE(qytest::TWindowSeam::WaitFor([] { return JournalsLoaded && ScreenMode == smOpen; }, 30000))
+        << "the password did not open the journal";
+  }
+  TimerPaused = paused;
+}
+
+// Boxes and dialogs answered as a script answers them, but the find and
+// replace windows shown for real: they stay up beside the entry.
+class TRealFindWindows : public TInteractionScript {
+public:
+  explicit TRealFindWindows(TInteractionHook* real) : FReal(real) {}
+  int Run(TInteraction& r) override {
+    if (r.Kind == TInteractionKind::FindDialog || r.Kind == TInteractionKind::ReplaceDialog) return FReal->Run(r);
+    return TInteractionScript::Run(r);
+  }
+
+private:
+  TInteractionHook* FReal;
+};
+
+// Every command of the main window's action list run, and any window it
+// opens left up (a box it shows answered as its Cancel would), then a lock
+// by a route drawn from a seeded list: the cover comes with no other window
+// of the program on the screen or holding the keyboard, and Alt+O reaches
+// the cover's Open. Each round's windows and result are printed: the
+// program's own list of what a lock does over each command.
+TEST(LockOverEveryWindow, EveryCommandsWindowsGoAtTheLockAndAltOReachesTheCover) {
+  // Left out: what ends the session or leaves the test's world.
+  const char* const leftOut[] = {
+      "ActionExit",                // ends the program
+      "ActionRestore",             // puts another database in place of this one
+      "ActionBackup",              // writes where the settings point, outside the test's folders
+      "ActionGotoBrixaneWebSite",  // starts a web browser
+  };
+  qytest::TDiaryWindow w;
+  ProfileSettings.AutoHideMinimize = ProfileSettings.AutoLockMinimize = false;
+  ProfileSettings.AutoHideOn = ProfileSettings.AutoLockOn = false;
+  ProfileSettings.AutoLockInterval = 1;
+  ProfileSettings.BackupReminder = ProfileSettings.PasswordChangeReminder = false;
+  const bool paused = TimerPaused;
+  TimerPaused = false;
+  ASSERT_TRUE(w.Type("A day's line for every window"));
+  const char* env = std::getenv("QY_LOCK_SWEEP_SEED");
+  const unsigned seed = env ? static_cast<unsigned>(std::strtoul(env, nullptr, 10)) : static_cast<unsigned>(std::time(nullptr));
+  std::printf("lock sweep seed %u (QY_LOCK_SWEEP_SEED=%u repeats the routes)\n", seed, seed);
+  auto clickLockButton = [&] {
+    for (int i = 0; i < w.Main->tbStandard->ControlCount(); ++i)
+      if (auto* b = dynamic_cast<TToolButton*>(w.Main->tbStandard->Controls(i)); b && b->GetAction() == w.Main->ActionLock) {
+        b->GetAction()->Update();
+        b->Click();
+        return w.Settle();
+      }
+    return false;
+  };
+  const struct {
+    const char* Name;
+    std::function<bool()> Lock;
+  } routes[] = {
+      {"Ctrl+L", [&] { return w.WindowKey(Qt::Key_L, Qt::ControlModifier); }},
+      {"File > Lock", [&] { return w.Menu("ActionLock"); }},
+      {"the tool button", clickLockButton},
+      // (Auto Lock stays on till the round's lock has come: a tick inside
+      // work that holds the journals closed finds nothing open to lock,
+      // and the next one locks.)
+      {"the idle minutes",
+       [&] {
+         ProfileSettings.AutoLockOn = true;
+         LastActivityTime = Now() - 1.05 / (24.0 * 60.0);
+         AutomaticSaveTimer->Fire();
+         return w.Settle();
+       }},
+  };
+  TInteractionHook* real = &InteractionHook();
+  std::vector<TBasicAction*> actions;
+  for (int i = 0; i < w.Main->ComponentCount(); ++i)
+    if (auto* list = dynamic_cast<TActionList*>(w.Main->Components(i)))
+      for (int k = 0; k < list->ActionCount(); ++k)
+        if (std::none_of(std::begin(leftOut), std::end(leftOut),
+                         [&](const char* n) { return list->Actions(k)->GetName() == n; }))
+          actions.push_back(list->Actions(k));
+  ASSERT_GT(actions.size(), 50u);
+  std::srand(seed);
+  for (size_t n = 0; n < actions.size(); ++n) {
+    TBasicAction* action = actions[n];
+    const auto& route = routes[static_cast<size_t>(std::rand()) % std::size(routes)];
+    const std::string name = action->GetName();
+    SCOPED_TRACE(name + ", then " + route.Name);
+    ASSERT_TRUE(JournalsLoaded);
+    ASSERT_EQ(ScreenMode, smOpen);
+    if (CurrentJournal && CurrentJournal->EditorWindow) CurrentJournal->EditorWindow->FocusEditor();
+    QElapsedTimer clock;
+    clock.start();
+    std::string ran = "disabled";
+    std::vector<std::string> before;
+    bool covered = false, reached = false, during = false;
+    std::vector<std::string> after;
+    {
+      TRealFindWindows script(real);
+      for (int i = 0; i < 4; ++i) script.Answer(IDOK);
+      // A command that works on in a loop of its own (a spelling check with
+      // its window up) hears the lock there, a moment after it began.
+      bool returned = false;
+      QTimer inside;
+      inside.setSingleShot(true);
+      inside.setInterval(static_cast<int>(std::rand() % 300));
+      QObject::connect(&inside, &QTimer::timeout, [&] {
+        if (returned) return;
+        during = true;
+        before = OtherWindowsShown(w.Main);
+        route.Lock();
+      });
+      action->Update();
+      auto* contained = dynamic_cast<TCustomAction*>(action);
+      if (!contained || contained->GetEnabled()) {
+        inside.start();
+        action->Execute();
+        ran = "ran";
+      }
+      returned = true;
+      inside.stop();
+      ASSERT_TRUE(w.Settle());
+      const size_t boxes = script.Shown.size();
+      if (!during) {
+        before = OtherWindowsShown(w.Main);
+        // (A command that locked or hid already: the lock locks what is left.)
+        if (JournalsLoaded || ScreenMode == smOpen) {
+          ASSERT_TRUE(route.Lock());
+        }
+      }
+      if (boxes > 0) ran += ", " + std::to_string(boxes) + " box(es) answered";
+      if (during) ran += ", locked while it worked";
+      covered = qytest::TWindowSeam::WaitFor([] { return !JournalsLoaded && ScreenMode == smCover && !LockWaiting(); }, 30000);
+      ProfileSettings.AutoLockOn = false;
+      after = OtherWindowsShown(w.Main);
+    }
+    const qint64 lockMs = clock.elapsed();
+    QWidget* active = QApplication::activeWindow();
+    const bool keyboard = !active || active == WidgetOf(w.Main)->window();
+    EXPECT_TRUE(covered) << "no lock";
+    EXPECT_TRUE(after.empty()) << "over the cover: " << Joined(after);
+    EXPECT_TRUE(keyboard) << "the window \"" << active->windowTitle().toStdString() << "\" keeps the keyboard over the cover";
+    {
+      TInteractionScript script;
+      for (int i = 0; i < 4; ++i) script.Answer(IDOK);
+      if (!active) qytest::TWindowSeam::Activate(WidgetOf(w.Main)->window());
+      ASSERT_TRUE(AltO(w));
+      reached = qytest::TWindowSeam::WaitFor([] { return JournalsLoaded && ScreenMode == smOpen; }, 30000);
+    }
+    EXPECT_TRUE(reached) << "Alt+O did not reach the cover's Open";
+    std::printf("lock sweep: %s (%s); open: %s; lock by %s: %s in %lld ms; left over the cover: %s; %s; Alt+O %s\n",
+                name.c_str(), ran.c_str(), Joined(before).c_str(), route.Name, covered ? "cover" : "NO LOCK",
+                static_cast<long long>(lockMs), Joined(after).c_str(),
+                keyboard ? "the cover has the keyboard" : "ANOTHER WINDOW HAS THE KEYBOARD",
+                reached ? "opened" : "DID NOT REACH OPEN");
+    std::fflush(stdout);
+    if (!reached) {
+      // The next round needs the journal open.
+      TInteractionScript script;
+      for (int i = 0; i < 4; ++i) script.Answer(IDOK);
+      w.Main->pbOpenQuilloryClick(nullptr);
+      ASSERT_TRUE(w.Settle());
+      ASSERT_TRUE(JournalsLoaded);
+    }
+    ASSERT_TRUE(w.ShowActive());
+  }
+  TimerPaused = paused;
 }
 
 }  // namespace

@@ -1,0 +1,129 @@
+#!/usr/bin/env bash
+# No window of the program stays over the cover after a lock, in the built
+# program under Xvfb with openbox, driven by real keys (xdotool):
+#   real_program_lockwindows_test.sh PROGRAM OUT
+# With a password set, the help window (F1), Find with its Search Complete
+# box, the activity window and Manage Journals are opened by their keys, then
+# locked by a route drawn from a seeded list (Ctrl+L, File > Lock by its
+# keys, the Lock tool button; the idle minute over Manage Journals, then
+# Escape). After each the cover must be up, the window gone, Alt+O must
+# reach the cover (the password box comes) and, as root, the program's
+# memory must hold no copy of the entry's line, a word of it or the
+# password. Each round prints a "lock over" line: the window, the route,
+# what the lock did and the copies counted.
+set -uo pipefail
+
+program="$1"
+out="$2"
+here="$(cd "$(dirname "$0")" && pwd)"
+source "$here/real_program_lib.sh"
+start_program
+
+seed="${QY_LOCKWINDOWS_SEED:-$RANDOM}"
+echo "seed $seed (QY_LOCKWINDOWS_SEED=$seed repeats the routes)"
+routes=(key menu button)
+
+word="$(tr -dc 'a-z' < /dev/urandom | head -c 14)"
+line="Heron $word $(tr -dc 'a-z' < /dev/urandom | head -c 30) meadow"
+password='Lw9#schloss-fenster'
+printf '%s' "$line" > "$work/line"
+printf '%s' "$word" > "$work/word"
+printf '%s' "$password" > "$work/password"
+
+begin "first start"
+first_start "Diary"
+click 300 300 0.4
+typed "$line"
+xdotool key ctrl+s; sleep 1
+begin "the password"
+set_password "$password"
+
+lock_by() {
+  case "$1" in
+    key) xdotool key ctrl+l ;;
+    menu) xdotool windowactivate --sync "$main" 2> /dev/null; click 17 8; click 72 365 ;;
+    button) xdotool windowactivate --sync "$main" 2> /dev/null; click 591 92 ;;
+  esac
+}
+# The copies of each marker once the count holds still.
+counts() {
+  local now before=""
+  for _ in $(seq 10); do
+    now=$(copies "$work/line" "$work/word" "$work/password" 2> /dev/null | grep -v resident_kb | awk '{ print $2 }' | tr '\n' ' ')
+    [ "$now" = "$before" ] && break
+    before="$now"
+    sleep 2
+  done
+  printf '%s' "$now"
+}
+# After the lock over the window titled $1 by $2: the cover, the window
+# gone, the copies, then Alt+O and the password.
+after_lock() {
+  local title="$1" route="$2" did="cover" left="none" counted="not read"
+  until_true 60 cover_up || { did="NO COVER"; failed "no cover after the lock by $route over \"$title\""; }
+  sleep 1
+  if shown "$title"; then left="$title"; failed "\"$title\" stays over the cover"; fi
+  if [ "$memory" = 1 ]; then
+    counted="$(counts)"
+    read -r l w p <<< "$counted"
+    [ "${l:-1}" -eq 0 ] && [ "${w:-1}" -eq 0 ] && [ "${p:-1}" -eq 0 ] ||
+      failed "after the lock over \"$title\": copies of the line $l, the word $w, the password $p"
+    counted="line $l, word $w, password $p"
+  fi
+  xdotool key alt+o
+  local reached="Alt+O reached the cover"
+  if ! until_true 30 shown "Password"; then
+    reached="ALT+O DID NOT REACH THE COVER"
+    failed "Alt+O did not bring the password box after the lock over \"$title\""
+    shown "$title" && xdotool windowclose "$(xdotool search --onlyvisible --name "^$title" | head -1)" 2> /dev/null
+    xdotool windowactivate --sync "$main" 2> /dev/null; sleep 0.5; xdotool key alt+o
+    until_true 30 shown "Password" || fail "no password box"
+  fi
+  echo "lock over $title: by $route: $did; left over the cover: $left; $reached; copies: $counted"
+  typed "$password"; xdotool key Return
+  gone "Password"
+  until_true 60 uncovered || fail "the password did not open the journal"
+  sleep 2
+}
+
+n=0
+for title in "Quillory Help" "Search Complete" "Activity Window"; do
+  begin "a lock over $title"
+  route="${routes[$(( (seed + n) % ${#routes[@]} ))]}"
+  n=$((n + 1))
+  click 300 300 0.4
+  case "$title" in
+    "Quillory Help") xdotool key F1 ;;
+    "Search Complete")
+      xdotool key ctrl+f; window "Find"
+      typed "zqxjvnowhere"; xdotool key Return ;;
+    "Activity Window") xdotool key ctrl+alt+w ;;
+  esac
+  window "$title"
+  # The window has the keyboard: the key route reaches the program
+  # through it, the others by the main window's menu and button.
+  [ "$route" = key ] || { [ "$title" = "Search Complete" ] && route=key; }
+  lock_by "$route"
+  after_lock "$title" "$route"
+done
+
+begin "the idle minute over Manage Journals, then Escape"
+idle_setting lock 1
+click 300 300 0.4
+xdotool key alt+s; sleep 0.5; xdotool key m
+# (A window inside the main one: the window system lists no window of it.)
+sleep 2
+started=$SECONDS
+# The lock comes over the window within its minute and a tick; Escape
+# then closes nothing that shows the journal.
+if until_true 150 cover_up; then
+  echo "the idle lock came $((SECONDS - started)) s into Manage Journals"
+else
+  failed "no idle lock $((SECONDS - started)) s into Manage Journals"
+fi
+xdotool key Escape; sleep 2
+cover_up || failed "Escape after the idle lock shows the journal without the password"
+after_lock "Manage Journals" "the idle minute"
+
+[ "$failures" -eq 0 ] || { echo "$failures checks of windows over the cover failed" >&2; exit 1; }
+echo "no window stayed over the cover"
