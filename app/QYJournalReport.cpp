@@ -336,12 +336,13 @@ void BuildJournalReport(TReportOutput output, TReportScope scope, TReportLayout 
         p.vlBody->Format();
         if (!Stopped()) p.VLPrint1->FormatPages();
       }
+      progress->Close();
       // What was given meanwhile is heard while the watch and the stop
       // still stand: a lock asked for as the progress window goes never
-      // lets the preview come over the journal.
+      // lets the preview come over the journal. (Once the window is gone:
+      // the keyboard is back with the journal window by then.)
       Application->ProcessMessages();
       show = !Stopped() && !LockWaiting();
-      progress->Close();
     }
     keys.Close();
     if (show) {

@@ -12,7 +12,8 @@
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QLineEdit>
+#include <QKeyEvent>
+#include <QRasterWindow>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -30,22 +31,29 @@ bool WindowsAreFramed() {
   return framed;
 }
 
-// Another program's window, the user typing in it.
-struct TOtherWindow {
+// Another program's window, the user typing in it: a bare window of the
+// window system, none of the program's widgets (a lock closes every one of
+// those).
+class TOtherWindow : public QRasterWindow {
+public:
   TOtherWindow() {
-    Window.setWindowTitle("Another program");
-    Window.setGeometry(700, 500, 400, 120);
-    Edit = new QLineEdit(&Window);
-    Edit->setGeometry(10, 10, 300, 30);
-    Window.show();
-    Window.raise();
-    Window.activateWindow();
-    Edit->setFocus();
+    setTitle("Another program");
+    setGeometry(700, 500, 400, 120);
+    show();
+    raise();
+    requestActivate();
   }
-  bool Active() const { return QApplication::activeWindow() == &Window; }
-  QWidget Window;
-  QLineEdit* Edit = nullptr;
+  bool Active() const { return QGuiApplication::focusWindow() == this; }
+  std::string Text;
+
+protected:
+  void keyPressEvent(QKeyEvent* e) override { Text += e->text().toStdString(); }
 };
+
+// Letters typed into a window as the window system hands them over.
+void TypeInto(QWindow* window, const char* text) {
+  for (const char* c = text; *c; ++c) QTest::keyClick(window, *c);
+}
 
 TEST(Framed, AnAutomaticHideLockOrResizeLeavesTheKeyboardWithTheActiveWindow) {
   if (!WindowsAreFramed())
@@ -68,7 +76,7 @@ TEST(Framed, AnAutomaticHideLockOrResizeLeavesTheKeyboardWithTheActiveWindow) {
 
     TOtherWindow other;
     ASSERT_TRUE(QTest::qWaitFor([&] { return other.Active(); }, 60000));
-    QTest::keyClicks(other.Edit, "abc");
+    TypeInto(&other, "abc");
 
     switch (c.Event) {
       case eAutoHide:
@@ -89,17 +97,16 @@ TEST(Framed, AnAutomaticHideLockOrResizeLeavesTheKeyboardWithTheActiveWindow) {
     // Time for an activation the window manager would carry out.
     QTest::qWait(800);
     EXPECT_TRUE(other.Active()) << "the active window is "
-                                << (QApplication::activeWindow()
-                                        ? QApplication::activeWindow()->windowTitle().toStdString()
+                                << (QGuiApplication::focusWindow()
+                                        ? QGuiApplication::focusWindow()->title().toStdString()
                                         : std::string("none"));
     // The user's next key goes where the keyboard is: into the other window,
     // not to the cover's Open button.
-    QWidget* keys = QApplication::focusWidget();
+    QWindow* keys = QGuiApplication::focusWindow();
     ASSERT_NE(keys, nullptr);
-    QTest::keyClick(keys, Qt::Key_Space);
-    QTest::keyClicks(keys, "de");
+    TypeInto(keys, " de");
     Application->ProcessMessages();
-    EXPECT_EQ(other.Edit->text().toStdString(), "abc de");
+    EXPECT_EQ(other.Text, "abc de");
     EXPECT_EQ(ScreenMode, smCover);
     if (c.Event != eAutoLock && JournalsLoaded) {
       EXPECT_EQ(journal->Document->Text().find("de"), String::npos);
