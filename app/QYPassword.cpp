@@ -14,6 +14,7 @@
 #include "platform/base/CoreDumps.h"
 #include "platform/base/DateTime.h"
 #include "platform/db/DBPassword.h"
+#include "platform/gui/Clipbrd.h"
 #include "platform/gui/ActnList.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/SecretText.h"
@@ -79,6 +80,10 @@ TPasswordDlg::TPasswordDlg(TComponent* AOwner) : TForm(AOwner) {
   OnHide = [this](TObject*) {
     String held = TakeEditText(*ePassword);
     WipeString(held);
+    // A text pasted into the box from another program passed through the
+    // window system's buffers, where it stays until as much passes again:
+    // on the cover nothing else may come.
+    WipeWindowSystemQueues();
   };
 }
 
