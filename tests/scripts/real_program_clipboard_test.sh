@@ -22,20 +22,22 @@
 # the others: routes (the copy before each route into Lock, another
 # program's clipboard and the long file pasted), histories (the sessions
 # with histories, one after another in one program, so that each lock is
-# checked for every marker met before it) and keys (the two-byte
-# characters); with no part named, all of them in one session.
+# checked for every marker met before it), late (the later histories, in
+# the same way: code page 932, spelling, a backup, the Password box) and
+# keys (the two-byte characters); with no part named, all of them in one
+# session.
 set -uo pipefail
 
 program="$1"
 out="$2"
 part="${3:-all}"
 case "$part" in
-  all | routes | histories | keys) ;;
-  *) echo "no part \"$part\" (routes, histories or keys)"; exit 2 ;;
+  all | routes | histories | late | keys) ;;
+  *) echo "no part \"$part\" (routes, histories, late or keys)"; exit 2 ;;
 esac
 # Whether the part named runs in this session.
 runs() { [ "$part" = all ] || [ "$part" = "$1" ]; }
-if [ "$part" = histories ] && [ "$(id -u)" -ne 0 ]; then
+if { [ "$part" = histories ] || [ "$part" = late ]; } && [ "$(id -u)" -ne 0 ]; then
   echo "SKIP: the histories are counted in the program's memory, which needs root"
   exit 77
 fi
@@ -190,7 +192,7 @@ fi
 # message; on the cover, a wrong password and a long paste cancelled in the
 # Password box. After each lock no copy of any marker line or word met so
 # far (in any form and case) stays in memory.
-if [ "$memory" = 1 ] && runs histories; then
+if [ "$memory" = 1 ] && { runs histories || runs late; }; then
   python3 - "$work" << 'PY'
 import random, sys
 r = random.Random()
@@ -267,6 +269,7 @@ PY
   # A file dialog titled $1 given the path $2.
   file_dialog() { window "$1"; xdotool key ctrl+a; typed "$2"; xdotool key Return; }
 
+  if runs histories; then
   step="a paste of text"
   markers+=("$work/m-paste")
   click 300 300 0.4
@@ -343,7 +346,9 @@ PY
   xdotool key ctrl+End; typed " $(cat "$work/m-typed")"; xdotool key ctrl+s; sleep 1
   history_locked cover
   open_entry
+  fi
 
+  if runs late; then
   # Text of code page 932 as RTF brings it (Shift-JIS bytes), saved.
   step="a paste of RTF in code page 932"
   markers+=("$work/m-sjis" "$work/m-sjisword")
@@ -393,6 +398,7 @@ PY
   password_box; xdotool key ctrl+v; sleep 2; xdotool key Escape; gone "Password"
   history_locked none
   open_entry
+  fi
 fi
 
 # Japanese kept as 8-bit Shift-JIS, as RTF brings it, and an emoji (a
