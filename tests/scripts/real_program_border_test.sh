@@ -62,8 +62,8 @@ insert_table
 # PPM), one line for each of its requests (split by "/"), each screenshot
 # read once:
 #   text BLANK TYPED: a point inside the first word typed (the first rows
-#     that differ between the two, a little right of their first dark
-#     pixel);
+#     that differ between the two, a caret's pixel column apart, a little
+#     right of their first dark pixel);
 #   table SHOT BLANK|- X0 X1 Y0 Y1 [DEPTH]: the first table in that part of
 #     the window (lines dark over most of its width that BLANK does not
 #     have), or the one DEPTH - 1 levels down through the first cells:
@@ -94,7 +94,12 @@ def dark(path):
 X0, X1, Y0, Y1 = 8, 1390, 150, 870
 def text(blank, typed):
     blank, typed = dark(blank), dark(typed)
-    rows = [y for y in range(Y0, Y1) if blank[y][X0:X1] != typed[y][X0:X1]]
+    # A row whose only change is one pixel column is the caret's (it
+    # blinks: the line below the word may show it).
+    def changed(y):
+        xs = [x for x in range(X0, X1) if blank[y][x] != typed[y][x]]
+        return len(xs) > 0 and xs[-1] - xs[0] > 2
+    rows = [y for y in range(Y0, Y1) if blank[y][X0:X1] != typed[y][X0:X1] and changed(y)]
     if not rows: sys.exit("nothing typed on the screen")
     group = [rows[0]]
     for y in rows[1:]:
