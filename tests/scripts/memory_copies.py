@@ -57,19 +57,15 @@ def forms(text):
         found["utf8"].append(utf8)
         found["utf16"].append(cased.encode("utf-16-le"))
         found["utf32"].append(cased.encode("utf-32-le"))
-        try:
-            latin1 = cased.encode("latin-1")
-            if latin1 != utf8:
-                found["latin1"].append(latin1)
-        except UnicodeEncodeError:
-            pass
-        # Japanese kept as RTF brought it, in its code page's bytes.
-        try:
-            sjis = cased.encode("cp932")
-            if sjis != utf8:
-                found["cp932"].append(sjis)
-        except UnicodeEncodeError:
-            pass
+        # 8-bit text: Western, and Japanese kept as RTF brought it, in its
+        # code page's bytes (where they differ from UTF-8's).
+        for form, codec in (("latin1", "latin-1"), ("cp932", "cp932")):
+            try:
+                encoded = cased.encode(codec)
+            except UnicodeEncodeError:
+                continue
+            if encoded != utf8:
+                found[form].append(encoded)
     return {form: patterns for form, patterns in found.items() if patterns}
 
 
