@@ -48,6 +48,27 @@ function(quillory_test_environment out)
   set(${out} "${env}" PARENT_SCOPE)
 endfunction()
 
+# A test program keeps a core busy; a test of the real program mostly waits
+# on it (a fifth of a core). ./test runs twice as many tests as cores, and
+# each test program takes two of those places: the cores are kept busy and
+# the waiting ones run beside them. Every test of the calling folder but the
+# real program's is weighed once the folder is read.
+function(quillory_weigh_tests)
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  foreach(t IN LISTS tests)
+    if(NOT t MATCHES "^real_program")
+      set_tests_properties(${t} PROPERTIES PROCESSORS 2)
+    endif()
+  endforeach()
+endfunction()
+macro(quillory_weigh_tests_here)
+  get_property(_qy_weighed DIRECTORY PROPERTY QY_TESTS_WEIGHED)
+  if(NOT _qy_weighed)
+    set_property(DIRECTORY PROPERTY QY_TESTS_WEIGHED ON)
+    cmake_language(DEFER CALL quillory_weigh_tests)
+  endif()
+endmacro()
+
 # quillory_test_run(<name> <target> <gtest filter> [ENV <variable=value>...])
 # Some tests of a test program run again as a test of their own, with the
 # variables given (a long form of them).
@@ -56,6 +77,7 @@ function(quillory_test_run name target filter)
   if(NOT TARGET ${target})
     return()
   endif()
+  quillory_weigh_tests_here()
   quillory_test_environment(env)
   add_test(NAME ${name} COMMAND ${target} --gtest_filter=${filter})
   set_tests_properties(${name} PROPERTIES TIMEOUT ${QY_TEST_TIMEOUT} ENVIRONMENT "${env};${ARG_ENV}")
@@ -102,6 +124,7 @@ function(quillory_tests target)
   if(NOT ARG_SHARDS)
     set(ARG_SHARDS 1)
   endif()
+  quillory_weigh_tests_here()
   quillory_test_environment(env)
   set(filter)
   if(ARG_FILTER)
