@@ -83,16 +83,24 @@ void Panel(int panel, const String& text) {
   if (AutoTimerWindows().StatusPanel) AutoTimerWindows().StatusPanel(panel, text);
 }
 
-void ToCover(bool automatic, bool minimize) {
+}  // namespace
+
+void ShowCover(bool automatic, bool minimize) {
   auto& w = AutoTimerWindows();
   // Where the pointer rests now is where the cover appears under it: the
   // moves that appearing sends are not the user's, or the lock would come
   // its minutes after the hide instead of after the last activity.
   if (LastPointer.X != -1 || LastPointer.Y != -1) LastPointer = GetCursorPos();
   if (automatic && w.CloseFind) w.CloseFind();
+  // No window of the program stays over the cover or keeps the keyboard
+  // there, hidden or locked (help, find and replace with their words, a box
+  // one showed, Manage Journals): the cover's Open and Lock act at once.
+  if (w.CloseOthers) w.CloseOthers(!JournalsLoaded);
   if (w.SwitchToCover) w.SwitchToCover();
   if (minimize && w.Minimize) w.Minimize();
 }
+
+namespace {
 
 // An overdue step shows 0: it runs on this tick or, failing, on the next.
 String Countdown(const char* what, int left) { return String(what) + IntToStr(std::max(0, left)) + " m  "; }
@@ -134,7 +142,7 @@ String WidestCountdownText() {
 void HideJournal(bool automatic) {
   SaveEntry(CurrentJournal, smAuto);
   if (automatic) Panel(2, "autohide");
-  ToCover(automatic, ProfileSettings.AutoHideMinimize);
+  ShowCover(automatic, ProfileSettings.AutoHideMinimize);
 }
 
 bool ReadyToLock(bool automatic) {
@@ -337,11 +345,7 @@ bool LockJournal(bool automatic) {
   Clipboard().GiveUp();
   WipeSessionCopies();
   if (automatic) Panel(2, "autolock");
-  // No window of the program stays over the cover or keeps the keyboard
-  // there (help, find and replace, a box one showed, Manage Journals): the
-  // cover's Open and Lock act at once.
-  if (AutoTimerWindows().CloseOthers) AutoTimerWindows().CloseOthers();
-  ToCover(automatic, ProfileSettings.AutoLockMinimize);
+  ShowCover(automatic, ProfileSettings.AutoLockMinimize);
   return true;
 }
 
@@ -416,7 +420,7 @@ TTimer* StartAutomaticSaveTimer(TformQuilloryMain* main) {
   };
   w.Minimize = [] { Application->Minimize(); };
   w.CloseFind = nullptr;
-  w.CloseOthers = [main] { CloseWindowsBut(main); };
+  w.CloseOthers = [main](bool journalsToo) { CloseWindowsBut(main, journalsToo); };
   w.StatusPanel = [main](int panel, const String& text) { main->SetStatusText(panel, text); };
   OnEntryStateWord = [main](const String& word) { main->SetStatusText(spState, word); };
   // A dialog the user works in is activity for as long as it is up: its

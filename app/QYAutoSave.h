@@ -24,7 +24,9 @@ struct TAutoTimerWindows {
   std::function<void()> SwitchToCover;         // screen mode 0
   std::function<void()> Minimize;              // the application
   std::function<void()> CloseFind;             // the global-find window, when visible
-  std::function<void()> CloseOthers;           // every other window of the program, at the lock
+  // Every other window of the program; the journal's own windows inside the
+  // main one too when they are closed (at the lock, not at a hide).
+  std::function<void(bool journalsToo)> CloseOthers;
   std::function<void(int panel, const String& text)> StatusPanel;
 };
 TAutoTimerWindows& AutoTimerWindows();
@@ -43,6 +45,9 @@ String WidestCountdownText();
 // time) runs LockJournal; false when an entry could not be saved and the
 // journals stay open.
 void HideJournal(bool automatic);
+// The cover over the journal, every other window of the program closed
+// (hidden or locked alike), then minimized if asked.
+void ShowCover(bool automatic, bool minimize);
 bool LockJournal(bool automatic);
 
 // A lock asked for by any route (key, menu, button, idle time). With

@@ -965,8 +965,7 @@ void TformQuilloryMain::ActionLockExecute(TObject*) {
 
 void TformQuilloryMain::ActionHideExecute(TObject*) {
   SaveCurrentEntryHook(1);
-  SetScreenMode(smCover);
-  if (ProfileSettings.AutoHideMinimize) Application->Minimize();
+  ShowCover(false, ProfileSettings.AutoHideMinimize);
 }
 
 void TformQuilloryMain::ActionAboutExecute(TObject*) {

@@ -1471,7 +1471,7 @@ void CancelModalWindows() {
   QTimer::singleShot(0, qApp, [] {});
 }
 
-void CloseWindowsBut(TCustomForm* keep) {
+void CloseWindowsBut(TCustomForm* keep, bool inside) {
   QWidget* kept = keep && WindowWidgetOf(keep) ? WindowWidgetOf(keep)->window() : nullptr;
   auto closed = [](QWidget* w) {
     if (w && w->isVisible()) w->hide();
@@ -1481,7 +1481,8 @@ void CloseWindowsBut(TCustomForm* keep) {
   std::vector<std::pair<TCustomForm*, QPointer<QWidget>>> forms;
   for (QWidget* w : QApplication::allWidgets())
     if (w->property(kFormProperty).isValid() && !qobject_cast<QMdiSubWindow*>(w) && !qobject_cast<QMdiArea*>(w))
-      if (TCustomForm* form = FormOfWindow(w); form && form != keep && w != kept && w->isVisible())
+      if (TCustomForm* form = FormOfWindow(w); form && form != keep && w != kept && w->isVisible() &&
+                                               (inside || w->window() != kept))
         forms.emplace_back(form, w);
   for (auto& [form, w] : forms) {
     if (!w || !w->isVisible()) continue;

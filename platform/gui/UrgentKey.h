@@ -35,8 +35,10 @@ void CancelModalWindows();
 // from the form registry and the toolkit's top-level windows, so that none
 // stays over the cover or keeps the keyboard: a form closes as its close
 // box would, a dialog or box as its Cancel would, any other window (the
-// help window, a menu) closes; one that refuses hides all the same.
-void CloseWindowsBut(TCustomForm* keep);
+// help window, a menu) closes; one that refuses hides all the same. The
+// forms inside keep's window close too unless inside is false (the
+// journal's own windows, hidden under the cover, stay).
+void CloseWindowsBut(TCustomForm* keep, bool inside = true);
 
 // Runs f from the event loop, after the current handler returns and at
 // least delayMs later (through GuardedCall); dropped when no application runs.

@@ -1,6 +1,7 @@
 #pragma once
 // A program folder with a generated template and a documents folder, for the
 // tests of the database folder, the settings store and the upgrades.
+#include "app/QYAutoSave.h"
 #include "app/QYDatabase.h"
 #include "app/QYJournals.h"
 #include "app/QYProfile.h"
@@ -22,6 +23,9 @@ public:
     s.OnTrace = nullptr;
     s.OnPassword = nullptr;
     ProfileSettings = TProfileSettings();
+    // An earlier test's idle time (its clock faked, or long ago) is no
+    // activity of this one: a pause it ends would lock at once.
+    LastActivityTime = Now();
     // An earlier test's unload holds the journals closed.
     JournalsHeldClosed = false;
     Folders.ProgramDir = (Root / "prog").string();

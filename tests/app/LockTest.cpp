@@ -400,6 +400,26 @@ TEST(LockWhileBusy, ALockAskedForDuringAnyWorkOrDialogComes) {
          ProfileSettings.AutoLockOn = true;
          AutomaticSaveTimerTimer(LastActivityTime + (ProfileSettings.AutoLockInterval + 1) / 1440.0);
        }},
+      // Hide's cover takes every window of the program away with it, a box
+      // too: its Lock, clicked as the window system gives it, locks at once.
+      {"Ctrl+H, then a click on the cover's Lock",
+       [&w] {
+         QWidget* to = QApplication::activeModalWidget();
+         if (!to) to = QApplication::focusWidget();
+         if (!to) to = QApplication::activeWindow();
+         ASSERT_NE(to, nullptr);
+         QTest::keyClick(to, Qt::Key_H, Qt::ControlModifier);
+         if (ScreenMode != smCover) {
+           // A modal window up takes no Ctrl+H: the journal stays as it is,
+           // and the lock's own key follows.
+           QTest::keyClick(to, Qt::Key_L, Qt::ControlModifier);
+           return;
+         }
+         ASSERT_EQ(OtherWindowsShown(w.Main), std::vector<std::string>()) << "over the hidden journal's cover";
+         QWidget* lock = WidgetOf(w.Main->pbLockQuillory);
+         ASSERT_TRUE(lock && lock->isVisible());
+         QTest::mouseClick(lock, Qt::LeftButton);
+       }},
       // Clicks as the window system gives them: a fence standing drops all
       // but these.
       {"a click on the Lock tool button",
@@ -696,10 +716,11 @@ TEST(LockOverEveryWindow, EveryCommandsWindowsGoAtTheLockAndAltOReachesTheCover)
       }
     return false;
   };
-  const struct {
+  struct TRoute {
     const char* Name;
     std::function<bool()> Lock;
-  } routes[] = {
+  };
+  std::vector<TRoute> routes = {
       {"Ctrl+L", [&] { return w.WindowKey(Qt::Key_L, Qt::ControlModifier); }},
       {"File > Lock", [&] { return w.Menu("ActionLock"); }},
       {"the tool button", clickLockButton},
@@ -714,6 +735,35 @@ TEST(LockOverEveryWindow, EveryCommandsWindowsGoAtTheLockAndAltOReachesTheCover)
          return w.Settle();
        }},
   };
+  // Hide's cover too: nothing of the program stays over it, and its Lock,
+  // clicked as the window system gives a click, locks at once.
+  std::vector<std::string> overHidden;
+  std::string hideNote;
+  auto hideThenCoverLock = [&](const std::function<bool()>& hide) {
+    if (!hide()) return false;
+    if (ScreenMode != smCover) {
+      // (A modal window up: neither the key nor the idle tick hides there.)
+      hideNote = ", no hide there, then Ctrl+L";
+      return w.WindowKey(Qt::Key_L, Qt::ControlModifier);
+    }
+    overHidden = OtherWindowsShown(w.Main);
+    QWidget* lock = WidgetOf(w.Main->pbLockQuillory);
+    if (!lock || !lock->isVisible()) return false;
+    QTest::mouseClick(lock, Qt::LeftButton);
+    return w.Settle();
+  };
+  routes.push_back({"Ctrl+H, then the cover's Lock",
+                    [&] { return hideThenCoverLock([&] { return w.WindowKey(Qt::Key_H, Qt::ControlModifier); }); }});
+  routes.push_back({"the idle hide, then the cover's Lock", [&] {
+                      return hideThenCoverLock([&] {
+                        ProfileSettings.AutoHideOn = true;
+                        ProfileSettings.AutoHideInterval = 1;
+                        LastActivityTime = Now() - 1.05 / (24.0 * 60.0);
+                        AutomaticSaveTimer->Fire();
+                        ProfileSettings.AutoHideOn = false;
+                        return w.Settle();
+                      });
+                    }});
   TInteractionHook* real = &InteractionHook();
   std::vector<TBasicAction*> actions;
   for (int i = 0; i < w.Main->ComponentCount(); ++i)
@@ -726,7 +776,9 @@ TEST(LockOverEveryWindow, EveryCommandsWindowsGoAtTheLockAndAltOReachesTheCover)
   std::srand(seed);
   for (size_t n = 0; n < actions.size(); ++n) {
     TBasicAction* action = actions[n];
-    const auto& route = routes[static_cast<size_t>(std::rand()) % std::size(routes)];
+    const auto& route = routes[static_cast<size_t>(std::rand()) % routes.size()];
+    overHidden.clear();
+    hideNote.clear();
     const std::string name = action->GetName();
     SCOPED_TRACE(name + ", then " + route.Name);
     ASSERT_TRUE(JournalsLoaded);
@@ -782,6 +834,7 @@ TEST(LockOverEveryWindow, EveryCommandsWindowsGoAtTheLockAndAltOReachesTheCover)
     const bool keyboard = !active || active == WidgetOf(w.Main)->window();
     EXPECT_TRUE(covered) << "no lock";
     EXPECT_TRUE(after.empty()) << "over the cover: " << Joined(after);
+    EXPECT_TRUE(overHidden.empty()) << "over the hidden journal's cover: " << Joined(overHidden);
     EXPECT_TRUE(keyboard) << "the window \"" << active->windowTitle().toStdString() << "\" keeps the keyboard over the cover";
     {
       TInteractionScript script;
@@ -792,7 +845,7 @@ TEST(LockOverEveryWindow, EveryCommandsWindowsGoAtTheLockAndAltOReachesTheCover)
     }
     EXPECT_TRUE(reached) << "Alt+O did not reach the cover's Open";
     std::printf("lock sweep: %s (%s); open: %s; lock by %s: %s in %lld ms; left over the cover: %s; %s; Alt+O %s\n",
-                name.c_str(), ran.c_str(), Joined(before).c_str(), route.Name, covered ? "cover" : "NO LOCK",
+                name.c_str(), ran.c_str(), Joined(before).c_str(), (route.Name + hideNote).c_str(), covered ? "cover" : "NO LOCK",
                 static_cast<long long>(lockMs), Joined(after).c_str(),
                 keyboard ? "the cover has the keyboard" : "ANOTHER WINDOW HAS THE KEYBOARD",
                 reached ? "opened" : "DID NOT REACH OPEN");

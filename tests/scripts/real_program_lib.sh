@@ -373,6 +373,11 @@ typing_through_open() {
   typing_checks=$((${typing_checks:-0} + 1))
   cp "$work/titles" "$out/titles-$typing_checks.log" 2> /dev/null
   ready_after=$(awk -F'\t' '/Opening/ { opening = 1; next } opening { print $1; exit }' "$work/titles")
+  # On a busy machine xprop may read the title only after it came back:
+  # two changes seen after the first line, both plain, were Open's. The
+  # last was read no earlier than it came, so the count then is safe.
+  [ -n "$ready_after" ] ||
+    ready_after=$(awk -F'\t' 'NR > 1 { last = $1 } END { if (NR > 2) print last }' "$work/titles")
 }
 
 # Whether the entry read back ($2, a file) is the entry before ($1, a file)
