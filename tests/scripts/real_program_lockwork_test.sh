@@ -260,7 +260,12 @@ if group copies; then
     xdotool key alt+f; sleep 0.5; xdotool key e
     window "Save"
     xdotool key ctrl+a; typed "$1"; xdotool key Return
+    returned=$(date +%s.%N)
+    # (A key given while the file dialog is still up is the dialog's.)
+    until_true 30 eval '! shown "Save"'
   }
+  # What is left of $1 seconds after the file dialog's Return.
+  rest() { awk "BEGIN { r = $1 - ($(date +%s.%N) - $returned); print (r > 0 ? r : 0) }"; }
   n=0
   for kind in "${kinds[@]}"; do
     for round in 1 2 3; do
@@ -268,12 +273,12 @@ if group copies; then
       begin "Escape $wait s into a Save a Copy as .$kind"
       copy="$home/Documents/escape-$round.$kind"
       save_a_copy "$copy"
-      # Whether the converter had run (and ended) before the key, seen
-      # every tenth of a second meanwhile.
+      # Whether the converter had run (and ended) before the key, looked
+      # for meanwhile.
       started=0
-      for _ in $(seq "$(awk "BEGIN { print int($wait * 10) }")"); do
+      while [ "$(rest "$wait")" != 0 ]; do
         converting && started=1
-        sleep 0.1
+        sleep 0.05
       done
       there=0; [ -e "$copy" ] && there=1
       xdotool key Escape
@@ -297,7 +302,7 @@ if group copies; then
       begin "Ctrl+L $wait s into a Save a Copy as .$kind"
       copy="$home/Documents/lock-$round.$kind"
       save_a_copy "$copy"
-      at=$(press_lock "$wait")
+      at=$(press_lock "$(rest "$wait")")
       under_cover=nothing_kept locked_after 120 "" "$at"
       copy_whole_or_none "$copy"
       rm -f "$copy"
