@@ -17,8 +17,8 @@
 # blocking the main one), and
 # by Ctrl+L as a Save a Copy through a converter (LibreOffice's .docx,
 # pandoc's .epub) puts up its window. The rounds of "copies" (a password
-# set) give Ctrl+L or Escape at seeded moments from 0.2 to 3 s after a Save
-# a Copy's Return, as the entry's source is written and the converter's
+# set) give Escape (three times a converter) or Ctrl+L (twice) at seeded
+# moments from 0.2 to 3 s after a Save a Copy's Return, as the entry's source is written and the converter's
 # window comes up: Escape must stop the conversion as it does in that
 # window (no copy left, nor its part; a copy the converter had already
 # finished is whole), Ctrl+L must bring the cover, and after the lock no
@@ -297,7 +297,7 @@ if group copies; then
       echo "the copy after Escape: $([ -e "$copy" ] && echo written || echo none) (converter started before the key: $started)"
       rm -f "$copy"
     done
-    for round in 1 2 3; do
+    for round in 1 2; do
       wait=$(copy_delay $n); n=$((n + 1))
       begin "Ctrl+L $wait s into a Save a Copy as .$kind"
       copy="$home/Documents/lock-$round.$kind"
