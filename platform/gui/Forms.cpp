@@ -1052,7 +1052,8 @@ bool AltLetterToTextBox(QObject* watched, QEvent* e) {
 // and a click on a control that asks for it are heard here, as the X server
 // hands them over, and go no further: nothing runs them twice. A window
 // that keeps the key for itself (FormKeepsShortCuts) gets it when it has the
-// keyboard.
+// keyboard. So is Escape given as a task's window comes up: it stops the
+// task as it does in that window.
 class TBlockedInputFilter : public QAbstractNativeEventFilter {
 public:
   bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
@@ -1193,6 +1194,9 @@ private:
       CallFromEventLoop(u.Run);
       return true;
     }
+    // (The toolkit drops it for a blocked window, and would give it to the
+    // work's window below before the task's shows.)
+    if (sc == VK_ESCAPE) return EscapeToTaskWindow(window);
     return false;
   }
 

@@ -11,6 +11,14 @@
 class QColor;
 class QLocale;
 
+// Escape that the window system gave to another window of the program
+// while a task's window (TProgressWindow) was coming up, before it had the
+// keyboard: it goes to the task's window as Escape there would (the task is
+// cancelled), and true. False when no task runs, the window is the task's
+// own or another modal window (a box the task shows) is up.
+class QWindow;
+bool EscapeToTaskWindow(QWindow* given);
+
 // Keys that none of a toolkit-made window's controls take go to the main
 // window's commands, as from the program's own windows.
 void TakeMainWindowKeys(QWidget* window);

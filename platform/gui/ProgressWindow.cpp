@@ -1,5 +1,6 @@
 #include "platform/gui/ProgressWindow.h"
 
+#include "platform/gui/GuiPrivate.h"
 #include "platform/gui/QtText.h"
 
 #include <QApplication>
@@ -12,12 +13,14 @@
 #include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QWindow>
 
 namespace {
 
-// The windows of the tasks running now, innermost last, and what waits for
-// them all to end.
+// The tasks running now and their windows, innermost last, and what waits
+// for them all to end.
 std::vector<TProgressWindow*> GRunning;
+std::vector<QPointer<QProgressDialog>> GDialogs;
 std::vector<std::function<void()>> GWhenNone;
 
 }  // namespace
@@ -59,17 +62,33 @@ TProgressWindow::TProgressWindow(const String& Caption, const String& Text, int 
   FImpl->ShowAfterMs = ShowAfterMs;
   FImpl->Started.start();
   GRunning.push_back(this);
+  GDialogs.emplace_back(dialog);
 }
 
 TProgressWindow::~TProgressWindow() {
   delete FImpl->Dialog.data();
   GRunning.erase(std::remove(GRunning.begin(), GRunning.end(), this), GRunning.end());
+  std::erase_if(GDialogs, [](const QPointer<QProgressDialog>& d) { return !d; });
   if (!GRunning.empty() || GWhenNone.empty()) return;
   // From the event loop, once the task that owned the window has returned.
   for (auto& then : std::exchange(GWhenNone, {})) QTimer::singleShot(0, qApp, std::move(then));
 }
 
 bool TProgressWindow::AnyRunning() { return !GRunning.empty(); }
+
+bool EscapeToTaskWindow(QWindow* given) {
+  QPointer<QProgressDialog> task = GDialogs.empty() ? nullptr : GDialogs.back();
+  if (!task || QApplication::activePopupWidget() || task->windowHandle() == given) return false;
+  // A box the task shows keeps its own keys.
+  QWidget* modal = QApplication::activeModalWidget();
+  if (modal && modal != task) return false;
+  // Rejected, as Escape in it rejects it (shown or not yet), once the
+  // window system's events are handed over.
+  QTimer::singleShot(0, qApp, [task] {
+    if (task) task->reject();
+  });
+  return true;
+}
 
 void TProgressWindow::CancelAll() {
   for (TProgressWindow* w : GRunning) w->FCancelled = true;

@@ -90,6 +90,20 @@ click() { xdotool mousemove "$1" "$2" click 1; sleep "${3:-0.6}"; }
 typed() { xdotool type --delay 30 "$1"; }
 resident() { awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status"; }
 copies() { python3 "$here/memory_copies.py" "$pid" "$@"; }
+# The copies of the texts in the files $@ (copies' lines, one a file), read
+# again every 2 s until the counts hold still (ten reads at most; one read
+# counts them all): what a worker the lock stopped was still letting go is
+# not what stays.
+still_copies() {
+  local counts before=""
+  for _ in $(seq 10); do
+    counts=$(copies "$@" 2> /dev/null | head -$#)
+    [ "$counts" = "$before" ] && break
+    before="$counts"
+    sleep 2
+  done
+  printf '%s\n' "$counts"
+}
 # What the keys $@ put on the clipboard (they end with a copy). A busy
 # machine may still be opening the journal, which drops keys given
 # meanwhile: the keys are given again, up to ten times, each time once the

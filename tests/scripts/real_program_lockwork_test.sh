@@ -16,7 +16,14 @@
 # backup, a pack, the report and an Insert > File (its progress window
 # blocking the main one), and
 # by Ctrl+L as a Save a Copy through a converter (LibreOffice's .docx,
-# pandoc's .epub) puts up its window. Without a group, "keys".
+# pandoc's .epub) puts up its window. The rounds of "copies" (a password
+# set) give Escape (three times a converter) or Ctrl+L (twice) at seeded
+# moments from 0.2 to 3 s after a Save a Copy's Return, as the entry's source is written and the converter's
+# window comes up: Escape must stop the conversion as it does in that
+# window (no copy left, nor its part; a copy the converter had already
+# finished is whole), Ctrl+L must bring the cover, and after the lock no
+# line of the entry nor the password may stay in the program's memory, nor
+# any file in the runtime folder's conversions/. Without a group, "keys".
 set -uo pipefail
 
 program="$1"
@@ -34,6 +41,12 @@ seed="${QY_LOCKWORK_SEED:-$RANDOM}"
 echo "seed $seed (QY_LOCKWORK_SEED=$seed repeats the moments)"
 delays=(0.2 0.4 0.7 1.0 1.4)
 delay() { echo "${delays[$(( (seed + $1) % ${#delays[@]} ))]}"; }
+# Those after a Save a Copy's Return.
+copy_delays=(0.2 0.5 0.8 1.2 1.6 2.0 2.5 3.0)
+copy_delay() { echo "${copy_delays[$(( (seed * 7 + $1) % ${#copy_delays[@]} ))]}"; }
+# The journal's password, in the copies' session alone.
+password=""
+group copies && password='Zq7#lockwork-geheim'
 
 python3 - "$work" << 'PY'
 import random, sys
@@ -46,7 +59,11 @@ def text(size):
         lines.append(line)
         n += len(line.encode()) + 1
     return "\n".join(lines) + "\n"
-open(sys.argv[1] + "/long.txt", "w").write(text(1 << 20))
+long = text(1 << 20)
+open(sys.argv[1] + "/long.txt", "w").write(long)
+# Its first line and one some 5,000 lines in, counted in memory after a lock.
+open(sys.argv[1] + "/first", "w").write(long.split("\n")[0])
+open(sys.argv[1] + "/line5000", "w").write(long.split("\n")[4999])
 open(sys.argv[1] + "/entry.txt", "w").write(text(2 << 20))
 head = r"{\rtf1\ansi\ansicpg1252\deff0{\fonttbl{\f0\fswiss Arial;}}" + "\n"
 para = r"\pard\plain\f0\fs24 Lorem ipsum dolor sit amet, {\b consectetur} adipiscing {\i elit}, sed do.\par" + "\n"
@@ -55,6 +72,11 @@ PY
 
 begin "first start"
 first_start "Diary"
+if [ -n "$password" ]; then
+  begin "the password"
+  set_password "$password"
+  printf '%s' "$password" > "$work/password"
+fi
 begin "the long entry and twenty more"
 click 300 300 0.4; xdotool key ctrl+a Delete
 paste_file "$work/long.txt"
@@ -64,11 +86,21 @@ for _ in $(seq 150); do kill -0 "$pid" 2> /dev/null || break; sleep 0.2; done
 kill -0 "$pid" 2> /dev/null && fail "the program did not end on Alt+F4"
 entries=()
 for _ in $(seq 20); do entries+=("$work/entry.txt"); done
-(cd "$out" && env -i PATH="$PATH" "${program_env[@]}" "$writer" "" "$work/long.txt" 2 "${entries[@]}" > writer.log 2>&1) ||
+(cd "$out" && env -i PATH="$PATH" "${program_env[@]}" "$writer" "$password" "$work/long.txt" 2 "${entries[@]}" > writer.log 2>&1) ||
   { cat "$out/writer.log" >&2; fail "the entries could not be written (writer.log)"; }
 restart_program
-xdotool key alt+o
-until_true 60 uncovered || fail "Alt+O did not open the journal"
+# Alt+O on the cover, the password typed when one is set: 1 when the
+# journal did not open.
+open_from_cover() {
+  xdotool key alt+o
+  if [ -n "$password" ]; then
+    until_true 30 shown "Password" || return 1
+    sleep 0.5; typed "$password"; xdotool key Return
+    until_true 30 eval '! shown "Password"' || return 1
+  fi
+  until_true 60 uncovered
+}
+open_from_cover || fail "Alt+O did not open the journal"
 sleep 2
 first_line="$(copied ctrl+Home shift+End ctrl+c)"
 [ -n "$first_line" ] || fail "the entry's first line could not be read"
@@ -110,10 +142,11 @@ locked_after() {
   # (After a click on the main window while a task's window blocked it, the
   # keyboard may not come back to the cover by itself: a click on it first.)
   [ "${click_first:-}" = 1 ] && click 100 500
-  xdotool key alt+o
-  if ! until_true 30 uncovered; then
+  # What the lock must have left (a command), looked at under the cover.
+  [ -z "${under_cover:-}" ] || "$under_cover"
+  if ! open_from_cover; then
     failed "Alt+O did not reach the cover"
-    xdotool windowactivate --sync "$main"; click 700 600; xdotool key alt+o; until_true 30 uncovered
+    xdotool windowactivate --sync "$main"; click 700 600; open_from_cover
   fi
   sleep 1
   click 300 300 0.4
@@ -146,18 +179,18 @@ if group clicks; then
   # ends with, which blocks the menus.)
   begin "the Lock tool button while a backup copies the files"
   xdotool key alt+s; sleep 0.5; xdotool key b
-  at=$(click_lock "$(delay $((n++)))")
+  at=$(click_lock "$(delay $n)"); n=$((n + 1))
   locked_after 300 "Backing up" "$at"
 
   begin "the Lock tool button while a pack rebuilds the files"
   xdotool key alt+s; sleep 0.5; xdotool key i
-  at=$(click_lock "$(delay $((n++)))")
+  at=$(click_lock "$(delay $n)"); n=$((n + 1))
   locked_after 300 "Pack and Regenerate Indexes" "$at"
 
   begin "the Lock tool button while the report of every entry is built"
   xdotool key alt+f; sleep 0.5; xdotool key f
   window "Journal Entry Selection"; xdotool key Return
-  at=$(click_lock "$(delay $((n++)))")
+  at=$(click_lock "$(delay $n)"); n=$((n + 1))
   locked_after 300 "" "$at"
   shown "Quillory Print Preview" && failed "the report came up as a preview after the lock"
 
@@ -168,7 +201,7 @@ if group clicks; then
   xdotool key alt+i; sleep 0.5; xdotool key f
   window "Open"
   xdotool key ctrl+a; typed "$work/long.rtf"; xdotool key Return
-  at=$(click_lock "$(delay $((n++)))")
+  at=$(click_lock "$(delay $n)"); n=$((n + 1))
   click_first=1 locked_after 180 "" "$at"
   text="$(copied ctrl+End shift+Home ctrl+c)"
   case "$text" in Lorem*) failed "the insert went on into the locked journal: the entry ends \"${text:0:60}\"" ;; esac
@@ -188,6 +221,91 @@ if group clicks; then
       xdotool key ctrl+a; typed "$copy"; xdotool key Return
       at=$(press_lock "$wait")
       locked_after 120 "" "$at"
+    done
+  done
+fi
+
+if group copies; then
+  kinds=()
+  command -v soffice > /dev/null && kinds+=(docx)
+  command -v pandoc > /dev/null && kinds+=(epub)
+  [ ${#kinds[@]} -gt 0 ] || { echo "SKIP: neither soffice nor pandoc is installed"; exit 77; }
+  conversions="$home/runtime/conversions"
+  # A converter the program runs now (its child).
+  converting() { pgrep -P "$pid" > /dev/null 2>&1; }
+  # The copy $1 is whole (both formats are zip files), or not there; no
+  # part of it is left beside it (nothing else new in its folder).
+  copy_whole_or_none() {
+    local part
+    part=$(find "$(dirname "$1")" -maxdepth 1 -type f -newer "$work/before-copy" ! -path "$1" -print -quit)
+    [ -z "$part" ] || { failed "a part of the copy is left: $part"; return; }
+    [ ! -e "$1" ] || unzip -tq "$1" > /dev/null 2>&1 || failed "the copy $1 is not whole"
+  }
+  # Under the cover: no line of the entry nor the password in memory, no
+  # file in conversions/.
+  nothing_kept() {
+    local counts text n
+    counts=$(still_copies "$work/first" "$work/line5000" "$work/password")
+    echo "after the lock: $(cut -d' ' -f2- <<< "$counts" | paste -sd';')"
+    for text in first line5000 password; do
+      n=$(grep -F "$work/$text " <<< "$counts" | awk '{ print $2 }')
+      [ "${n:-1}" -eq 0 ] || failed "${n:-?} copies of $text stay in memory after the lock"
+    done
+    left=$(find "$conversions" -type f 2> /dev/null | head -3)
+    [ -z "$left" ] || failed "files stay in conversions/ after the lock: $left"
+  }
+  save_a_copy() {
+    touch "$work/before-copy"; sleep 1
+    click 300 300 0.4
+    xdotool key alt+f; sleep 0.5; xdotool key e
+    window "Save"
+    xdotool key ctrl+a; typed "$1"; xdotool key Return
+    returned=$(date +%s.%N)
+    # (A key given while the file dialog is still up is the dialog's.)
+    until_true 30 eval '! shown "Save"'
+  }
+  # What is left of $1 seconds after the file dialog's Return.
+  rest() { awk "BEGIN { r = $1 - ($(date +%s.%N) - $returned); print (r > 0 ? r : 0) }"; }
+  n=0
+  for kind in "${kinds[@]}"; do
+    for round in 1 2 3; do
+      wait=$(copy_delay $n); n=$((n + 1))
+      begin "Escape $wait s into a Save a Copy as .$kind"
+      copy="$home/Documents/escape-$round.$kind"
+      save_a_copy "$copy"
+      # Whether the converter had run (and ended) before the key, looked
+      # for meanwhile.
+      started=0
+      while [ "$(rest "$wait")" != 0 ]; do
+        converting && started=1
+        sleep 0.05
+      done
+      there=0; [ -e "$copy" ] && there=1
+      xdotool key Escape
+      running=0; converting && running=1 started=1
+      sleep 2
+      # Given before the converter started, or while it ran on for two
+      # seconds more (the key was surely heard): the copy must not come.
+      must_stop=0
+      [ "$there" = 0 ] && { [ "$started" = 0 ] || { [ "$running" = 1 ] && converting; }; } && must_stop=1
+      until_true 120 eval '! converting' || failed "the converter still runs 2 minutes after Escape"
+      caught_up
+      if [ -e "$copy" ] && [ "$must_stop" = 1 ]; then
+        failed "Escape $wait s after Return did not stop the conversion: the copy was written"
+      fi
+      copy_whole_or_none "$copy"
+      echo "the copy after Escape: $([ -e "$copy" ] && echo written || echo none) (converter started before the key: $started)"
+      rm -f "$copy"
+    done
+    for round in 1 2; do
+      wait=$(copy_delay $n); n=$((n + 1))
+      begin "Ctrl+L $wait s into a Save a Copy as .$kind"
+      copy="$home/Documents/lock-$round.$kind"
+      save_a_copy "$copy"
+      at=$(press_lock "$(rest "$wait")")
+      under_cover=nothing_kept locked_after 120 "" "$at"
+      copy_whole_or_none "$copy"
+      rm -f "$copy"
     done
   done
 fi

@@ -10,7 +10,10 @@
 # (the cover's Lock button after Ctrl+H), idle (the idle minute with the
 # search window still up) and backup (Ctrl+L two seconds after OK on Tools >
 # Backup Database's message, the journals loading again), all of them when
-# none is given. PASS is open
+# none is given; reload is Ctrl+L 1, 2 and 3 s after that OK, each a
+# round of its own (QY_RELOAD_WAITS="0.5 4" gives other seconds), over a
+# journal of 220 entries (43 MB in all, the journal written when reload is
+# among the routes). PASS is open
 # (what Open leaves resident), locked (what a lock leaves in memory) or
 # both, one after the other (the default). ./test runs the passes and the
 # routes in sessions of a few minutes each, side by side.
@@ -39,9 +42,18 @@ shift $(($# < 4 ? $# : 4))
 routes=("$@")
 [ ${#routes[@]} -gt 0 ] || routes=(key menu button cover idle backup)
 case "$pass" in open | locked | both) ;; *) echo "no pass called $pass" >&2; exit 2 ;; esac
-for route in "${routes[@]}"; do
-  case "$route" in key | menu | button | cover | idle | backup) ;; *) echo "no route into Lock called $route" >&2; exit 2 ;; esac
+given=("${routes[@]}")
+routes=()
+for route in "${given[@]}"; do
+  case "$route" in
+    key | menu | button | cover | idle | backup) routes+=("$route") ;;
+    reload) for wait in ${QY_RELOAD_WAITS:-1 2 3}; do routes+=("reload-$wait"); done ;;
+    *) echo "no route into Lock called $route" >&2; exit 2 ;;
+  esac
 done
+# The user's big journal: many entries of a fifth of a megabyte.
+big_journal=0
+[[ " ${given[*]} " != *" reload "* ]] || big_journal=1
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/real_program_lib.sh"
 # The session's end: how many checks failed.
@@ -69,17 +81,22 @@ while size < (1 << 20):
     lines.append(text)
     size += len(text) + 1
 open(sys.argv[1] + "/line", "w").write(line)
+# Its first line, and one some 5,000 lines in.
+open(sys.argv[1] + "/first", "w").write(lines[0])
+open(sys.argv[1] + "/line5000", "w").write(lines[4999])
 open(sys.argv[1] + "/long.txt", "w").write("\n".join(lines) + "\n")
 PY
 
-# The texts of fifty entries more, of 1 to 5 MB, made meanwhile.
-python3 - "$work" << 'PY' &
+# The texts of fifty entries more, of 1 to 5 MB (the big journal's: of
+# 150 to 230 kB), made meanwhile.
+python3 - "$work" "$big_journal" << 'PY' &
 import random, sys
 r = random.Random(20261214)
 words = "garden morning letter quiet river walked remember the and of under window summer café Łódź don’t".split()
 for size in range(1, 6):
     lines, n = [], 0
-    while n < size << 20:
+    limit = (130 + 20 * size) << 10 if sys.argv[2] == "1" else size << 20
+    while n < limit:
         text = " ".join(r.choice(words) for _ in range(14))
         lines.append(text)
         n += len(text.encode()) + 1
@@ -111,11 +128,14 @@ for _ in $(seq 150); do kill -0 "$pid" 2> /dev/null || break; sleep 0.2; done
 kill -0 "$pid" 2> /dev/null && fail "the program did not end on Alt+F4"
 wait "$texts" || fail "the texts of the fifty entries were not made"
 entries=()
-for i in $(seq 50); do entries+=("$work/entry$(( (i - 1) % 5 + 1 )).txt"); done
+count=50 first=2
+# (The big journal's on the days before, as a diary's are.)
+[ "$big_journal" = 0 ] || count=219 first=-219
+for i in $(seq "$count"); do entries+=("$work/entry$(( (i - 1) % 5 + 1 )).txt"); done
 # The long entry as stored tells the journal, and the form the program
 # gives a pasted text: the writer refuses when it would store the long
 # entry otherwise than the program did.
-(cd "$out" && env -i PATH="$PATH" "${program_env[@]}" "$writer" "$password" "$work/long.txt" 2 "${entries[@]}" > writer.log 2>&1) ||
+(cd "$out" && env -i PATH="$PATH" "${program_env[@]}" "$writer" "$password" "$work/long.txt" "$first" "${entries[@]}" > writer.log 2>&1) ||
   { cat "$out/writer.log" >&2; fail "the long entry pasted and saved is not stored as a pasted text is (writer.log)"; }
 tail -1 "$out/writer.log"
 
@@ -224,12 +244,15 @@ lock_by() {
     button) click 591 92 ;;
     cover) xdotool key ctrl+h; sleep 2; xdotool key alt+l ;;
     idle) sleep 60; [ "$memory" = 1 ] || sleep 15 ;;
-    backup)
+    backup | reload-*)
       xdotool key alt+s; sleep 0.5; xdotool key b
       # Its message, once the copy is made and checked.
       until_true 600 shown "Backing up" || failed "no message after the backup"
-      sleep 1; xdotool key Return; gone "Backing up"
-      sleep 2; xdotool key ctrl+l ;;
+      sleep 1; xdotool key Return
+      local wait=2
+      [ "$1" = backup ] || wait="${1#reload-}"
+      sleep "$wait"; xdotool key ctrl+l
+      gone "Backing up" ;;
   esac
 }
 
@@ -249,7 +272,9 @@ covered_without_password() { covered && no_password; }
 # window up before the idle minute), then Lock by $1, waited for by $2.
 lock_round() {
   if [ "$1" = idle ]; then idle_setting lock 1; fi
-  work_round
+  # (The reload's rounds are the user's: a backup straight after Open, and
+  # again after each Open.)
+  [[ "$1" == reload-* ]] || work_round
   leave_entry
   [ "$1" != idle ] || search_window_up
   lock_by "$1"
@@ -272,32 +297,28 @@ fi
 # rounds of the next pass.
 [ "$pass" != both ] || [[ " ${routes[*]} " != *" idle "* ]] || idle_setting lock 30
 
-# After a lock by $1: no copy of the entry's line, of the password or of
-# the words searched for; no search window.
+# After a lock by $1: no copy of the entry's lines (the one of random
+# letters, its first and one 5,000 lines in), of the password or of the
+# words searched for; no search window.
 printf '%s' "umbrella" > "$work/searched"
+kept_texts=(line "the entry's line" first "the entry's first line" line5000 "the entry's line 5,000"
+  password "the password" searched "the words searched for")
 check_locked() {
-  local line pw searched
   if [ "$memory" = 0 ]; then
     ! shown "Advanced Find" || failed "the search window stays up after Lock by $1"
     return
   fi
-  # Counted once the counts hold still: what a worker the lock stopped
-  # was still letting go is not what stays. (One read of the memory counts
-  # all three.)
-  local counts before=""
-  for _ in $(seq 10); do
-    counts=$(copies "$work/line" "$work/password" "$work/searched" 2> /dev/null | head -3)
-    [ "$counts" = "$before" ] && break
-    before="$counts"
-    sleep 2
+  local files=() i
+  for ((i = 0; i < ${#kept_texts[@]}; i += 2)); do files+=("$work/${kept_texts[i]}"); done
+  local counts said=() found n
+  counts=$(still_copies "${files[@]}")
+  for ((i = 0; i < ${#kept_texts[@]}; i += 2)); do
+    found=$(sed -n "$((i / 2 + 1))p" <<< "$counts")
+    said+=("${kept_texts[i]} $(cut -d' ' -f2- <<< "$found")")
+    n=$(awk '{ print $2 }' <<< "$found")
+    [ "${n:-1}" -eq 0 ] || failed "${n:-?} copies of ${kept_texts[i + 1]} stay in memory after Lock by $1"
   done
-  line=$(sed -n 1p <<< "$counts")
-  pw=$(sed -n 2p <<< "$counts")
-  searched=$(sed -n 3p <<< "$counts")
-  echo "after Lock by $1: line $(cut -d' ' -f2- <<< "$line"); password $(cut -d' ' -f2- <<< "$pw"); searched $(cut -d' ' -f2- <<< "$searched")"
-  [ "$(awk '{ print $2 }' <<< "$line")" -eq 0 ] || failed "$(awk '{ print $2 }' <<< "$line") copies of the entry's line stay after Lock by $1"
-  [ "$(awk '{ print $2 }' <<< "$pw")" -eq 0 ] || failed "the password stays in memory after Lock by $1"
-  [ "$(awk '{ print $2 }' <<< "$searched")" -eq 0 ] || failed "the words searched for stay in memory after Lock by $1"
+  echo "after Lock by $1: $(IFS=';'; echo "${said[*]}")"
   ! shown "Advanced Find" || failed "the search window stays up after Lock by $1"
 }
 
