@@ -416,3 +416,76 @@ check_letters_landed() {
     *) failed "$result" ;;
   esac
 }
+
+# The routes into Lock: Ctrl+L, File > Lock clicked, the Lock tool button
+# (the last two on the main window, $main, made active first).
+lock_by() {
+  case "$1" in
+    key) xdotool key ctrl+l ;;
+    menu) xdotool windowactivate --sync "$main" 2> /dev/null; click 17 8; click 72 365 ;;
+    button) xdotool windowactivate --sync "$main" 2> /dev/null; click 591 92 ;;
+  esac
+}
+# The copies of the markers $work/line, $work/word and $work/password in
+# the program's memory once the count holds still ("n n n").
+counts() {
+  local now before=""
+  for _ in $(seq 10); do
+    now=$(copies "$work/line" "$work/word" "$work/password" 2> /dev/null | grep -v resident_kb | awk '{ print $2 }' | tr '\n' ' ')
+    [ "$now" = "$before" ] && break
+    before="$now"
+    sleep 2
+  done
+  printf '%s' "${now% }"
+}
+# The program's visible windows but the main one, by title ("untitled" for
+# one without), joined by "|".
+other_windows() {
+  local w name list=()
+  for w in $(xdotool search --pid "$pid" --onlyvisible . 2> /dev/null); do
+    [ "$w" = "$main" ] && continue
+    name="$(xdotool getwindowname "$w" 2> /dev/null)"
+    list+=("${name:-untitled}")
+  done
+  local IFS='|'
+  printf '%s' "${list[*]}"
+}
+# After the lock over $1 (a window, a command) by the route $2, $3 what
+# the round saw before: once the program has done its work the cover must
+# be up, no window of the program but the main one visible, and (as root)
+# no copy of $work/line, $work/word or $work/password in its memory; then
+# Alt+O must bring the password box, whose password ($password) opens the
+# journal again. Prints the round's "lock over" line.
+after_lock() {
+  local what="$1" route="$2" did="${3:+$3; }" left counted="not read" l w p
+  caught_up
+  if until_true 60 cover_up; then did="${did}cover"; else
+    did="${did}NO COVER"
+    failed "no cover after the lock by $route over $what"
+  fi
+  sleep 1
+  left="$(other_windows)"
+  [ -z "$left" ] || failed "\"$left\" stays over the cover after the lock by $route over $what"
+  if [ "$memory" = 1 ]; then
+    counted="$(counts)"
+    read -r l w p <<< "$counted"
+    [ "${l:-1}" -eq 0 ] && [ "${w:-1}" -eq 0 ] && [ "${p:-1}" -eq 0 ] ||
+      failed "after the lock by $route over $what: copies of the line ${l:-?}, the word ${w:-?}, the password ${p:-?}"
+  fi
+  xdotool key alt+o
+  local reached="Alt+O reached the cover"
+  if ! until_true 30 shown "Password"; then
+    reached="ALT+O DID NOT REACH THE COVER"
+    failed "Alt+O did not bring the password box after the lock by $route over $what"
+    for w in $(xdotool search --pid "$pid" --onlyvisible . 2> /dev/null); do
+      [ "$w" = "$main" ] || xdotool windowclose "$w" 2> /dev/null
+    done
+    xdotool windowactivate --sync "$main" 2> /dev/null; sleep 0.5; xdotool key alt+o
+    until_true 30 shown "Password" || fail "no password box"
+  fi
+  echo "lock over $what, $route: $did; left over the cover: ${left:-none}; $reached, copies $counted"
+  typed "$password"; xdotool key Return
+  gone "Password"
+  until_true 60 uncovered || fail "the password did not open the journal"
+  sleep 2
+}
