@@ -15,6 +15,7 @@
 # open the journal again, and, as root, the program's memory must hold no
 # copy of the line, a word of it or the password. Each round prints a
 # "lock over" line: the command, the route, what happened and the copies.
+# At the end today's entry must still hold its line.
 set -uo pipefail
 
 program="$1"
@@ -136,6 +137,14 @@ for i in "${!commands[@]}"; do
   IFS=$'\t' read -r name path keys _ state <<< "${commands[i]}"
   round "$name" "$path" "$keys" "$state" "${drawn[i]}"
 done
+
+# What the locks closed closed as its Cancel would: the day's line is
+# still there (a Confirm Delete box among them).
+begin "the entry after the sweep"
+xdotool windowactivate --sync "$main" 2> /dev/null
+click 300 300 0.4
+text="$(entry_text)"
+[[ "$text" == *"$line"* ]] || failed "after the sweep today's entry reads \"$text\""
 
 [ "$failures" -eq 0 ] || { echo "$failures checks of the lock after a command failed (seed $seed)" >&2; exit 1; }
 echo "every command of this session was locked over"
