@@ -489,3 +489,23 @@ after_lock() {
   until_true 60 uncovered || fail "the password did not open the journal"
   sleep 2
 }
+
+# The first start on a journal "Diary" whose today's entry holds a line
+# with a word of random letters, saved, and the journal password $1 set:
+# $line, $word and $password, and in $work/line, $work/word and
+# $work/password the markers that counts looks for.
+line_saved_and_password_set() {
+  word="$(tr -dc 'a-z' < /dev/urandom | head -c 14)"
+  line="Heron $word $(tr -dc 'a-z' < /dev/urandom | head -c 30) meadow"
+  password="$1"
+  printf '%s' "$line" > "$work/line"
+  printf '%s' "$word" > "$work/word"
+  printf '%s' "$password" > "$work/password"
+  begin "first start"
+  first_start "Diary"
+  click 300 300 0.4
+  typed "$line"
+  xdotool key ctrl+s; sleep 1
+  begin "the password"
+  set_password "$password"
+}

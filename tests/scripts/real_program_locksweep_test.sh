@@ -61,25 +61,21 @@ if [ "${QY_LOCKSWEEP_IDLE:-1}" != 0 ] && [ ${#runnable[@]} -gt 0 ]; then
   drawn[idle_round]=idle
 fi
 
-word="$(tr -dc 'a-z' < /dev/urandom | head -c 14)"
-line="Heron $word $(tr -dc 'a-z' < /dev/urandom | head -c 30) meadow"
-password='Sw7#alle-befehle'
-printf '%s' "$line" > "$work/line"
-printf '%s' "$word" > "$work/word"
-printf '%s' "$password" > "$work/password"
-
 start_program
-begin "first start"
-first_start "Diary"
-click 300 300 0.4
-typed "$line"
-xdotool key ctrl+s; sleep 1
-begin "the password"
-set_password "$password"
+line_saved_and_password_set 'Sw7#alle-befehle'
 if [ "$idle_round" -ge 0 ]; then
   begin "auto lock after 1 minute"
   idle_setting lock 1
 fi
+
+# Whether a window of the program up is modal.
+modal_up() {
+  local w
+  for w in $(xdotool search --pid "$pid" --onlyvisible . 2> /dev/null); do
+    xprop -id "$w" _NET_WM_STATE 2> /dev/null | grep -q _NET_WM_STATE_MODAL && return 0
+  done
+  return 1
+}
 
 # One command ($2 its menu path, $3 its keys, $4 its state) and the lock by
 # $5 after it.
@@ -116,14 +112,15 @@ round() {
         did="$did, NO IDLE LOCK"
       fi ;;
     menu)
-      xdotool windowactivate --sync "$main" 2> /dev/null; click 17 8
-      if [ "$(other_windows)" = "$up" ]; then
-        # The window the command left blocks the main one: its menus do not
-        # open there for a user either. The tool button is the mouse's way.
-        did="$did, the menu blocked"
-        route="button (the menu blocked)"
-        click 591 92
+      # A modal window the command left blocks the main one: its menus do
+      # not open there for a user either. The tool button is the mouse's
+      # way then.
+      if modal_up; then
+        route="button (a modal window up)"
+        lock_by button
       else
+        xdotool windowactivate --sync "$main" 2> /dev/null; click 17 8
+        until_true 10 test "$(other_windows)" != "$up" || did="$did, the File menu not seen open"
         click 72 365
       fi ;;
     *) lock_by "$route" ;;

@@ -23,20 +23,7 @@ seed="${QY_LOCKWINDOWS_SEED:-$RANDOM}"
 echo "seed $seed (QY_LOCKWINDOWS_SEED=$seed repeats the routes)"
 routes=(key menu button)
 
-word="$(tr -dc 'a-z' < /dev/urandom | head -c 14)"
-line="Heron $word $(tr -dc 'a-z' < /dev/urandom | head -c 30) meadow"
-password='Lw9#schloss-fenster'
-printf '%s' "$line" > "$work/line"
-printf '%s' "$word" > "$work/word"
-printf '%s' "$password" > "$work/password"
-
-begin "first start"
-first_start "Diary"
-click 300 300 0.4
-typed "$line"
-xdotool key ctrl+s; sleep 1
-begin "the password"
-set_password "$password"
+line_saved_and_password_set 'Lw9#schloss-fenster'
 
 n=0
 for title in "Quillory Help" "Search Complete" "Activity Window"; do
