@@ -417,6 +417,17 @@ check_letters_landed() {
   esac
 }
 
+# Ends the session when the program is gone, with its exit status ($1:
+# what it was doing then).
+still_running() {
+  kill -0 "$pid" 2> /dev/null && return 0
+  local status
+  wait "$pid" 2> /dev/null
+  status=$?
+  [ "$status" -gt 128 ] && status="$status (signal $((status - 128)))"
+  fail "the program ended during $1, exit status $status"
+}
+
 # The routes into Lock: Ctrl+L, File > Lock clicked, the Lock tool button
 # (the last two on the main window, $main, made active first).
 lock_by() {
@@ -459,6 +470,7 @@ other_windows() {
 after_lock() {
   local what="$1" route="$2" did="${3:+$3; }" left counted="not read" l w p
   caught_up
+  still_running "the lock by $route over $what"
   if until_true 60 cover_up; then did="${did}cover"; else
     did="${did}NO COVER"
     failed "no cover after the lock by $route over $what"

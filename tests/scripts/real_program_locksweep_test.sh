@@ -86,8 +86,11 @@ round() {
     echo "lock over $name, none: $state with a journal open, not run, copies - - -"
     return
   fi
+  # The caret at the entry's end: what a command inserts leaves the line
+  # whole.
   xdotool windowactivate --sync "$main" 2> /dev/null
   click 300 300 0.4
+  xdotool key ctrl+End
   caught_up
   local k
   # A menu takes its letters once it is open.

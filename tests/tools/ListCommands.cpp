@@ -25,7 +25,6 @@
 #include "app/QYStartup.h"
 #include "platform/base/SysUtils.h"
 #include "platform/gui/ActnList.h"
-#include "platform/gui/ControlsPrivate.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Menus.h"
@@ -221,9 +220,6 @@ int main(int argc, char** argv) {
     if (!CurrentJournal || !CurrentJournal->EditorWindow) throw Exception("no journal opened");
     // The keyboard in today's entry, as the sweep leaves it: the editing
     // commands are enabled by the editor that has the focus.
-    QWidget* window = WindowWidgetOf(main);
-    window->activateWindow();
-    QApplication::setActiveWindow(window);
     CurrentJournal->EditorWindow->FocusEditor();
     for (int i = 0; i < 5; ++i) Application->ProcessMessages();
     for (int i = 0; i < main->ComponentCount(); ++i)
