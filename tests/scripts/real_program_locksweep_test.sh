@@ -101,9 +101,11 @@ round() {
   up="$(other_windows)"
   [ -z "$up" ] || did="ran ($up up)"
   # A command that covered the journal already (Hide, Lock) leaves no menu
-  # or button to click: the key locks what it left.
-  if cover_up && [ "$route" != idle ]; then
+  # or button to click: the key locks what it left. (Nor can the cover
+  # tell the idle lock from Hide's: that round takes the key too.)
+  if cover_up; then
     did="$did, the cover up"
+    [ "$route" = idle ] && did="$did, not the idle minute"
     route=key
   fi
   local started=$SECONDS
