@@ -435,3 +435,108 @@ check_letters_landed() {
     *) failed "$result" ;;
   esac
 }
+
+# Ends the session when the program is gone, with its exit status ($1:
+# what it was doing then).
+still_running() {
+  kill -0 "$pid" 2> /dev/null && return 0
+  local status
+  wait "$pid" 2> /dev/null
+  status=$?
+  [ "$status" -gt 128 ] && status="$status (signal $((status - 128)))"
+  fail "the program ended during $1, exit status $status"
+}
+
+# The routes into Lock: Ctrl+L, File > Lock clicked, the Lock tool button
+# (the last two on the main window, $main, made active first).
+lock_by() {
+  case "$1" in
+    key) xdotool key ctrl+l ;;
+    menu) xdotool windowactivate --sync "$main" 2> /dev/null; click 17 8; click 72 365 ;;
+    button) xdotool windowactivate --sync "$main" 2> /dev/null; click 591 92 ;;
+  esac
+}
+# The copies of the markers $work/line, $work/word and $work/password in
+# the program's memory once the count holds still ("n n n").
+counts() {
+  local now before=""
+  for _ in $(seq 10); do
+    now=$(copies "$work/line" "$work/word" "$work/password" 2> /dev/null | grep -v resident_kb | awk '{ print $2 }' | tr '\n' ' ')
+    [ "$now" = "$before" ] && break
+    before="$now"
+    sleep 2
+  done
+  printf '%s' "${now% }"
+}
+# The program's visible windows but the main one, by title ("untitled" for
+# one without), joined by "|".
+other_windows() {
+  local w name list=()
+  for w in $(xdotool search --pid "$pid" --onlyvisible . 2> /dev/null); do
+    [ "$w" = "$main" ] && continue
+    name="$(xdotool getwindowname "$w" 2> /dev/null)"
+    list+=("${name:-untitled}")
+  done
+  local IFS='|'
+  printf '%s' "${list[*]}"
+}
+# After the lock over $1 (a window, a command) by the route $2, $3 what
+# the round saw before: once the program has done its work the cover must
+# be up, no window of the program but the main one visible, and (as root)
+# no copy of $work/line, $work/word or $work/password in its memory; then
+# Alt+O must bring the password box, whose password ($password) opens the
+# journal again. Prints the round's "lock over" line.
+after_lock() {
+  local what="$1" route="$2" did="${3:+$3; }" left counted="not read" l w p
+  caught_up
+  still_running "the lock by $route over $what"
+  if until_true 60 cover_up; then did="${did}cover"; else
+    did="${did}NO COVER"
+    failed "no cover after the lock by $route over $what"
+  fi
+  sleep 1
+  left="$(other_windows)"
+  [ -z "$left" ] || failed "\"$left\" stays over the cover after the lock by $route over $what"
+  if [ "$memory" = 1 ]; then
+    counted="$(counts)"
+    read -r l w p <<< "$counted"
+    [ "${l:-1}" -eq 0 ] && [ "${w:-1}" -eq 0 ] && [ "${p:-1}" -eq 0 ] ||
+      failed "after the lock by $route over $what: copies of the line ${l:-?}, the word ${w:-?}, the password ${p:-?}"
+  fi
+  xdotool key alt+o
+  local reached="Alt+O reached the cover"
+  if ! until_true 30 shown "Password"; then
+    reached="ALT+O DID NOT REACH THE COVER"
+    failed "Alt+O did not bring the password box after the lock by $route over $what"
+    for w in $(xdotool search --pid "$pid" --onlyvisible . 2> /dev/null); do
+      [ "$w" = "$main" ] || xdotool windowclose "$w" 2> /dev/null
+    done
+    xdotool windowactivate --sync "$main" 2> /dev/null; sleep 0.5; xdotool key alt+o
+    until_true 30 shown "Password" || fail "no password box"
+  fi
+  echo "lock over $what, $route: $did; left over the cover: ${left:-none}; $reached, copies $counted"
+  typed "$password"; xdotool key Return
+  gone "Password"
+  until_true 60 uncovered || fail "the password did not open the journal"
+  sleep 2
+}
+
+# The first start on a journal "Diary" whose today's entry holds a line
+# with a word of random letters, saved, and the journal password $1 set:
+# $line, $word and $password, and in $work/line, $work/word and
+# $work/password the markers that counts looks for.
+line_saved_and_password_set() {
+  word="$(tr -dc 'a-z' < /dev/urandom | head -c 14)"
+  line="Heron $word $(tr -dc 'a-z' < /dev/urandom | head -c 30) meadow"
+  password="$1"
+  printf '%s' "$line" > "$work/line"
+  printf '%s' "$word" > "$work/word"
+  printf '%s' "$password" > "$work/password"
+  begin "first start"
+  first_start "Diary"
+  click 300 300 0.4
+  typed "$line"
+  xdotool key ctrl+s; sleep 1
+  begin "the password"
+  set_password "$password"
+}

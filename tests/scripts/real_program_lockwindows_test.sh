@@ -23,68 +23,7 @@ seed="${QY_LOCKWINDOWS_SEED:-$RANDOM}"
 echo "seed $seed (QY_LOCKWINDOWS_SEED=$seed repeats the routes)"
 routes=(key menu button)
 
-word="$(tr -dc 'a-z' < /dev/urandom | head -c 14)"
-line="Heron $word $(tr -dc 'a-z' < /dev/urandom | head -c 30) meadow"
-password='Lw9#schloss-fenster'
-printf '%s' "$line" > "$work/line"
-printf '%s' "$word" > "$work/word"
-printf '%s' "$password" > "$work/password"
-
-begin "first start"
-first_start "Diary"
-click 300 300 0.4
-typed "$line"
-xdotool key ctrl+s; sleep 1
-begin "the password"
-set_password "$password"
-
-lock_by() {
-  case "$1" in
-    key) xdotool key ctrl+l ;;
-    menu) xdotool windowactivate --sync "$main" 2> /dev/null; click 17 8; click 72 365 ;;
-    button) xdotool windowactivate --sync "$main" 2> /dev/null; click 591 92 ;;
-  esac
-}
-# The copies of each marker once the count holds still.
-counts() {
-  local now before=""
-  for _ in $(seq 10); do
-    now=$(copies "$work/line" "$work/word" "$work/password" 2> /dev/null | grep -v resident_kb | awk '{ print $2 }' | tr '\n' ' ')
-    [ "$now" = "$before" ] && break
-    before="$now"
-    sleep 2
-  done
-  printf '%s' "$now"
-}
-# After the lock over the window titled $1 by $2: the cover, the window
-# gone, the copies, then Alt+O and the password.
-after_lock() {
-  local title="$1" route="$2" did="cover" left="none" counted="not read"
-  until_true 60 cover_up || { did="NO COVER"; failed "no cover after the lock by $route over \"$title\""; }
-  sleep 1
-  if shown "$title"; then left="$title"; failed "\"$title\" stays over the cover"; fi
-  if [ "$memory" = 1 ]; then
-    counted="$(counts)"
-    read -r l w p <<< "$counted"
-    [ "${l:-1}" -eq 0 ] && [ "${w:-1}" -eq 0 ] && [ "${p:-1}" -eq 0 ] ||
-      failed "after the lock over \"$title\": copies of the line $l, the word $w, the password $p"
-    counted="line $l, word $w, password $p"
-  fi
-  xdotool key alt+o
-  local reached="Alt+O reached the cover"
-  if ! until_true 30 shown "Password"; then
-    reached="ALT+O DID NOT REACH THE COVER"
-    failed "Alt+O did not bring the password box after the lock over \"$title\""
-    shown "$title" && xdotool windowclose "$(xdotool search --onlyvisible --name "^$title" | head -1)" 2> /dev/null
-    xdotool windowactivate --sync "$main" 2> /dev/null; sleep 0.5; xdotool key alt+o
-    until_true 30 shown "Password" || fail "no password box"
-  fi
-  echo "lock over $title: by $route: $did; left over the cover: $left; $reached; copies: $counted"
-  typed "$password"; xdotool key Return
-  gone "Password"
-  until_true 60 uncovered || fail "the password did not open the journal"
-  sleep 2
-}
+line_saved_and_password_set 'Lw9#schloss-fenster'
 
 n=0
 for title in "Quillory Help" "Search Complete" "Activity Window"; do
