@@ -409,10 +409,9 @@ TTimer* StartAutomaticSaveTimer(TformQuilloryMain* main) {
   w.SwitchToCover = [main] {
     main->SetScreenMode(smCover);
     // The cover has the keyboard, not a window of the program beside it
-    // (the activity window): Alt+O must reach it. Another program keeps
-    // the keyboard it has.
-    if (TCustomForm* active = Screen ? Screen->ActiveForm() : nullptr; active && active != main)
-      main->BringToFront();
+    // (the activity window), nor none after a task's window that had it
+    // went: Alt+O must reach it. Another program keeps the keyboard it has.
+    main->TakeProgramKeyboard();
   };
   w.Minimize = [] { Application->Minimize(); };
   w.CloseFind = nullptr;
