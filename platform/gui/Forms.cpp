@@ -677,9 +677,12 @@ void TCustomForm::TakeProgramKeyboard() {
     return;
   }
   if (active == w) return;
+  // The program's windows are its widgets' (a bare window of the window
+  // system may stand for another program's).
   bool ours = active != nullptr || (focus && *focus <= 1);
-  for (QWindow* window : QGuiApplication::allWindows())
-    if (focus && window->handle() && window->winId() == *focus) ours = true;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (QWindow* window = top->windowHandle(); focus && window && window->handle() && window->winId() == *focus)
+      ours = true;
   if (ours) BringToFront();
 }
 
