@@ -25,6 +25,7 @@ struct TAutoTimerWindows {
   std::function<void()> Minimize;              // the application
   std::function<void()> CloseFind;             // the global-find window, when visible
   std::function<void()> CloseOthers;           // every other window of the program, at the lock
+  std::function<void()> TakeKeyboard;          // to the cover, when no window of the program has it
   std::function<void(int panel, const String& text)> StatusPanel;
 };
 TAutoTimerWindows& AutoTimerWindows();

@@ -665,10 +665,11 @@ std::optional<uint32_t> WindowSystemFocus() {
 
 }  // namespace
 
-void TCustomForm::TakeProgramKeyboard() {
+void TCustomForm::TakeProgramKeyboard(bool FromOwnWindows) {
   QWidget* w = WindowWidget();
   if (!w || !w->isVisible() || FForm->Sub) return;
   QWidget* active = QApplication::activeWindow();
+  if (!FromOwnWindows && (active || QApplication::activeModalWidget())) return;
   const std::optional<uint32_t> focus = WindowSystemFocus();
   if (focus && *focus == w->winId()) {
     // The toolkit drops the activation of a window a modal one blocks: the

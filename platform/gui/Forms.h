@@ -111,7 +111,8 @@ public:
   // program does; and has the toolkit count it active when the window
   // system already gave it the keyboard unseen (a click on it while a
   // modal window blocked it, that window gone before taking the keyboard).
-  void TakeProgramKeyboard();
+  // Without FromOwnWindows, only while no window of the program has it.
+  void TakeProgramKeyboard(bool FromOwnWindows = true);
   // The window this one stays above and with (the window manager's owner,
   // or transient parent); nullptr for none. Takes effect when shown.
   void SetOwnerWindow(TCustomForm* Owner);
