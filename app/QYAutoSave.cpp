@@ -413,11 +413,20 @@ TTimer* StartAutomaticSaveTimer(TformQuilloryMain* main) {
   w.SwitchToCover = [main] {
     main->SetScreenMode(smCover);
     // The cover has the keyboard, not a window of the program beside it
-    // (the activity window): Alt+O must reach it. Another program keeps
-    // the keyboard it has.
-    if (TCustomForm* active = Screen ? Screen->ActiveForm() : nullptr; active && active != main)
-      main->BringToFront();
+    // (the activity window), nor none after a task's window that had it
+    // went: Alt+O must reach it. Another program keeps the keyboard it has.
+    main->TakeProgramKeyboard();
+    // The window manager may hand the keyboard on after this (the task's
+    // window it had gone): asked again while no window of the program has
+    // it.
+    for (int ms : {300, 1000, 3000})
+      CallFromEventLoop(
+          [] {
+            if (ScreenMode == smCover && AutoTimerWindows().TakeKeyboard) AutoTimerWindows().TakeKeyboard();
+          },
+          ms);
   };
+  w.TakeKeyboard = [main] { main->TakeProgramKeyboard(false); };
   w.Minimize = [] { Application->Minimize(); };
   w.CloseFind = nullptr;
   w.CloseOthers = [main](bool journalsToo) { CloseWindowsBut(main, journalsToo); };

@@ -27,6 +27,7 @@ struct TAutoTimerWindows {
   // Every other window of the program; the journal's own windows inside the
   // main one too when they are closed (at the lock, not at a hide).
   std::function<void(bool journalsToo)> CloseOthers;
+  std::function<void()> TakeKeyboard;          // to the cover, when no window of the program has it
   std::function<void(int panel, const String& text)> StatusPanel;
 };
 TAutoTimerWindows& AutoTimerWindows();

@@ -50,6 +50,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <optional>
 
 namespace {
 
@@ -634,6 +635,56 @@ void TCustomForm::BringToFront() {
   w->activateWindow();
   // Without a window manager activation would never arrive.
   if (QGuiApplication::platformName() == "offscreen") QApplication::setActiveWindow(w);
+}
+
+namespace {
+
+// The window the window system's keyboard focus is in (0: none, 1: the one
+// under the pointer); nothing where no X server can be asked.
+std::optional<uint32_t> WindowSystemFocus() {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) return std::nullopt;
+  struct TCookie {
+    unsigned int Sequence;
+  };
+  using TGetInputFocus = TCookie (*)(void*);
+  using TGetInputFocusReply = uint8_t* (*)(void*, TCookie, void**);
+  static void* const lib = ::dlopen("libxcb.so.1", RTLD_LAZY | RTLD_NOLOAD);
+  static const auto ask = reinterpret_cast<TGetInputFocus>(lib ? ::dlsym(lib, "xcb_get_input_focus") : nullptr);
+  static const auto answer =
+      reinterpret_cast<TGetInputFocusReply>(lib ? ::dlsym(lib, "xcb_get_input_focus_reply") : nullptr);
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  void* c = x11 ? static_cast<void*>(x11->connection()) : nullptr;
+  if (!ask || !answer || !c) return std::nullopt;
+  uint8_t* r = answer(c, ask(c), nullptr);
+  if (!r) return std::nullopt;
+  uint32_t focus = 0;
+  std::memcpy(&focus, r + 8, sizeof focus);
+  std::free(r);
+  return focus;
+}
+
+}  // namespace
+
+void TCustomForm::TakeProgramKeyboard(bool FromOwnWindows) {
+  QWidget* w = WindowWidget();
+  if (!w || !w->isVisible() || FForm->Sub) return;
+  QWidget* active = QApplication::activeWindow();
+  if (!FromOwnWindows && (active || QApplication::activeModalWidget())) return;
+  const std::optional<uint32_t> focus = WindowSystemFocus();
+  if (focus && *focus == w->winId()) {
+    // The toolkit drops the activation of a window a modal one blocks: the
+    // window system sends no other while the keyboard stays there.
+    if (active != w) QApplication::setActiveWindow(w);
+    return;
+  }
+  if (active == w) return;
+  // The program's windows are its widgets' (a bare window of the window
+  // system may stand for another program's).
+  bool ours = active != nullptr || (focus && *focus <= 1);
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (QWindow* window = top->windowHandle(); focus && window && window->handle() && window->winId() == *focus)
+      ours = true;
+  if (ours) BringToFront();
 }
 
 void TCustomForm::DoShow() {

@@ -106,6 +106,13 @@ public:
   // The owner window the form was given when last shown (nullptr: none).
   QWindow* OwnerWindow() const;
   void BringToFront();
+  // Brings the form to the front with the keyboard when the program has
+  // the keyboard (a window of its own or none has it), not when another
+  // program does; and has the toolkit count it active when the window
+  // system already gave it the keyboard unseen (a click on it while a
+  // modal window blocked it, that window gone before taking the keyboard).
+  // Without FromOwnWindows, only while no window of the program has it.
+  void TakeProgramKeyboard(bool FromOwnWindows = true);
   // The window this one stays above and with (the window manager's owner,
   // or transient parent); nullptr for none. Takes effect when shown.
   void SetOwnerWindow(TCustomForm* Owner);

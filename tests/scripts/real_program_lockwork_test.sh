@@ -13,8 +13,8 @@
 # shown over it), what could stop stopped as its Cancel would (the entry as
 # it was, nothing deleted), and Alt+O must reach the cover. The rounds of
 # "clicks" ask for the lock by a click on the Lock tool button during a
-# backup, a pack, the report and an Insert > File (its progress window
-# blocking the main one), and
+# backup, a pack, the report and ten Insert > File (its progress window
+# blocking the main one; Alt+O then without a click on the cover), and
 # by Ctrl+L as a Save a Copy through a converter (LibreOffice's .docx,
 # pandoc's .epub) puts up its window. The rounds of "copies" (a password
 # set) give Escape (three times a converter) or Ctrl+L (twice) at seeded
@@ -139,11 +139,11 @@ locked_after() {
   echo "the cover $(awk "BEGIN { printf \"%.1f\", $(date +%s.%N) - $pressed }") s after the key"
   rounds=$((rounds + 1))
   shot "locked-$rounds"
-  # (After a click on the main window while a task's window blocked it, the
-  # keyboard may not come back to the cover by itself: a click on it first.)
-  [ "${click_first:-}" = 1 ] && click 100 500
   # What the lock must have left (a command), looked at under the cover.
   [ -z "${under_cover:-}" ] || "$under_cover"
+  # (No click on the cover first: the keyboard is the cover's after every
+  # lock, also after a click on the main window while a task's window
+  # blocked it.)
   if ! open_from_cover; then
     failed "Alt+O did not reach the cover"
     xdotool windowactivate --sync "$main"; click 700 600; open_from_cover
@@ -195,16 +195,23 @@ if group clicks; then
   shown "Quillory Print Preview" && failed "the report came up as a preview after the lock"
 
   # The insert's progress window blocks the main one: its Lock button is
-  # heard there all the same.
-  begin "the Lock tool button while a long RTF is inserted"
-  click 300 300 0.4; xdotool key ctrl+End
-  xdotool key alt+i; sleep 0.5; xdotool key f
-  window "Open"
-  xdotool key ctrl+a; typed "$work/long.rtf"; xdotool key Return
-  at=$(click_lock "$(delay $n)"); n=$((n + 1))
-  click_first=1 locked_after 180 "" "$at"
-  text="$(copied ctrl+End shift+Home ctrl+c)"
-  case "$text" in Lorem*) failed "the insert went on into the locked journal: the entry ends \"${text:0:60}\"" ;; esac
+  # heard there all the same. The click also gives the main window the
+  # keyboard while the progress window blocks it, which the toolkit may
+  # not see once that window went: Alt+O must reach the cover all the
+  # same. Rounds at seeded moments (QY_LOCKWORK_INSERTS of them).
+  for ((round = 1; round <= ${QY_LOCKWORK_INSERTS:-10}; round++)); do
+    begin "the Lock tool button while a long RTF is inserted, round $round"
+    click 300 300 0.4; xdotool key ctrl+End
+    xdotool key alt+i; sleep 0.5; xdotool key f
+    window "Open"
+    xdotool key ctrl+a; typed "$work/long.rtf"; xdotool key Return
+    at=$(click_lock "$(awk -v s=$((seed * 17 + round)) 'BEGIN { srand(s); printf "%.2f", 0.2 + rand() * 1.8 }')")
+    locked_after 180 "" "$at"
+    # (The entry ends with an empty line, which alone would copy nothing:
+    # the last two.)
+    text="$(copied ctrl+End shift+Up shift+Home ctrl+c)"
+    case "$text" in Lorem*) failed "the insert went on into the locked journal: the entry ends \"${text:0:60}\"" ;; esac
+  done
 
   # Ctrl+L given while the entry's source is written, before the
   # converter's window has the keyboard.
@@ -329,7 +336,7 @@ if group keys; then
   xdotool key ctrl+a; typed "$work/long.rtf"; xdotool key Return
   at=$(press_lock "$(delay 3)")
   locked_after 180 "" "$at"
-  text="$(copied ctrl+End shift+Home ctrl+c)"
+  text="$(copied ctrl+End shift+Up shift+Home ctrl+c)"
   case "$text" in Lorem*) failed "the insert went on into the locked journal: the entry ends \"${text:0:60}\"" ;; esac
 
   begin "Ctrl+L while the report of every entry is built"
