@@ -74,9 +74,17 @@ fail() {
   for w in $(xdotool search --onlyvisible --name . 2> /dev/null); do echo "window: $(xdotool getwindowname "$w")" >&2; done
   exit 1
 }
+# Whether the window that has the keyboard has a title starting with $1.
+has_keyboard() { [[ "$(xdotool getactivewindow getwindowname 2> /dev/null)" == "$1"* ]]; }
 window() {  # waits for a window whose title starts with $1
   for _ in $(seq 150); do
-    xdotool search --onlyvisible --name "^$1" > /dev/null 2>&1 && { sleep 0.5; return 0; }
+    if xdotool search --onlyvisible --name "^$1" > /dev/null 2>&1; then
+      # A key typed before it has the keyboard goes to the window under it
+      # (on a busy machine, seconds later): a while for that, then on.
+      for _ in $(seq 25); do has_keyboard "$1" && break; sleep 0.2; done
+      sleep 0.5
+      return 0
+    fi
     sleep 0.2
   done
   fail "no window \"$1\""
@@ -515,6 +523,7 @@ after_lock() {
     until_true 30 shown "Password" || fail "no password box"
   fi
   echo "lock over $what, $route: $did; left over the cover: ${left:-none}; $reached, copies $counted"
+  until_true 10 has_keyboard "Password"
   typed "$password"; xdotool key Return
   gone "Password"
   until_true 60 uncovered || fail "the password did not open the journal"

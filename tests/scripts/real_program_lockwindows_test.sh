@@ -95,6 +95,7 @@ after_lock() {
     until_true 30 shown "Password" || fail "no password box"
   fi
   echo "lock over $title: by $route: $did; left over the cover: ${left:-none}; $reached; copies: $counted"
+  until_true 10 has_keyboard "Password"
   typed "$password"; xdotool key Return
   gone "Password"
   until_true 60 uncovered || fail "the password did not open the journal"
