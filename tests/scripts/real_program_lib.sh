@@ -273,10 +273,10 @@ cover_button() {
 }
 cover_button_shot() {
   cover_button
-  import -window root "$work/cover-shot.png"
   # The cover's title above the buttons: the buttons' looks change with
-  # the keyboard's focus.
-  convert "$work/cover-shot.png" -crop 200x40+$((open_x - 100))+$((open_y - 594 + 162)) +repage "$1"
+  # the keyboard's focus. (That strip alone: the checks look for the cover
+  # every fifth of a second.)
+  import -window root -crop 200x40+$((open_x - 100))+$((open_y - 594 + 162)) +repage "$1"
 }
 keep_cover_look() { cover_button_shot "$work/cover-look.png"; }
 cover_up() {
