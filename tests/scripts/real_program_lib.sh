@@ -523,10 +523,18 @@ after_lock() {
     until_true 30 shown "Password" || fail "no password box"
   fi
   echo "lock over $what, $route: $did; left over the cover: ${left:-none}; $reached, copies $counted"
-  until_true 10 has_keyboard "Password"
-  typed "$password"; xdotool key Return
+  # Typed once the box has the keyboard and the program has taken it in
+  # (focus and all); the box as typed into is kept for a failure's look.
+  local keyboard="it had the keyboard"
+  until_true 10 has_keyboard "Password" || keyboard="it never had the keyboard"
+  caught_up
+  typed "$password"
+  caught_up
+  import -window root "$out/password-typed.png" 2> /dev/null
+  xdotool key Return
   gone "Password"
-  until_true 60 uncovered || fail "the password did not open the journal"
+  until_true 60 uncovered ||
+    fail "the password did not open the journal after the lock by $route over $what ($keyboard; the box as typed into: password-typed.png)"
   sleep 2
 }
 

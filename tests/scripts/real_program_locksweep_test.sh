@@ -7,15 +7,18 @@
 # command added later is swept without a change here. This session takes
 # those whose place in the list modulo SHARDS is SHARD. With a password set
 # and a line saved in today's entry, each enabled command is reached by its
-# keys and left as it is (its window up, its work going, no box answered),
-# then the program is locked by a route drawn from a seeded list (Ctrl+L,
-# File > Lock, the Lock tool button; the idle minute in one round of the
-# session). After each lock the cover must be up, no window of the program
+# keys and then, as drawn from a seeded list, either left as it is (its
+# window up, its work going) or answered: every window it brings up, the
+# boxes its work ends with among them, answered by Return (the default
+# button) once the program holds still, until none is left. Then the
+# program is locked by a route drawn from a seeded list (Ctrl+L, File >
+# Lock, the Lock tool button; the idle minute in one round of the session). After each lock the cover must be up, no window of the program
 # but the main one left, Alt+O must bring the password box and the password
 # open the journal again, and, as root, the program's memory must hold no
 # copy of the line, a word of it or the password. Each round prints a
 # "lock over" line: the command, the route, what happened and the copies.
-# At the end today's entry must still hold its line.
+# After an answered round that took the line away (a Delete answered Yes)
+# it is typed again. At the end today's entry must still hold its line.
 set -uo pipefail
 
 program="$1"
@@ -49,9 +52,11 @@ echo "${#commands[@]} of the $listed commands listed: those at $shard modulo $sh
 RANDOM=$seed
 routes=(key menu button)
 drawn=()
+answers=()
 runnable=()
 for i in "${!commands[@]}"; do
   drawn+=("${routes[RANDOM % ${#routes[@]}]}")
+  answers+=($((RANDOM % 2)))
   IFS=$'\t' read -r _ _ keys _ state <<< "${commands[i]}"
   [ "$state" = enabled ] && [ "$keys" != - ] && runnable+=("$i")
 done
@@ -77,11 +82,45 @@ modal_up() {
   return 1
 }
 
+# Answers every window of the program but the main one by Return, the
+# newest first, each once the windows have held still for 2 s with the
+# program caught up and no converter of its running (a task's window
+# takes no Return: its work goes on to its end and the box it shows); 120 s
+# and 12 answers at most, and no more once three answers in a row changed
+# nothing (a file dialog with no name given). Prints what it answered, "|"
+# apart.
+answer_all() {
+  local before="" now still=0 n=0 same=0 w answered=() started=$SECONDS
+  while [ $((SECONDS - started)) -lt 120 ] && [ "$n" -lt 12 ] && [ "$same" -lt 3 ]; do
+    now="$(other_windows)"
+    [ -z "$now" ] && break
+    cover_up && break
+    if [ "$now" = "$before" ]; then still=$((still + 1)); else still=0; before="$now"; fi
+    # (A converter of the program's still working is waited for.)
+    if [ "$still" -ge 4 ] && ! pgrep -P "$pid" > /dev/null && caught_up; then
+      w=$(xdotool search --pid "$pid" --onlyvisible . 2> /dev/null | grep -vx "$main" | tail -1)
+      [ -n "$w" ] && xdotool windowactivate --sync "$w" 2> /dev/null
+      answered+=("$(xdotool getactivewindow getwindowname 2> /dev/null)")
+      xdotool key Return
+      n=$((n + 1)) still=0
+      caught_up
+      sleep 0.5
+      if [ "$(other_windows)" = "$now" ]; then same=$((same + 1)); else same=0; fi
+      before=""
+    fi
+    sleep 0.5
+  done
+  local IFS='|'
+  printf '%s' "${answered[*]}"
+}
+
 # One command ($2 its menu path, $3 its keys, $4 its state) and the lock by
-# $5 after it.
+# $5 after it; $6 = 1: what the command brought up answered first.
 round() {
-  local name="$1" path="$2" keys="$3" state="$4" route="$5"
-  begin "$name ($path, $keys), then the lock by $route"
+  local name="$1" path="$2" keys="$3" state="$4" route="$5" answer="${6:-0}"
+  local how="left as it is"
+  [ "$answer" = 1 ] && how="answered"
+  begin "$name ($path, $keys), $how, then the lock by $route"
   if [ "$state" != enabled ] || [ "$keys" = - ]; then
     echo "lock over $name, none: $state with a journal open, not run, copies - - -"
     return
@@ -97,9 +136,16 @@ round() {
   for k in $keys; do xdotool key "$k"; caught_up; done
   sleep 1
   caught_up
-  local up did="ran"
+  local up did="ran" answered
   up="$(other_windows)"
   [ -z "$up" ] || did="ran ($up up)"
+  if [ "$answer" = 1 ]; then
+    still_running "the answers to $name"
+    answered="$(answer_all)"
+    up="$(other_windows)"
+    did="$did, answered: ${answered:-nothing}"
+    [ -z "$up" ] || did="$did ($up still up)"
+  fi
   # A command that covered the journal already (Hide, Lock) leaves no menu
   # or button to click: the key locks what it left. (Nor can the cover
   # tell the idle lock from Hide's: that round takes the key too.)
@@ -133,11 +179,27 @@ round() {
   after_lock "$name" "$route" "$did"
   # The next round in today's entry whatever day this one showed.
   xdotool key alt+t; caught_up
+  [ "$answer" = 1 ] && line_again "$name"
+}
+
+# Today's entry holds the line again after an answered round ($1) that
+# took it away.
+line_again() {
+  local text
+  xdotool windowactivate --sync "$main" 2> /dev/null
+  click 300 300 0.4
+  text="$(entry_text)" || return 0
+  [[ "$text" == *"$line"* ]] && return 0
+  echo "the line typed again after $1 (today's entry read \"${text:0:80}\")"
+  xdotool key ctrl+End
+  typed "$line"
+  xdotool key ctrl+s
+  caught_up
 }
 
 for i in "${!commands[@]}"; do
   IFS=$'\t' read -r name path keys _ state <<< "${commands[i]}"
-  round "$name" "$path" "$keys" "$state" "${drawn[i]}"
+  round "$name" "$path" "$keys" "$state" "${drawn[i]}" "${answers[i]}"
 done
 
 # What the locks closed closed as its Cancel would: the day's line is

@@ -155,6 +155,14 @@ locked_after() {
   [ "$line" = "$first_line" ] || failed "the entry's first line reads \"${line:0:60}\", not \"${first_line:0:60}\""
   xdotool key ctrl+Home
 }
+# After Ctrl+L into a Save a Copy ($1 the key's time): the lock lets the
+# converter write the copy whole, so the cover is looked for from the
+# converter's end, however long a busy machine takes over it.
+locked_after_converter() {
+  until_true 900 eval '! pgrep -P "$pid" > /dev/null 2>&1' ||
+    failed "the converter still runs 15 minutes after Ctrl+L"
+  locked_after 60 "" "$1"
+}
 press_lock() {
   sleep "$1"
   xdotool key ctrl+l
@@ -227,7 +235,7 @@ if group clicks; then
       window "Save"
       xdotool key ctrl+a; typed "$copy"; xdotool key Return
       at=$(press_lock "$wait")
-      locked_after 120 "" "$at"
+      locked_after_converter "$at"
     done
   done
 fi
@@ -310,7 +318,7 @@ if group copies; then
       copy="$home/Documents/lock-$round.$kind"
       save_a_copy "$copy"
       at=$(press_lock "$(rest "$wait")")
-      under_cover=nothing_kept locked_after 120 "" "$at"
+      under_cover=nothing_kept locked_after_converter "$at"
       copy_whole_or_none "$copy"
       rm -f "$copy"
     done

@@ -47,7 +47,6 @@ namespace {
 const std::map<std::string, std::string> LeftOut = {
     {"ActionExit", "ends the program"},
     {"ActionRestore", "puts another database in place of this one"},
-    {"ActionBackup", "writes where the settings point, outside the test's folders"},
     {"ActionGotoBrixaneWebSite", "starts a web browser"},
 };
 
