@@ -1516,7 +1516,11 @@ void CancelModalWindows() {
   }
   for (const QPointer<QWidget>& w : modals) {
     if (!w) continue;
-    if (TCustomForm* form = FormOfWindow(w); form && form->Modal()) {
+    // A form's own window only: a box shown over a form's dialog has that
+    // dialog for its parent, and setting the dialog's result left the box
+    // up, its loop over the dialog's, with the lock asked again and again.
+    TCustomForm* form = w->property(kFormProperty).isValid() ? FormOfWindow(w) : nullptr;
+    if (form && form->Modal()) {
       if (form->ModalResult == mrNone) form->ModalResult = mrCancel;
       continue;
     }

@@ -33,6 +33,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QTest>
+#include <QMessageBox>
 #include <QTimer>
 
 #include <algorithm>
@@ -470,6 +471,30 @@ TEST(LockWhileBusy, ALockAskedForDuringAnyWorkOrDialogComes) {
          return std::string(result == mrCancel ? "Cancel" : "another result") + (JournalsLoaded ? ", open" : ", locked");
        },
        "Cancel, open", true},
+      // A box a dialog's button shows (a name not filled in) has the dialog
+      // for its parent: the box goes, then the dialog, as Cancel would.
+      {"a box over a dialog (Add Journal's name not filled in)",
+       [](const std::function<void()>& ask) {
+         std::unique_ptr<TForm> dialog(new TForm(nullptr));
+         dialog->SetCaption("Add Journal");
+         std::string box = "no box";
+         QObject scope;
+         QTimer::singleShot(0, &scope, [&box, &ask, &scope] {
+           QElapsedTimer asked;
+           asked.start();
+           QTimer::singleShot(0, qApp, ask);
+           // (Were the box to stay, this ends it and the test goes on.)
+           QTimer::singleShot(15000, &scope, [] {
+             for (QWidget* top : QApplication::topLevelWidgets())
+               if (auto* b = qobject_cast<QMessageBox*>(top); b && b->isVisible()) b->reject();
+           });
+           ShowMessage("Journal Name Not Filled In");
+           box = asked.elapsed() < 10000 ? "the box gone" : "the box still up 10 s after the lock was asked for";
+         });
+         const TModalResult result = dialog->ShowModal();
+         return box + ", " + (result == mrCancel ? "Cancel" : "another result") + (JournalsLoaded ? ", open" : ", locked");
+       },
+       "the box gone, Cancel, open", true},
       {"a task's progress window (Insert > File)",
        [](const std::function<void()>& ask) {
          TProgressWindow progress("Quillory", "Inserting the document\u2026", 0);
