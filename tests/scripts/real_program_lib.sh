@@ -464,12 +464,14 @@ lock_by() {
     button) xdotool windowactivate --sync "$main" 2> /dev/null; click 591 92 ;;
   esac
 }
-# The copies of the markers $work/line, $work/word and $work/password in
-# the program's memory once the count holds still ("n n n").
+# The copies of the markers (the files $@; $work/line, $work/word and
+# $work/password when none is given) in the program's memory once the
+# count holds still ("n n n").
 counts() {
   local now before=""
+  [ $# -gt 0 ] || set -- "$work/line" "$work/word" "$work/password"
   for _ in $(seq 10); do
-    now=$(copies "$work/line" "$work/word" "$work/password" 2> /dev/null | grep -v resident_kb | awk '{ print $2 }' | tr '\n' ' ')
+    now=$(copies "$@" 2> /dev/null | grep -v resident_kb | awk '{ print $2 }' | tr '\n' ' ')
     [ "$now" = "$before" ] && break
     before="$now"
     sleep 2
@@ -539,12 +541,13 @@ after_lock() {
 }
 
 # The first start on a journal "Diary" whose today's entry holds a line
-# with a word of random letters, saved, and the journal password $1 set:
+# with a word of random letters (and the words $2, when given, before its
+# last), saved, and the journal password $1 set:
 # $line, $word and $password, and in $work/line, $work/word and
 # $work/password the markers that counts looks for.
 line_saved_and_password_set() {
   word="$(tr -dc 'a-z' < /dev/urandom | head -c 14)"
-  line="Heron $word $(tr -dc 'a-z' < /dev/urandom | head -c 30) meadow"
+  line="Heron $word $(tr -dc 'a-z' < /dev/urandom | head -c 30)${2:+ $2} meadow"
   password="$1"
   printf '%s' "$line" > "$work/line"
   printf '%s' "$word" > "$work/word"

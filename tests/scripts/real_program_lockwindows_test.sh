@@ -25,39 +25,15 @@ seed="${QY_LOCKWINDOWS_SEED:-$RANDOM}"
 echo "seed $seed (QY_LOCKWINDOWS_SEED=$seed repeats the routes)"
 routes=(key menu button)
 
-word="$(tr -dc 'a-z' < /dev/urandom | head -c 14)"
 # Replace's words: one of the entry's, replaced by the other (and back).
 find_word="$(tr -dc 'a-z' < /dev/urandom | head -c 13)"
 replaced_by="$(tr -dc 'a-z' < /dev/urandom | head -c 13)"
 searched="zqxj$(tr -dc 'a-z' < /dev/urandom | head -c 10)"
-line="Heron $word $(tr -dc 'a-z' < /dev/urandom | head -c 30) $find_word meadow"
-password='Lw9#schloss-fenster'
-printf '%s' "$line" > "$work/line"
-printf '%s' "$word" > "$work/word"
-printf '%s' "$password" > "$work/password"
+line_saved_and_password_set 'Lw9#schloss-fenster' "$find_word"
 printf '%s' "$find_word" > "$work/find-word"
 printf '%s' "$replaced_by" > "$work/replaced-by"
 printf '%s' "$searched" > "$work/searched"
 
-begin "first start"
-first_start "Diary"
-click 300 300 0.4
-typed "$line"
-xdotool key ctrl+s; sleep 1
-begin "the password"
-set_password "$password"
-
-# The copies of each marker (the files $@) once the count holds still.
-counts() {
-  local now before=""
-  for _ in $(seq 10); do
-    now=$(copies "$@" 2> /dev/null | grep -v resident_kb | awk '{ print $2 }' | tr '\n' ' ')
-    [ "$now" = "$before" ] && break
-    before="$now"
-    sleep 2
-  done
-  printf '%s' "$now"
-}
 # After the lock over the window titled $1 by $2 (the windows titled $3...
 # up with it): the cover, the windows gone, the copies of the entry's line,
 # its word, the password and the words typed into the window's fields
