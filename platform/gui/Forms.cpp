@@ -1124,6 +1124,7 @@ public:
       kind = static_cast<uint8_t>(type);
       uint32_t detail = 0;
       int32_t x = 0, y = 0;
+      std::memcpy(&e.Time, raw + 12, sizeof e.Time);
       std::memcpy(&detail, raw + 16, sizeof detail);
       std::memcpy(&e.Event, raw + 24, sizeof e.Event);
       std::memcpy(&x, raw + 44, sizeof x);
@@ -1136,25 +1137,38 @@ public:
     } else {
       return false;
     }
-    std::vector<uint8_t>& taken = kind == kKeyPress || kind == kKeyRelease ? FTakenKeys : FTakenButtons;
-    const auto was = std::find(taken.begin(), taken.end(), e.Detail);
+    std::vector<TTaken>& taken = kind == kKeyPress || kind == kKeyRelease ? FTakenKeys : FTakenButtons;
+    const auto was = std::find_if(taken.begin(), taken.end(), [&](const TTaken& t) { return t.Code == e.Detail; });
     if (kind == kKeyRelease || kind == kButtonRelease) {
       if (was == taken.end()) return false;
       taken.erase(was);
       return true;
     }
     // A key held down repeats: taken once, its repeats go with it. A press
-    // of the pointer comes once for each device that reports it, and so
-    // does its release: each one taken goes.
+    // of the pointer comes once for each device that reports it, at one
+    // time, and so does its release: each one taken goes. A release may
+    // never come here (the window that had the keyboard went between press
+    // and release, and a window of the window manager's got it): a press
+    // later than a repeat or a second report could come is a new one.
+    // Taken as a repeat, the next press of that key was lost: a letter of
+    // the password, the next Ctrl+L.
     if (was != taken.end()) {
-      if (kind == kButtonPress) taken.push_back(e.Detail);
-      return true;
+      const uint32_t since = e.Time - was->Time;
+      if (kind == kKeyPress && since < kKeyRepeatGapMs) {
+        was->Time = e.Time;
+        return true;
+      }
+      if (kind == kButtonPress && since < kSecondReportGapMs) {
+        taken.push_back({e.Detail, e.Time});
+        return true;
+      }
+      std::erase_if(taken, [&](const TTaken& t) { return t.Code == e.Detail; });
     }
     QWindow* window = OurWindow(e.Event);
     if (!window) return false;
     bool take = false;
     GuardedCall([&] { take = kind == kKeyPress ? TakeKey(e, window) : TakeClick(e, window); });
-    if (take) taken.push_back(e.Detail);
+    if (take) taken.push_back({e.Detail, e.Time});
     return take;
   }
 
@@ -1322,8 +1336,16 @@ private:
   std::vector<uint32_t> FKeySyms;
   uint8_t FFirstCode = 0, FPerCode = 0;
   int FInputExtension = -2;
-  // Presses taken here: their releases (and a held key's repeats) go too.
-  std::vector<uint8_t> FTakenKeys, FTakenButtons;
+  // Presses taken here (the key or button, the time of its last press or
+  // repeat): their releases (and a held key's repeats) go too.
+  struct TTaken {
+    uint8_t Code;
+    uint32_t Time;
+  };
+  std::vector<TTaken> FTakenKeys, FTakenButtons;
+  // A held key repeats more often than this (the first repeat comes after
+  // half a second or so); the reports of one click share their time.
+  static constexpr uint32_t kKeyRepeatGapMs = 1500, kSecondReportGapMs = 100;
 };
 
 // Key preview: the form sees keys before the focused control.

@@ -7,8 +7,10 @@
 #include "platform/gui/StdCtrls.h"
 #include "platform/gui/UrgentKey.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMenu>
@@ -19,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -518,4 +521,73 @@ TEST(KeyboardInput, AClickThatAsksForTheLockPassesAFenceAndNoOtherClick) {
     clickAll();
   }
   EXPECT_EQ(clicked, "button:lock item:lock ");
+}
+
+namespace {
+// A key press or release as the X server hands it to the program, through
+// the filters that see the server's events before the toolkit does.
+bool GiveServerKey(bool press, uint8_t code, uint32_t time, uint32_t window, uint16_t state) {
+  uint8_t event[32] = {};
+  event[0] = press ? 2 : 3;
+  event[1] = code;
+  std::memcpy(event + 4, &time, sizeof time);
+  std::memcpy(event + 12, &window, sizeof window);
+  std::memcpy(event + 28, &state, sizeof state);
+  event[30] = 1;  // same screen
+  QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance();
+  qintptr result = 0;
+  return d && d->filterNativeEvent(QByteArrayLiteral("xcb_generic_event_t"), event, &result);
+}
+}  // namespace
+
+// The lock's key as the X server gives it to a window of the program: a
+// held key's repeats lock once, but a press whose release never came (the
+// window that had the keyboard went between the two, and the window
+// manager's took the release) does not make the next press of that key a
+// repeat: taken as one, the next Ctrl+L did nothing, and a letter of the
+// password typed later was lost.
+TEST(KeyboardInput, WindowSystemLockKeyIsHeardAgainAfterAReleaseThatWentElsewhere) {
+  if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs X11";
+  TUrgentLock urgent;
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 200, 100);
+  form.Show();
+  QCoreApplication::processEvents();
+  const auto window = static_cast<uint32_t>(WidgetOf(&form)->winId());
+  constexpr uint16_t control = 0x4;
+  uint32_t now = static_cast<uint32_t>(WindowSystemNow());
+  // The key that is L on this server's map: the one whose press locks.
+  uint8_t l = 0;
+  for (int code = 8; code < 256 && !l; ++code)
+    if (GiveServerKey(true, static_cast<uint8_t>(code), now, window, control)) l = static_cast<uint8_t>(code);
+  ASSERT_NE(l, 0) << "no key of the server's map gave the lock";
+  ASSERT_TRUE(GiveServerKey(false, l, now + 50, window, control));
+  QCoreApplication::processEvents();
+  ASSERT_EQ(urgent.Runs, 1);
+
+  struct TStep {
+    const char* Name;
+    bool Press;
+    uint32_t After;  // ms after the step before
+    bool Taken;      // kept from the toolkit
+    int Runs;        // the lock's runs so far
+  };
+  const TStep steps[] = {
+      {"pressed", true, 1000, true, 2},
+      {"held: the first repeat", true, 600, true, 2},
+      {"held: a repeat", true, 40, true, 2},
+      {"released", false, 30, true, 2},
+      {"pressed again", true, 300, true, 3},
+      {"its release gone to another window; pressed 3 s later", true, 3000, true, 4},
+      {"its release gone elsewhere again; pressed 1.6 s later", true, 1600, true, 5},
+      {"released at last", false, 100, true, 5},
+      {"a release never pressed here", false, 100, false, 5},
+  };
+  for (const TStep& s : steps) {
+    SCOPED_TRACE(s.Name);
+    now += s.After;
+    EXPECT_EQ(GiveServerKey(s.Press, l, now, window, control), s.Taken);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(urgent.Runs, s.Runs);
+  }
 }
