@@ -394,8 +394,13 @@ void TCustomVLFormattedData::MeasureDisplayText(TCanvas* canvas, const WideStrin
 }
 
 void TCustomVLFormattedData::ResetMeasuring() {
-  FStyleMemo.clear();
   FAppliedStyle = -1;
+  // A paint or a hit test while a layout run tells its progress (the
+  // program handles its events then) leaves the run's measures where they
+  // are: trimmed away under it, the run read freed memory and crashed (a
+  // long insert's Cancel clicked as its layout ended).
+  if (FRunActive) return;
+  FStyleMemo.clear();
   FRunTexts.clear();
   ExtentsCache.Trim();
 }

@@ -160,6 +160,71 @@ TEST(MeasuredTexts, GoWithTheirItems) {
   }
 }
 
+// A paint or a hit test while a layout tells its progress (the program
+// handles its events meanwhile: a long insert's layout, its Cancel clicked)
+// trims no measure from under the layout, which ends as an undisturbed one
+// does. Trimmed, the layout read freed memory and the program crashed.
+TEST(MeasuredTexts, StayForALayoutThroughAPaintWhileItTellsItsProgress) {
+  auto fill = [](TLayoutDoc& d) {
+    d.Data.Width = 400;
+    for (int p = 0; p < 3000; ++p) {
+      d.Text("paragraph " + std::to_string(p) + std::string(p % 90, 'w'), 0, 0);
+      d.Text(" and its second run " + std::string(p % 30, 'v'), 1, -1);
+      d.Text(" the third", 0, -1);
+    }
+  };
+  auto lines = [](const TLayoutDoc& d) {
+    std::vector<std::vector<Integer>> l;
+    for (Integer i = 0; i < d.Data.DrawItems.Count(); ++i) {
+      const TVLDrawLineInfo& di = *d.Data.DrawItems[i];
+      l.push_back({di.ItemNo, di.Left, di.Top, di.Width, di.Height});
+    }
+    return l;
+  };
+  TLayoutDoc calm;
+  fill(calm);
+  calm.Format();
+  const auto expected = lines(calm);
+  struct TCase {
+    const char* Name;
+    std::function<void(TLayoutDoc&)> Meanwhile;
+  };
+  const TCase cases[] = {
+      {"a paint's reset", [](TLayoutDoc& d) { d.Data.ResetMeasuring(); }},
+      {"a paint that measures the first items",
+       [](TLayoutDoc& d) {
+         d.Data.ResetMeasuring();
+         for (Integer i = 0; i < 40; ++i) d.Data.MeasureItemText(d.Data.GetCanvas(), i);
+         d.Data.ResetMeasuring();
+       }},
+      {"a hit test's minimum width", [](TLayoutDoc& d) {
+         Integer para = 0;
+         d.Data.CalculateParaMinWidthEx(3, para, d.Data.GetCanvas(), nullptr);
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TLayoutDoc d;
+    fill(d);
+    // Any trim empties the cache.
+    d.Data.ExtentsCache.MaxUnits = 1024;
+    int told = 0;
+    size_t trimmed = 0;
+    d.Data.OnWork = [&](Int64, Int64) {
+      const size_t held = d.Data.ExtentsCache.Size();
+      c.Meanwhile(d);
+      if (d.Data.ExtentsCache.Size() < held) trimmed += held - d.Data.ExtentsCache.Size();
+      ++told;
+      return true;
+    };
+    d.Format();
+    d.Data.OnWork = nullptr;
+    ASSERT_GT(told, 0) << "the layout never told its progress";
+    EXPECT_EQ(trimmed, 0u) << "measures the layout still reads were dropped from under it";
+    EXPECT_TRUE(lines(d) == expected) << "the lines differ from an undisturbed layout's";
+  }
+}
+
 }  // namespace
 
 // A document that outlives its thread's own objects (a static one destroyed
