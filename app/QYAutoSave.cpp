@@ -43,7 +43,14 @@ void ResumeTimer() {
   LastActivityTime = Now();
 }
 
-bool JournalInUse() { return (JournalsLoaded && CurrentJournal) || JournalsManaged(); }
+namespace {
+int HeldClosed = 0;
+}  // namespace
+
+TJournalsHeldClosed::TJournalsHeldClosed() { ++HeldClosed; }
+TJournalsHeldClosed::~TJournalsHeldClosed() { --HeldClosed; }
+
+bool JournalInUse() { return (JournalsLoaded && CurrentJournal) || JournalsManaged() || HeldClosed > 0; }
 
 bool LockDue(TDateTime now) {
   const TProfileSettings& s = ProfileSettings;

@@ -61,8 +61,18 @@ bool RequestLock(bool automatic);
 // A lock was asked for and has not come yet.
 bool LockWaiting();
 // The journal is the user's: a journal open, or the journals held closed
-// by Manage Journals (whose closing opens them again).
+// by Manage Journals (whose closing opens them again) or by a command that
+// opens them again when it ends (a backup, up to its box's OK).
 bool JournalInUse();
+// While one stands the journals are held closed by a command that opens
+// them again as it ends: the idle time counts toward the lock meanwhile.
+class TJournalsHeldClosed {
+public:
+  TJournalsHeldClosed();
+  ~TJournalsHeldClosed();
+  TJournalsHeldClosed(const TJournalsHeldClosed&) = delete;
+  TJournalsHeldClosed& operator=(const TJournalsHeldClosed&) = delete;
+};
 // The automatic lock's minutes have passed at `now` with the journal in use
 // and no lock asked for yet.
 bool LockDue(TDateTime now);

@@ -873,9 +873,15 @@ void ActionBackupExecute(TformQuilloryMain* main) {
   // them as they are, their undo with them.
   bool journalsClosed = false;
   const int locks = LocksDone();
-  CopyDatabaseFiles(
-      cdfBackup, StatusOf(main), false, nullptr,
-      [&journalsClosed] { return journalsClosed = CloseJournalsFor("Backing up"); });
+  {
+    // Closed from the copy up to its box's OK, they are still the user's:
+    // a box left up for an hour neither kept the idle lock away nor asked
+    // for the password when its OK opened them again.
+    const TJournalsHeldClosed held;
+    CopyDatabaseFiles(
+        cdfBackup, StatusOf(main), false, nullptr,
+        [&journalsClosed] { return journalsClosed = CloseJournalsFor("Backing up"); });
+  }
   // A lock that came meanwhile, or comes now, keeps them closed.
   if (journalsClosed && !LockIfWaiting() && LocksDone() == locks) ReopenJournalsAfter("backup");
 }
