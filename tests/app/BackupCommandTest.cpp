@@ -121,4 +121,50 @@ TEST(BackupCommand, ALockAskedForDuringTheCopyComesAsItEndsBeforeItsBox) {
   }
 }
 
+// The box that says the backup went well stands while the journals are
+// still closed: they stay the user's. Left up past the lock's minutes, the
+// idle lock comes over it, and its OK then opens nothing; answered at once,
+// the journals open again as they were.
+TEST(BackupCommand, TheIdleLockComesOverItsBoxAndItsOKThenOpensNothing) {
+  const struct {
+    const char* Name;
+    bool IdleAtBox;
+    bool OpenAfter;
+  } cases[] = {
+      {"OK at once", false, true},
+      {"OK after the lock's minute", true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TMainJournalWorld w;
+    fs::create_directories(w.Root.str() + "/backups");
+    ProfileSettings.BackupRestoreLocation = w.Root.str() + "/backups";
+    ProfileSettings.AutoLockOn = true;
+    ProfileSettings.AutoLockInterval = 1;
+    ProfileSettings.AutoLockMinimize = false;
+    TOpenJournal* journal = w.OpenWindow("Łódź notes", 0);
+    TMainJournalWorld::TypeAtEnd(journal, "café, typed before the backup");
+    LastActivityTime = Now();
+    std::string atBox = "no box";
+    TInteractionScript script;
+    script.Do([&](TInteraction& r) {
+      atBox = r.Text.find("Backed up successfully") != String::npos ? "its box" : "another box \"" + r.Text + "\"";
+      if (c.IdleAtBox) {
+        LastActivityTime = Now() - 1.05 / (24.0 * 60.0);
+        AutomaticSaveTimerTimer(Now());
+      }
+      return IDOK;
+    });
+    ActionBackupExecute(w.Main);
+    ProfileSettings.AutoLockOn = false;
+    EXPECT_EQ(atBox, "its box");
+    EXPECT_EQ(script.Unexpected, 0);
+    EXPECT_TRUE(fs::exists(w.Root.str() + "/backups/Quillory.db")) << "the backup did not finish";
+    EXPECT_EQ(JournalsLoaded, c.OpenAfter) << (c.OpenAfter ? "the journals stayed closed after the box"
+                                                           : "the box's OK opened the journals without the password");
+    EXPECT_EQ(ScreenMode == smCover, !c.OpenAfter);
+    EXPECT_FALSE(LockWaiting());
+  }
+}
+
 }  // namespace

@@ -62,14 +62,37 @@ own_step_failed() {
   echo "  (the check's own step failed before this: $(cat "$work/own-step-failed"))"
   rm -f "$work/own-step-failed"
 }
+# How the program ended, told with a failure when it no longer runs: a
+# window that never came is then no fault of that window.
+ended=""
+program_end() {
+  ended=""
+  local state
+  # (The display's server is the first of the session's processes.)
+  kill -0 "${pids[0]}" 2> /dev/null || ended=" (the display's server has ended)"
+  [ -n "${pid:-}" ] || return 0
+  state=$(awk '{ print $3 }' "/proc/$pid/stat" 2> /dev/null)
+  [ -n "$state" ] && [ "$state" != Z ] && return 0
+  wait "$pid" 2> /dev/null
+  local rc=$?
+  if [ "$rc" -eq 127 ]; then
+    ended+=" (the program has ended)"
+  elif [ "$rc" -gt 128 ] && [ "$rc" -ne 255 ]; then
+    ended+=" (the program has ended: signal $((rc - 128)), $(kill -l $((rc - 128)) 2> /dev/null))"
+  else
+    ended+=" (the program has ended: exit code $rc)"
+  fi
+}
 # A check that failed: told, and the session goes on to the next one.
 failed() {
-  echo "FAIL ($step): $*$(own_step_failed)" >&2
+  program_end
+  echo "FAIL ($step): $*$(own_step_failed)$ended" >&2
   failures=$((failures + 1))
   shot "failed-$failures"
 }
 fail() {
-  echo "FAIL ($step): $*$(own_step_failed)" >&2
+  program_end
+  echo "FAIL ($step): $*$(own_step_failed)$ended" >&2
   shot "failed"
   for w in $(xdotool search --onlyvisible --name . 2> /dev/null); do echo "window: $(xdotool getwindowname "$w")" >&2; done
   exit 1
