@@ -9,9 +9,10 @@ mkdir -p "$home/config" "$home/data" "$home/cache" "$home/runtime"
 chmod 700 "$home/runtime"
 export DISPLAY=":$display"
 
+source "$(dirname "${BASH_SOURCE[0]}")/end-ours.sh"
 pids=()
 finish() {
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null; done
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do end_ours "${pids[i]}"; done
   wait 2>/dev/null
   rm -rf "$home"
 }

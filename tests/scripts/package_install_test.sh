@@ -7,11 +7,12 @@
 # folder from the installed template and open it. Needs a display
 # (xvfb-run) and xdotool.
 set -euo pipefail
+source "$(dirname "$0")/../../scripts/end-ours.sh"
 build=$(cd "$1" && pwd)
 work=$(mktemp -d)
 pid=
 cleanup() {
-  if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
+  if [ -n "$pid" ]; then end_ours "$pid"; wait "$pid" 2>/dev/null || true; fi
   rm -rf "$work"
 }
 trap cleanup EXIT

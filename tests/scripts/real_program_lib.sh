@@ -7,6 +7,7 @@
 set -uo pipefail
 
 source "$here/../../scripts/first-start.sh"
+source "$here/../../scripts/end-ours.sh"
 mkdir -p "$out"
 out="$(cd "$out" && pwd)"
 
@@ -27,7 +28,7 @@ mkdir -p "$home/config" "$home/data" "$home/cache" "$home/runtime"
 chmod 700 "$home/runtime"
 pids=()
 finish() {
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2> /dev/null; done
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do end_ours "${pids[i]}"; done
   wait 2> /dev/null
   rm -rf "$work"
 }
@@ -411,7 +412,7 @@ typing_through_open() {
   done
   wait "$typer"
   sleep 2
-  kill "$watcher" 2> /dev/null
+  end_ours "$watcher"
   wait "$reader" 2> /dev/null
   [ "$uncovered_seen" -eq 0 ] ||
     failed "the screen showed no cover $uncovered_seen times while the title said the journal was opening"

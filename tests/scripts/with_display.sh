@@ -4,10 +4,11 @@
 # display number and reports it, so runs started at the same moment (other
 # builds' tests too) never race for one, as xvfb-run -a's guess can.
 set -uo pipefail
+source "$(dirname "$0")/../../scripts/end-ours.sh"
 work=$(mktemp -d)
 xvfb=0
 cleanup() {
-  [ "$xvfb" != 0 ] && kill "$xvfb" 2> /dev/null
+  end_ours "$xvfb"
   wait 2> /dev/null
   rm -rf "$work"
 }

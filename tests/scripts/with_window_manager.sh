@@ -5,6 +5,7 @@
 # desktop. Without Xvfb or openbox the program runs as it is and its framed
 # tests skip with a message.
 set -uo pipefail
+source "$(dirname "$0")/../../scripts/end-ours.sh"
 if ! command -v Xvfb > /dev/null || ! command -v openbox > /dev/null; then
   echo "Xvfb or openbox is not installed: the tests that need window frames skip"
   exec "$@"
@@ -12,8 +13,7 @@ fi
 work=$(mktemp -d)
 xvfb=0 wm=0
 cleanup() {
-  [ "$wm" != 0 ] && kill "$wm" 2> /dev/null
-  [ "$xvfb" != 0 ] && kill "$xvfb" 2> /dev/null
+  end_ours "$wm" "$xvfb"
   wait 2> /dev/null
   rm -rf "$work"
 }
