@@ -5,7 +5,6 @@
 #include "app/QYEntryStore.h"
 #include "app/QYEntryTree.h"
 #include "app/QYGlobalFind.h"
-#include "app/QYJournalManager.h"
 #include "app/QYJournals.h"
 #include "app/QYMain.h"
 #include "app/QYPassword.h"
@@ -50,7 +49,7 @@ int HeldClosed = 0;
 TJournalsHeldClosed::TJournalsHeldClosed() { ++HeldClosed; }
 TJournalsHeldClosed::~TJournalsHeldClosed() { --HeldClosed; }
 
-bool JournalInUse() { return (JournalsLoaded && CurrentJournal) || JournalsManaged() || HeldClosed > 0; }
+bool JournalInUse() { return (JournalsLoaded && CurrentJournal) || HeldClosed > 0; }
 
 bool LockDue(TDateTime now) {
   const TProfileSettings& s = ProfileSettings;

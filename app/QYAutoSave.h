@@ -61,11 +61,11 @@ bool RequestLock(bool automatic);
 // A lock was asked for and has not come yet.
 bool LockWaiting();
 // The journal is the user's: a journal open, or the journals held closed
-// by Manage Journals (whose closing opens them again) or by a command that
-// opens them again when it ends (a backup, up to its box's OK).
+// (TJournalsHeldClosed) by what opens them again as it ends.
 bool JournalInUse();
-// While one stands the journals are held closed by a command that opens
-// them again as it ends: the idle time counts toward the lock meanwhile.
+// While one stands the journals are held closed by a window or command
+// that opens them again as it ends (Manage Journals up to its closing, a
+// backup up to its box's OK): the idle time counts toward the lock.
 class TJournalsHeldClosed {
 public:
   TJournalsHeldClosed();

@@ -11,15 +11,8 @@
 
 #include "platform/gui/Dialogs.h"
 
-namespace {
-// Manage-journals windows whose journals are not open again yet.
-int Managing = 0;
-}  // namespace
-
-bool JournalsManaged() { return Managing > 0; }
-
 TformJournalManager::TformJournalManager(TComponent* AOwner) : TForm(AOwner), FLocksAtOpen(LocksDone()) {
-  ++Managing;
+  FHeld.emplace();
   // A child window of the main window's frame.
   if (dynamic_cast<TformQuilloryMain*>(AOwner)) SetFormStyle(fsMDIChild);
   // A window closed a moment ago may not be freed yet and keeps the name.
@@ -70,9 +63,7 @@ TformJournalManager::TformJournalManager(TComponent* AOwner) : TForm(AOwner), FL
   };
 }
 
-TformJournalManager::~TformJournalManager() {
-  if (!FReopened) --Managing;
-}
+TformJournalManager::~TformJournalManager() = default;
 
 void TformJournalManager::FillRow(int row, Integer id, const String& name, bool active, const String& type) {
   JournalManagerGrid->SetCell(jmcName, row, name);
@@ -209,7 +200,7 @@ void TformJournalManager::ReopenJournals() {
   // journal opens: closing the window must not show them without the
   // password. (A lock closes this window too: then it only tidies up.)
   if (LocksDone() == FLocksAtOpen) LockIfDue();
-  --Managing;
+  FHeld.reset();
   if (formQuilloryMain) {
     formQuilloryMain->SetJournalCommandsEnabled(true);
     formQuilloryMain->SetStatusText(spState, String());

@@ -8,6 +8,10 @@
 #include "platform/gui/Grids.h"
 #include "platform/gui/StdCtrls.h"
 
+#include "app/QYAutoSave.h"
+
+#include <optional>
+
 class TformQuilloryMain;
 
 // Grid columns.
@@ -48,6 +52,9 @@ private:
   void ReopenJournals();
   Integer RowID(int row) const;
   bool FReopened = false;
+  // The journals are the user's while the window holds them closed: the
+  // idle time counts toward the lock until they open again.
+  std::optional<TJournalsHeldClosed> FHeld;
   // The locks done when the journals closed for the window: one since
   // means the journals open again only with the password.
   int FLocksAtOpen = 0;
@@ -60,6 +67,3 @@ private:
 // disabled, and the window shows; its OK opens them again. The window, or
 // nullptr when the journals could not be closed.
 TformJournalManager* ActionJournalManagerExecute(TformQuilloryMain* main);
-// A manage-journals window holds the journals closed: the journal is still
-// the user's, so the idle time counts toward the lock meanwhile.
-bool JournalsManaged();

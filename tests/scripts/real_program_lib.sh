@@ -68,12 +68,10 @@ own_step_failed() {
 ended=""
 program_end() {
   ended=""
-  local state
   # (The display's server is the first of the session's processes.)
-  kill -0 "${pids[0]}" 2> /dev/null || ended=" (the display's server has ended)"
+  ours_running "${pids[0]}" || ended=" (the display's server has ended)"
   [ -n "${pid:-}" ] || return 0
-  state=$(awk '{ print $3 }' "/proc/$pid/stat" 2> /dev/null)
-  [ -n "$state" ] && [ "$state" != Z ] && return 0
+  ours_running "$pid" && return 0
   wait "$pid" 2> /dev/null
   local rc=$?
   if [ "$rc" -eq 127 ]; then
